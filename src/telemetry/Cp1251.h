@@ -1,0 +1,14 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+// The terminal speaks Windows-1251: one byte, one character. Received bytes
+// and saved files are converted here and nowhere else. Every one of the 256
+// byte values has its own character, so the round trip is lossless.
+namespace Cp1251 {
+QString toUnicode(const char *data, qsizetype size);
+inline QString toUnicode(const QByteArray &bytes) { return toUnicode(bytes.constData(), bytes.size()); }
+// Characters outside the code page become '?'.
+QByteArray fromUnicode(QStringView text);
+} // namespace Cp1251

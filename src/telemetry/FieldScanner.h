@@ -1,0 +1,64 @@
+#pragma once
+
+#include <QString>
+#include <stdexcept>
+
+// A field that must be a number but is not. It ends the decoding of the
+// frame; what earlier decoders showed stays.
+class ConversionError : public std::runtime_error
+{
+public:
+    explicit ConversionError(const QString &field);
+    QString field() const { return m_field; }
+
+private:
+    QString m_field;
+};
+
+// Integer syntax of the terminal's fields: leading blanks, optional sign,
+// decimal digits or hex digits after "$", "x", "X", "0x", "0X". Nothing may
+// follow. False on any other text or on overflow of the target width.
+bool parseTerminalInt32(QStringView text, qint32 &value);
+bool parseTerminalInt64(QStringView text, qint64 &value);
+
+// The field reads of one received text. The cursor counts characters from 1
+// and is shared by all decoders of a frame; FindTag searches the whole text
+// again each time, so no decoder depends on another's cursor.
+class FieldScanner
+{
+public:
+    explicit FieldScanner(const QString &text);
+
+    const QString &text() const { return m_text; }
+    int cursor() const { return m_cursor; }
+    void setCursor(int position) { m_cursor = position; }
+    // The character at a 1-based position, or a null QChar beyond the text.
+    QChar at(int position) const;
+
+    // First occurrence of the tag, case-sensitive; cursor right after it.
+    bool FindTag(QStringView tag);
+    // Characters from the cursor up to the delimiter; the cursor moves past
+    // it. Without a delimiter the field runs to the text's last character,
+    // which it leaves out (in a frame, that is the line feed).
+    QString ReadField(QChar delimiter);
+    // ReadField, then its integer value; 0 when it is not one.
+    qint32 ReadIntField(QChar delimiter);
+    // ReadField as a 64-bit integer whose low 32 bits are an IEEE 754 single;
+    // the number formatted with `decimals` places. Throws ConversionError.
+    QString ReadFixedField(QChar delimiter, int decimals);
+
+private:
+    QString m_text;
+    int m_cursor = 1;
+};
+
+inline constexpr QChar kFieldSeparator = QLatin1Char(';');
+inline constexpr QChar kRecordEnd = QLatin1Char('\r');
+
+// A single-precision number in fixed point with `decimals` places, at most
+// 10 significant digits, halves away from zero, the locale's separator;
+// exponent notation beyond 10 integer digits; "INF", "-INF", "NAN".
+QString formatSingle(float value, int decimals);
+
+// "0", "%d B", "%1.1f KB", "%1.1f MB".
+QString FormatByteCount(qint64 bytes);

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QtGlobal>
+
+class DashboardSink;
+
+// QReceiveData's work for one frame: the received text, the received-byte
+// total in LL_PIN, the log line, then the decoders in their fixed order.
+class ReceivePath
+{
+public:
+    explicit ReceivePath(DashboardSink &sink) : m_sink(sink) {}
+
+    void receive(const char *data, int size);
+
+    // 64-bit, so it never turns negative on a long session.
+    qint64 receivedTotal() const { return m_total; }
+    void resetTotal() { m_total = 0; }
+
+private:
+    DashboardSink &m_sink;
+    qint64 m_total = 0;
+};
