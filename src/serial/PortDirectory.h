@@ -1,0 +1,76 @@
+#pragma once
+
+#include <QHash>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+// One serial port as the tool offers it: the number the menus and the
+// driver use, the caption the user sees, and the device to open.
+struct PortEntry
+{
+    int number = 0;      // 1..99
+    QString caption;     // system name (ttyUSB0, COM3) or an extra port's file name
+    QString devicePath;  // what QSerialPort opens
+    bool operator==(const PortEntry &other) const
+    {
+        return number == other.number && caption == other.caption && devicePath == other.devicePath;
+    }
+};
+
+// A port as the system lists it, before it gets a number.
+struct SystemPort
+{
+    QString name;        // ttyUSB0, COM3
+    QString devicePath;  // /dev/ttyUSB0, \\.\COM3
+};
+
+// Ports are numbered 1 to 99. On Windows the number is the one after "COM".
+// Elsewhere device paths get numbers in the order they are first seen, and
+// keep them for as long as the program runs, so a refresh never renumbers a
+// port the user already knows.
+class PortDirectory
+{
+public:
+    enum class Numbering {
+        ByComName,    // COM12 -> 12
+        BySeenOrder,  // first path seen -> 1, next -> 2, ...
+    };
+
+    static constexpr int kFirstPort = 1;
+    static constexpr int kLastPort = 99;
+    // Colon-separated device paths appended to the listing (not on Windows).
+    static constexpr const char *kExtraPortsVariable = "PROBEX_EXTRA_PORTS";
+
+    explicit PortDirectory(Numbering numbering = platformNumbering());
+
+    // The directory the driver and the window share.
+    static PortDirectory &instance();
+    static Numbering platformNumbering();
+
+    Numbering numbering() const { return m_numbering; }
+
+    // The port number of a device path; 0 when it cannot have one (no COM
+    // number, a number above 99, or all 99 numbers taken).
+    int numberFor(const QString &devicePath);
+    // The device path behind a number; empty when the number means nothing yet.
+    QString pathFor(int number) const;
+
+    // The system's ports and then the extra ports, in listing order, each
+    // numbered. Ports that cannot have a number are left out.
+    QList<PortEntry> listPorts();
+    QList<PortEntry> listPorts(const QList<SystemPort> &systemPorts, const QStringList &extraPaths);
+
+    static QList<SystemPort> systemPorts();
+    // The paths of PROBEX_EXTRA_PORTS; empty on Windows.
+    static QStringList extraPortPaths();
+    // Splits a colon-separated list, skipping empty items and repeats.
+    static QStringList parseExtraPorts(const QString &value);
+    // "COM12" (also "\\.\COM12") -> 12; 0 for anything else or above 99.
+    static int comNumber(const QString &name);
+
+private:
+    Numbering m_numbering;
+    QHash<QString, int> m_numbers;
+    QHash<int, QString> m_paths;
+};
