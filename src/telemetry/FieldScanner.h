@@ -37,6 +37,11 @@ public:
 
     // First occurrence of the tag, case-sensitive; cursor right after it.
     bool FindTag(QStringView tag);
+    bool FindTag(QLatin1String tag);
+    // The tag the last successful FindTag found: decoders shared by several
+    // tags (CAN rows, gases) look up their row by it, and a conversion error
+    // names the record it ended.
+    const QString &lastTag() const { return m_lastTag; }
     // Characters from the cursor up to the delimiter; the cursor moves past
     // it. Without a delimiter the field runs to the text's last character,
     // which it leaves out (in a frame, that is the line feed).
@@ -48,7 +53,10 @@ public:
     QString ReadFixedField(QChar delimiter, int decimals);
 
 private:
+    bool foundAt(qsizetype index, qsizetype tagLength);
+
     QString m_text;
+    QString m_lastTag;
     int m_cursor = 1;
 };
 
