@@ -1,0 +1,170 @@
+#pragma once
+
+#include <QHash>
+#include <QObject>
+#include <QPixmap>
+#include <QPointer>
+#include <QRgb>
+#include <QString>
+
+#include <array>
+#include <vector>
+
+class QBoxLayout;
+class QHBoxLayout;
+class QLabel;
+class QScrollArea;
+class QToolButton;
+class QWidget;
+
+namespace DashboardTables {
+struct SectionSpec;
+struct RowSpec;
+struct SensorGroupSpec;
+} // namespace DashboardTables
+
+// The logger page: Panel0 with the parking strip, four columns and ten
+// foldable sections, built from DashboardTables. It shows values (SetV),
+// resets them (ResetValues, resetDashboard), unfolds sensor rows on their
+// first value, and arranges the columns to the page's width.
+//
+// Controls are found by their object names, the names the terminal's
+// documentation uses (LL_GS0, SB_ML, Memo, ...). Command buttons
+// (SpeedButton1..4, 6..9, SP_Write, Button1, ...) are only created here;
+// the main window connects them.
+class Dashboard : public QObject
+{
+    Q_OBJECT
+public:
+    static constexpr int kFoldedSectionHeight = 34;
+    static constexpr int kSensorRowHeight = 20;
+
+    // Builds Panel0 and all its content inside loggerPage (added to the
+    // page's layout, or to a new one filling the page).
+    explicit Dashboard(QWidget *loggerPage);
+
+    QWidget *panel0() const { return m_panel0; }
+    // A control of the page by object name, nullptr if there is none.
+    QWidget *control(const QString &name) const;
+
+    // SetV: a label takes colour (WindowText) and text, a plain edit colour
+    // (Text) and text, a masked edit the text only, so that its change
+    // signal re-runs the settings check. Other kinds stay as they are. The
+    // first value of a folded sensor row unfolds the row with its header.
+    void SetV(QWidget *control, const QString &text, QRgb color);
+
+    // By-name forms for the window's DashboardSink. Unknown names do nothing.
+    void setValue(const QString &control, const QString &text, QRgb color);
+    void setBar(const QString &bar, int position); // kept within the bar's range
+    QString caption(const QString &label) const;
+    void setCaption(const QString &label, const QString &text);
+
+    // Greys every "LL_" label and plain edit below container to "-" and
+    // folds the sensor rows of tag-1 labels.
+    void ResetValues(QWidget *container);
+    // The dashboard's share of the full reset (StatClearExecute steps 1–5):
+    // values grey, bars 0, input captions "0:".."7:", sensor captions ":",
+    // every sensor row and header folded, "Датчики не обнаружены" shown.
+    // Emptying the session log and the calibration view is the window's.
+    void resetDashboard();
+
+    // Raises the headers of shown sensor rows; shows LabelNo exactly when
+    // no sensor row is shown.
+    void scbCDatResize();
+
+    // Arranges the columns for Panel0's width (sections move only when the
+    // column count changes) and sizes panDat1..panDat4 of the calibration
+    // page, once one is known.
+    void Panel0Resize();
+    void setCalibrationPage(QWidget *tabTar);
+    int columnCount() const { return m_columnCount; }
+
+    // Draws the two fold pictures and gives each fold button the one that
+    // fits its section (all open at start-up).
+    void UpdateBMP();
+    QPixmap foldedPicture() const { return m_foldedPicture; }
+    QPixmap openPicture() const { return m_openPicture; }
+
+    // Qt paints every widget through its backing store, which is already
+    // double buffered; this makes sure no control below container paints
+    // straight to the screen.
+    void EnableDoubleBuffering(QWidget *container);
+
+    // Sections by object name (PanelA1 .. PanelC3). A folded section shows
+    // only its 34-pixel title bar.
+    QWidget *section(const QString &name) const;
+    bool isSectionFolded(QWidget *section) const;
+    void setSectionFolded(QWidget *section, bool folded);
+    void toggleSection(QWidget *section); // the fold buttons' click
+
+    // Port buttons live in PanelCOM between the title Panel289 and the stop
+    // button SpeedButton9. insertPortButton adds one right of those added
+    // before (PanelCOM takes ownership); deleting the widget removes it.
+    QWidget *panelCom() const { return m_panelCom; }
+    void insertPortButton(QWidget *portPanel);
+    QHBoxLayout *portButtonLayout() const { return m_portButtonLayout; }
+
+    // Resize handlers, run from the widgets' resize events.
+    void Panel289Resize();
+    void fuelLevelRowResize(QWidget *row); // Panel338..Panel348 and Panel42
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    struct Section
+    {
+        QWidget *panel = nullptr;
+        QWidget *content = nullptr;
+        QBoxLayout *layout = nullptr;
+        QToolButton *foldButton = nullptr;
+        bool fillsColumn = false;
+        bool folded = false;
+    };
+    struct FuelRow
+    {
+        QWidget *row = nullptr;
+        std::array<QLabel *, 4> cells{}; // caption, level, frequency, temperature
+        QWidget *line = nullptr;         // the column-title row's rule
+    };
+
+    void buildSection(const DashboardTables::SectionSpec &spec, QWidget *column);
+    QWidget *buildTitleBar(const DashboardTables::SectionSpec &spec, Section &section);
+    QWidget *buildRow(const DashboardTables::RowSpec &row, int captionWidth);
+    QWidget *buildSensorArea();
+    QWidget *buildDataArea();
+    void buildSensorGroup(const DashboardTables::SensorGroupSpec &group, QBoxLayout *area);
+    QWidget *buildFuelRow(QWidget *parent, const QString &name, const std::array<QString, 4> &cellNames,
+                          const std::array<QString, 4> &texts, bool header);
+    void placeSections(int columnCount);
+    void layoutColumn(int column);
+    void layoutColumnOf(QWidget *section);
+    Section *sectionFor(QWidget *panel);
+    const Section *sectionFor(QWidget *panel) const;
+    void indexControls();
+
+    QWidget *m_page = nullptr;
+    QWidget *m_panel0 = nullptr;
+    QWidget *m_parking = nullptr;
+    std::array<QWidget *, 4> m_columns{};
+    std::array<std::vector<QWidget *>, 4> m_columnSections;
+    std::vector<Section> m_sections;
+    QHash<QString, QWidget *> m_controls;
+
+    QWidget *m_panelCom = nullptr;
+    QHBoxLayout *m_portButtonLayout = nullptr;
+    QWidget *m_stopGap = nullptr;
+    QLabel *m_connectionTitle = nullptr;
+
+    QLabel *m_labelNo = nullptr;
+    QScrollArea *m_sensorArea = nullptr;
+    // Sensor rows in the area's order, each with the header rows it raises.
+    std::vector<std::pair<QWidget *, std::vector<QWidget *>>> m_sensorRows;
+    std::vector<QWidget *> m_sensorHeaders;
+    std::vector<FuelRow> m_fuelRows;
+
+    QPointer<QWidget> m_calibrationPage;
+    int m_columnCount = -1;
+    QPixmap m_foldedPicture;
+    QPixmap m_openPicture;
+};

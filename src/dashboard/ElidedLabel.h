@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QLabel>
+
+// A label of the dashboard: plain text always (terminal strings must never
+// turn into rich text), and a text wider than the label is drawn shortened
+// with "…" and shown whole in its tooltip instead of being cut mid-letter.
+// text() stays the full text.
+class ElidedLabel : public QLabel
+{
+    Q_OBJECT
+public:
+    explicit ElidedLabel(const QString &text, QWidget *parent = nullptr);
+
+    bool isElided() const;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    bool event(QEvent *event) override;
+};
