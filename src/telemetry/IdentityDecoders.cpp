@@ -1,0 +1,253 @@
+// Device identity, power, status word and log memory records; the SIM PINs
+// and GPRS access settings read back from the terminal.
+#include "DashboardSink.h"
+#include "Decoders.h"
+#include "FieldScanner.h"
+#include "LocaleFormat.h"
+#include "StatusColors.h"
+
+#include <QDate>
+#include <QTime>
+
+#include <iterator>
+
+using namespace StatusColor;
+
+namespace {
+
+struct ModelName
+{
+    int code;
+    const char16_t *name;
+};
+
+constexpr ModelName kModels[] = {
+    {200, u"Veltor"},
+    {201, u"Veltor 3"},
+    {202, u"Veltor CAN"},
+    {203, u"Veltor 3 Lumera"},
+};
+
+struct ShownState
+{
+    const char16_t *text; // nullptr: the control is not written
+    QRgb color;
+};
+
+// Update job states by their number; an unknown state reads as state 0.
+constexpr ShownState kJobStates[] = {
+    {u"нет заданий", clGray},
+    {u"требуется", clRed},
+    {u"подтверждение", clOlive},
+};
+
+// One status-word row: the state of two bits (a, b) picks one of four
+// texts, indexed a * 2 + b. A row that depends on one bit names it twice,
+// so only the first and the last state can occur.
+struct StatusRow
+{
+    const char *control;
+    int bitA;
+    int bitB;
+    ShownState states[4]; // a clear b clear, a clear b set, a set b clear, both set
+};
+
+constexpr ShownState kOk = {u"Ok", clBlack};                    // Latin O and k
+constexpr ShownState kOkInUse = {u"Ok (В работе)", clBlack};    // Latin "Ok", Cyrillic rest
+constexpr ShownState kError = {u"Ошибка", clRed};
+constexpr ShownState kNotFound = {u"Не обнаружена", clRed};
+// "Hе требуется": a Latin capital H, then Cyrillic letters, as the terminal
+// documentation spells it.
+constexpr ShownState kNotRequired = {u"H" u"е требуется", clOlive};
+constexpr ShownState kUnwritten = {nullptr, clBlack};
+
+constexpr StatusRow kStatusRows[] = {
+    {"LL_DS0", 0, 0, {{u"нет настроек", clRed}, {}, {}, kOk}},
+    {"LL_DS1", 1, 1, {kError, {}, {}, kOk}},
+    {"LL_DS2", 2, 2, {kError, {}, {}, kOk}},
+    {"LL_DS4", 4, 5, {kError, kError, kError, kOk}},
+    {"LL_DS62", 16, 13, {kNotFound, kNotFound, kOk, kOkInUse}},
+    {"LL_DS82", 17, 18, {kNotRequired, kNotRequired, kError, kOk}},
+    {"LL_DS6", 6, 6, {kNotFound, {}, {}, kOkInUse}},
+    {"LL_DS8", 7, 8, {kNotRequired, kNotRequired, kError, kOk}},
+    {"LL_DS10", 9, 10, {kUnwritten, {u"Нет питания", clRed}, {u"Нет NMEA", clRed}, kOk}},
+    {"LL_DS11", 11, 11, {kError, {}, {}, kOk}},
+};
+
+QString volts(qint32 millivolts)
+{
+    return LocaleFormat::ratio(millivolts, 1000, 2) + QStringLiteral(u" \u0412"); // Cyrillic Ve
+}
+
+struct BatteryBand
+{
+    qint32 fromMillivolts;
+    int barStep;
+    QRgb color;
+};
+
+// Highest band first; the colour follows the integer millivolts.
+constexpr BatteryBand kBatteryBands[] = {
+    {4200, 4, clBlack},
+    {3900, 3, clBlack},
+    {3600, 2, clOlive},
+    {3300, 1, clOlive},
+};
+
+void showJobState(DashboardSink &sink, const char *control, qint32 state)
+{
+    const ShownState &shown = state >= 0 && state < qint32(std::size(kJobStates)) ? kJobStates[state] : kJobStates[0];
+    sink.setValue(QLatin1String(control), QString::fromUtf16(shown.text), shown.color);
+}
+
+void showText(FieldScanner &scanner, DashboardSink &sink, const char *control)
+{
+    sink.setValue(QLatin1String(control), scanner.ReadField(kRecordEnd), clBlack);
+}
+
+// Masked edits take the text only; the sink leaves their colour alone.
+void showAccessSettings(FieldScanner &scanner, DashboardSink &sink, const char *apn, const char *login,
+                        const char *password)
+{
+    sink.setValue(QLatin1String(apn), scanner.ReadField(kFieldSeparator), clBlack);
+    sink.setValue(QLatin1String(login), scanner.ReadField(kFieldSeparator), clBlack);
+    sink.setValue(QLatin1String(password), scanner.ReadField(kRecordEnd), clBlack);
+}
+
+} // namespace
+
+namespace Decoders {
+
+// >DI=201;2;5   model code, firmware major, minor
+void di(FieldScanner &scanner, DashboardSink &sink)
+{
+    const qint32 code = scanner.ReadIntField(kFieldSeparator);
+    for (const ModelName &model : kModels) {
+        if (model.code == code)
+            sink.setValue(QStringLiteral("LL_DI0"), QString::fromUtf16(model.name), clBlack);
+    }
+    const qint32 major = scanner.ReadIntField(kFieldSeparator);
+    const qint32 minor = scanner.ReadIntField(kRecordEnd);
+    sink.setValue(QStringLiteral("LL_DI1"), QString::number(major) + QLatin1Char('.') + QString::number(minor), clBlack);
+}
+
+// >DN=V3-004512
+void dn(FieldScanner &scanner, DashboardSink &sink)
+{
+    showText(scanner, sink, "LL_DN");
+}
+
+// >MN=356938035643809
+void mn(FieldScanner &scanner, DashboardSink &sink)
+{
+    showText(scanner, sink, "LL_MN");
+}
+
+// >TW=1700000000;93784   clock (Unix seconds, unsigned), operating seconds
+void tw(FieldScanner &scanner, DashboardSink &sink)
+{
+    // The terminal's clock as it counts: no time zone, no daylight saving.
+    const auto clock = quint32(scanner.ReadIntField(kFieldSeparator));
+    const QDate date = QDate(1970, 1, 1).addDays(clock / 86400);
+    const QTime time = QTime(0, 0).addSecs(int(clock % 86400));
+    sink.setValue(QStringLiteral("LL_TW0"),
+                  LocaleFormat::shortDate(date) + QLatin1String("  ") + LocaleFormat::longTime(time), clBlack);
+
+    // Hours run on past 24. A negative count (a garbled field) shows its
+    // sign once in front rather than on every part.
+    const qint64 uptime = scanner.ReadIntField(kRecordEnd);
+    const qint64 seconds = uptime < 0 ? -uptime : uptime;
+    const QString text = QStringLiteral("%1%2:%3:%4")
+                             .arg(uptime < 0 ? QStringLiteral("-") : QString())
+                             .arg(seconds / 3600)
+                             .arg(seconds / 60 % 60, 2, 10, QLatin1Char('0'))
+                             .arg(seconds % 60, 2, 10, QLatin1Char('0'));
+    sink.setValue(QStringLiteral("LL_TW1"), text, clBlack);
+}
+
+// >DF=0;2   settings update job, firmware update job
+void df(FieldScanner &scanner, DashboardSink &sink)
+{
+    showJobState(sink, "LL_DF0", scanner.ReadIntField(kFieldSeparator));
+    showJobState(sink, "LL_DF1", scanner.ReadIntField(kRecordEnd));
+}
+
+// >PB=12450;4120   external supply, backup battery, millivolts
+void pb(FieldScanner &scanner, DashboardSink &sink)
+{
+    const qint32 supply = scanner.ReadIntField(kFieldSeparator);
+    const QRgb supplyColor = supply < 7000 ? clRed : supply < 12000 ? clOlive : clBlack;
+    sink.setValue(QStringLiteral("LL_PB0"), volts(supply), supplyColor);
+
+    const qint32 battery = scanner.ReadIntField(kRecordEnd);
+    BatteryBand band = {0, 0, clRed};
+    for (const BatteryBand &candidate : kBatteryBands) {
+        if (battery >= candidate.fromMillivolts) {
+            band = candidate;
+            break;
+        }
+    }
+    sink.setBar(QStringLiteral("SB_PB"), band.barStep);
+    sink.setValue(QStringLiteral("LL_PB1"), QLatin1Char(' ') + volts(battery), band.color);
+}
+
+// >DS=4087   status word: self-test bits
+void ds(FieldScanner &scanner, DashboardSink &sink)
+{
+    const auto word = quint32(scanner.ReadIntField(kRecordEnd));
+    for (const StatusRow &row : kStatusRows) {
+        const int a = (word >> row.bitA) & 1u;
+        const int b = (word >> row.bitB) & 1u;
+        const ShownState &shown = row.states[a * 2 + b];
+        if (!shown.text)
+            continue;
+        sink.setValue(QLatin1String(row.control), QString::fromUtf16(shown.text), shown.color);
+    }
+}
+
+// >RW=1200;2024   log memory read and write pointers
+void rw(FieldScanner &scanner, DashboardSink &sink)
+{
+    const qint32 readPointer = scanner.ReadIntField(kFieldSeparator);
+    const qint32 writePointer = scanner.ReadIntField(kRecordEnd);
+    sink.setValue(QStringLiteral("LL_RW0"), QString::number(readPointer), clBlack);
+    sink.setValue(QStringLiteral("LL_RW1"), QString::number(writePointer), clBlack);
+
+    // (w - r) * 100 wraps like the terminal's 32-bit arithmetic; the share of
+    // 6592 positions then rounds half to even, in integers.
+    const auto scaled = qint32((quint32(writePointer) - quint32(readPointer)) * 100u);
+    constexpr qint64 kPositions = 6592;
+    qint64 quotient = scaled / kPositions; // truncates toward zero
+    const qint64 twiceRest = 2 * (scaled % kPositions);
+    if (twiceRest > kPositions || (twiceRest == kPositions && quotient % 2 != 0))
+        ++quotient;
+    else if (twiceRest < -kPositions || (twiceRest == -kPositions && quotient % 2 != 0))
+        --quotient;
+    sink.setValue(QStringLiteral("LL_RWRES"), QString::number(quotient) + QLatin1String(" %"), clBlack);
+}
+
+// >PIN1=1234
+void pin1(FieldScanner &scanner, DashboardSink &sink)
+{
+    showText(scanner, sink, "LL_SP");
+}
+
+// >PIN2=0000
+void pin2(FieldScanner &scanner, DashboardSink &sink)
+{
+    showText(scanner, sink, "LL_SP2");
+}
+
+// >ISS1=internet.mts.ru;mts;mts   APN, login, password of SIM 1
+void iss1(FieldScanner &scanner, DashboardSink &sink)
+{
+    showAccessSettings(scanner, sink, "LL_SS01", "LL_SS11", "LL_SS21");
+}
+
+// >ISS2=internet.beeline.ru;beeline;beeline
+void iss2(FieldScanner &scanner, DashboardSink &sink)
+{
+    showAccessSettings(scanner, sink, "LL_SS02", "LL_SS12", "LL_SS22");
+}
+
+} // namespace Decoders

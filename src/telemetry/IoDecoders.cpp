@@ -1,0 +1,102 @@
+// Input and output records: ">IA3=1234", ">O12=1". The tags ">I" and ">O"
+// are prefixes of other tags (">ISS1=", ">ICT=", ">OWT="), so the decoders
+// check the three characters after the tag before they read anything.
+#include "DashboardSink.h"
+#include "Decoders.h"
+#include "FieldScanner.h"
+#include "StatusColors.h"
+
+using namespace StatusColor;
+
+namespace {
+
+constexpr QLatin1String kInputKinds("ADFIU");
+constexpr QLatin1String kOutputKinds("123ADFIU");
+
+struct KindName
+{
+    char kind;
+    const char16_t *name;
+};
+
+constexpr KindName kKindNames[] = {
+    {'A', u"Аналоговый "},
+    {'D', u"Дискретный "},
+    {'F', u"Частотный "},
+    {'I', u"Импульсный "},
+};
+
+// The kind character and row digit after the tag, when they and the "="
+// that follows fit; the cursor then stands on the value.
+bool readHeader(FieldScanner &scanner, QLatin1String kinds, QChar &kind, QChar &row)
+{
+    const int at = scanner.cursor();
+    kind = scanner.at(at);
+    row = scanner.at(at + 1);
+    if (kind.isNull() || !kinds.contains(kind))
+        return false;
+    if (row < QLatin1Char('0') || row > QLatin1Char('7'))
+        return false;
+    if (scanner.at(at + 2) != QLatin1Char('='))
+        return false;
+    scanner.setCursor(at + 3);
+    return true;
+}
+
+void showRow(DashboardSink &sink, QChar row, const QString &caption, const QString &value)
+{
+    sink.setCaption(QStringLiteral("LL") + row, caption);
+    sink.setValue(QStringLiteral("LL_I") + row, value, clBlack);
+}
+
+} // namespace
+
+QString IoKindName(QChar kind)
+{
+    for (const KindName &entry : kKindNames) {
+        if (kind == QLatin1Char(entry.kind))
+            return QString::fromUtf16(entry.name);
+    }
+    return QString();
+}
+
+namespace Decoders {
+
+// >ID2=1   discrete input 2 closed; >IA0=1234 analog input 0
+void input(FieldScanner &scanner, DashboardSink &sink)
+{
+    QChar kind;
+    QChar row;
+    if (!readHeader(scanner, kInputKinds, kind, row))
+        return;
+    QString value = scanner.ReadField(kRecordEnd);
+    if (kind == QLatin1Char('D')) {
+        if (value == QLatin1String("1"))
+            value = QStringLiteral(u"замкнут");
+        else if (value == QLatin1String("0"))
+            value = QStringLiteral(u"разомкнут");
+    }
+    if (kind == QLatin1Char('A') || kind == QLatin1Char('F'))
+        sink.feedCalibration(QString(row), QString(kind), value);
+    showRow(sink, row, IoKindName(kind) + row + QLatin1Char(':'), value);
+}
+
+// >O13=1   output of kind 1, row 3, activated
+void output(FieldScanner &scanner, DashboardSink &sink)
+{
+    QChar kind;
+    QChar row;
+    if (!readHeader(scanner, kOutputKinds, kind, row))
+        return;
+    QString value = scanner.ReadField(kRecordEnd);
+    if (value == QLatin1String("1"))
+        value = QStringLiteral(u"активирован");
+    else if (value == QLatin1String("0"))
+        value = QStringLiteral(u"не активирован");
+    // "Выход [М": the letter before the kind is the Cyrillic capital Em.
+    const QString caption = IoKindName(kind) + QStringLiteral(u"Выход [\u041C") + kind + QLatin1String("] ") + row
+                            + QLatin1Char(':');
+    showRow(sink, row, caption, value);
+}
+
+} // namespace Decoders

@@ -1,0 +1,84 @@
+#pragma once
+
+#include "DashboardSink.h"
+
+#include <QHash>
+#include <QList>
+#include <QStringList>
+
+// A dashboard that only remembers: what each control shows, every write in
+// order, bars, row captions, calibration feeds, log lines, decode errors and
+// full resets. Drives the decoders in tests and headless tools.
+class RecordingSink : public DashboardSink
+{
+public:
+    struct Write
+    {
+        QString control;
+        QString text;
+        QRgb color;
+    };
+    struct Feed
+    {
+        QString index;
+        QString kind;
+        QString value;
+        bool operator==(const Feed &other) const
+        {
+            return index == other.index && kind == other.kind && value == other.value;
+        }
+    };
+
+    // Starts as the window does after its start-up reset.
+    RecordingSink();
+
+    void setValue(const QString &control, const QString &text, QRgb color) override;
+    void setBar(const QString &bar, int position) override;
+    QString caption(const QString &label) const override;
+    void setCaption(const QString &label, const QString &text) override;
+    // Like the window: bars to 0, input captions "0:".."7:", sensor captions
+    // ":", and no value shown since (text() is null again).
+    void fullReset() override;
+    void feedCalibration(const QString &index, const QString &kind, const QString &value) override;
+    void appendLog(const QString &text) override;
+    void reportDecodeError(const QString &message) override;
+
+    // The last text and colour a control was given since the last reset;
+    // a null text and clGray for none.
+    bool hasValue(const QString &control) const { return m_values.contains(control); }
+    QString text(const QString &control) const;
+    QRgb color(const QString &control) const;
+    // A bar's position; 0 until set, as after the reset.
+    int bar(const QString &bar) const { return m_bars.value(bar, 0); }
+
+    const QList<Write> &writes() const { return m_writes; }
+    // Every control named in a write, a bar or a caption change, in order.
+    const QStringList &touched() const { return m_touched; }
+    const QList<Feed> &feeds() const { return m_feeds; }
+    const QStringList &logLines() const { return m_log; }
+    const QStringList &decodeErrors() const { return m_errors; }
+    int fullResetCount() const { return m_fullResets; }
+
+    // Forgets the histories (writes, feeds, log, errors, touched) and keeps the
+    // current state: long runs stay bounded in memory.
+    void clearHistory();
+
+private:
+    struct Shown
+    {
+        QString text;
+        QRgb color;
+    };
+
+    void resetCaptions();
+
+    QHash<QString, Shown> m_values;
+    QHash<QString, int> m_bars;
+    QHash<QString, QString> m_captions;
+    QList<Write> m_writes;
+    QStringList m_touched;
+    QList<Feed> m_feeds;
+    QStringList m_log;
+    QStringList m_errors;
+    int m_fullResets = 0;
+};

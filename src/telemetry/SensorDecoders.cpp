@@ -1,0 +1,141 @@
+// Fuel level sensors and 1-wire thermometers (rows found by address), the
+// reefer controller and the bill acceptor.
+#include "Cp1251.h"
+#include "DashboardSink.h"
+#include "Decoders.h"
+#include "FieldScanner.h"
+#include "StatusColors.h"
+
+using namespace StatusColor;
+
+namespace {
+
+constexpr int kSensorRows = 6;
+constexpr int kReeferDecimals = 2;
+
+// The row owners live in the row captions: ":" is a free row, "a:" belongs
+// to address a. The full reset frees them all.
+int findSlot(DashboardSink &sink, const QString &captionPrefix, const QString &address)
+{
+    const QString key = address + QLatin1Char(':');
+    for (int row = 0; row < kSensorRows; ++row) {
+        if (sink.caption(captionPrefix + QString::number(row)) == key)
+            return row;
+    }
+    for (int row = 0; row < kSensorRows; ++row) {
+        const QString caption = captionPrefix + QString::number(row);
+        if (sink.caption(caption) == QLatin1String(":")) {
+            sink.setCaption(caption, key);
+            return row;
+        }
+    }
+    // All six rows taken: the newcomer shares row 0 under its owner's caption.
+    return 0;
+}
+
+qint32 strictInt(const QString &field)
+{
+    qint32 value = 0;
+    if (!parseTerminalInt32(field, value))
+        throw ConversionError(field);
+    return value;
+}
+
+} // namespace
+
+int LlsSlot(DashboardSink &sink, const QString &address)
+{
+    return findSlot(sink, QStringLiteral("LLS"), address);
+}
+
+int OwtSlot(DashboardSink &sink, const QString &identifier)
+{
+    return findSlot(sink, QStringLiteral("LLOWT"), identifier);
+}
+
+QString SignedByteText(const QString &text)
+{
+    qint32 value = 0;
+    if (!parseTerminalInt32(text, value))
+        return QStringLiteral("Err");
+    const auto lowByte = qint8(quint8(quint32(value) & 0xFFu));
+    return lowByte < 0 ? QString::number(lowByte) : QLatin1Char('+') + QString::number(lowByte);
+}
+
+QString PackedCharsText(const QString &text)
+{
+    if (text.isEmpty())
+        return QString();
+    const auto value = quint32(strictInt(text));
+    // The lowest byte always; the higher ones, most significant first, when
+    // not zero.
+    QByteArray bytes;
+    for (int shift = 24; shift >= 8; shift -= 8) {
+        const char byte = char((value >> shift) & 0xFFu);
+        if (byte != 0)
+            bytes += byte;
+    }
+    bytes += char(value & 0xFFu);
+    return Cp1251::toUnicode(bytes);
+}
+
+namespace Decoders {
+
+// >LLS=1;5;1024;700;25   (unused), address, level, frequency, temperature
+void lls(FieldScanner &scanner, DashboardSink &sink)
+{
+    scanner.ReadField(kFieldSeparator);
+    const int row = LlsSlot(sink, scanner.ReadField(kFieldSeparator));
+    const QString index = QString::number(row);
+    const QString level = scanner.ReadField(kFieldSeparator);
+    const QString frequency = scanner.ReadField(kFieldSeparator);
+    const QString temperature = SignedByteText(scanner.ReadField(kRecordEnd));
+    sink.setValue(QStringLiteral("LL_LS%1Y").arg(row), level, clBlack);
+    sink.setValue(QStringLiteral("LL_LS%1Z").arg(row), frequency, clBlack);
+    sink.setValue(QStringLiteral("LL_LS%1T").arg(row), temperature, clBlack);
+    sink.feedCalibration(index, QStringLiteral("Y"), level);
+    sink.feedCalibration(index, QStringLiteral("Z"), frequency);
+}
+
+// >OWT=28FF4C5A61150301;+21.5   thermometer identifier, value
+void owt(FieldScanner &scanner, DashboardSink &sink)
+{
+    const int row = OwtSlot(sink, scanner.ReadField(kFieldSeparator));
+    sink.setValue(QStringLiteral("LL_OW%1").arg(row), scanner.ReadField(kRecordEnd), clBlack);
+}
+
+// >ML3=0;1101004800   selector 0..2: a temperature as IEEE 754 single bits
+// >ML3=3;1094861653;1234567   container code (packed letters), number
+// >ML3=5;AB123   serial number
+void ml3(FieldScanner &scanner, DashboardSink &sink)
+{
+    const qint32 selector = strictInt(scanner.ReadField(kFieldSeparator));
+    switch (selector) {
+    case 0:
+    case 1:
+    case 2:
+        sink.setValue(QStringLiteral("LL_ML%1").arg(selector), scanner.ReadFixedField(kRecordEnd, kReeferDecimals),
+                      clBlack);
+        return;
+    case 3: {
+        const QString code = PackedCharsText(scanner.ReadField(kFieldSeparator));
+        sink.setValue(QStringLiteral("LL_ML3"), code + scanner.ReadField(kRecordEnd), clBlack);
+        return;
+    }
+    case 5:
+        sink.setValue(QStringLiteral("LL_ML5"), scanner.ReadField(kRecordEnd), clBlack);
+        return;
+    default:
+        return; // selector 4 and unknown ones carry nothing shown
+    }
+}
+
+// >ICT=100;1500;12   last bill, sum, number of bills
+void ict(FieldScanner &scanner, DashboardSink &sink)
+{
+    sink.setValue(QStringLiteral("LL_ICT0"), scanner.ReadField(kFieldSeparator), clBlack);
+    sink.setValue(QStringLiteral("LL_ICT1"), scanner.ReadField(kFieldSeparator), clBlack);
+    sink.setValue(QStringLiteral("LL_ICT2"), scanner.ReadField(kRecordEnd), clBlack);
+}
+
+} // namespace Decoders
