@@ -176,6 +176,7 @@ SimTerminal::SimTerminal(const SimSettings &settings)
 void SimTerminal::setElapsed(qint64 ms)
 {
     m_nowMs = qMax(m_nowMs, ms);
+    advanceJobs();
 }
 
 int SimTerminal::modemStage() const
@@ -502,7 +503,6 @@ void SimTerminal::step()
         m_billSum += m_lastBill;
         ++m_billCount;
     }
-    advanceJobs();
 }
 
 // An update job is wanted, then awaits confirmation from the server, then is done.
