@@ -312,6 +312,7 @@ void TCommPortDriver::closeAfterFailure()
         return;
     m_serial->close();
     m_serial->clearError();
-    m_lastError = tr("Connection to %1 lost: %2.").arg(m_openPath, m_failureReason);
+    m_lastError = tr("Connection to %1 lost (device unplugged or its far side closed): %2.")
+                      .arg(m_openPath, m_failureReason);
     emit connectionLost(m_lastError);
 }
