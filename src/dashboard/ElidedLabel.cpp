@@ -12,25 +12,46 @@ ElidedLabel::ElidedLabel(const QString &text, QWidget *parent) : QLabel(parent)
     setText(text);
 }
 
+QFont ElidedLabel::fittingFont(QString *shown) const
+{
+    const int available = contentsRect().width();
+    QFont narrow = font();
+    for (int stretch : {int(QFont::SemiCondensed), int(QFont::Condensed)}) {
+        narrow.setStretch(stretch);
+        if (QFontMetrics(narrow).horizontalAdvance(text()) <= available) {
+            *shown = text();
+            return narrow;
+        }
+    }
+    *shown = QFontMetrics(narrow).elidedText(text(), Qt::ElideRight, available);
+    return narrow;
+}
+
 bool ElidedLabel::isElided() const
 {
-    return fontMetrics().horizontalAdvance(text()) > contentsRect().width();
+    if (fontMetrics().horizontalAdvance(text()) <= contentsRect().width())
+        return false;
+    QString shown;
+    fittingFont(&shown);
+    return shown != text();
 }
 
 void ElidedLabel::paintEvent(QPaintEvent *event)
 {
-    if (!isElided()) {
+    if (fontMetrics().horizontalAdvance(text()) <= contentsRect().width()) {
         QLabel::paintEvent(event);
         return;
     }
+    QString shown;
+    const QFont narrow = fittingFont(&shown);
     QPainter painter(this);
-    const QRect area = contentsRect();
-    const QString shown = fontMetrics().elidedText(text(), Qt::ElideRight, area.width());
+    painter.setFont(narrow);
+    Qt::Alignment align = alignment();
     // A shortened text starts at the left edge whatever the alignment, so
     // that its beginning stays readable.
-    const Qt::Alignment vertical = alignment() & Qt::AlignVertical_Mask;
-    style()->drawItemText(&painter, area, int(Qt::AlignLeft | vertical), palette(), isEnabled(), shown,
-                          foregroundRole());
+    if (shown != text())
+        align = Qt::AlignLeft | (align & Qt::AlignVertical_Mask);
+    style()->drawItemText(&painter, contentsRect(), int(align), palette(), isEnabled(), shown, foregroundRole());
 }
 
 bool ElidedLabel::event(QEvent *event)
