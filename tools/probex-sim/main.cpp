@@ -184,13 +184,8 @@ private:
 
 int main(int argc, char *argv[])
 {
-    QCoreApplication app(argc, argv);
-    QCoreApplication::setApplicationName(QStringLiteral("probex-sim"));
-
-    Config config;
-    if (const int code = parseArguments(app, config); code >= 0)
-        return code;
-
+    // First of all, so that a stop request arriving during start-up still ends
+    // in a clean exit (and removes the symlink).
     if (::socketpair(AF_UNIX, SOCK_STREAM, 0, g_signalPipe) != 0)
         return fail(QStringLiteral("socketpair failed"));
     struct sigaction action = {};
@@ -200,6 +195,14 @@ int main(int argc, char *argv[])
     ::sigaction(SIGINT, &action, nullptr);
     ::sigaction(SIGTERM, &action, nullptr);
     ::sigaction(SIGHUP, &action, nullptr);
+
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("probex-sim"));
+
+    Config config;
+    if (const int code = parseArguments(app, config); code >= 0)
+        return code;
+
     QSocketNotifier signalNotifier(g_signalPipe[0], QSocketNotifier::Read);
     QObject::connect(&signalNotifier, &QSocketNotifier::activated, &app, [] { QCoreApplication::quit(); });
 
