@@ -4,6 +4,8 @@
 #include "SimTerminal.h"
 #include "telemetry/Cp1251.h"
 #include "telemetry/FieldScanner.h"
+#include "telemetry/ReceivePath.h"
+#include "telemetry/RecordingSink.h"
 
 #include <QRegularExpression>
 #include <QtTest>
@@ -102,6 +104,8 @@ private slots:
     void restartAnnouncesItselfAndReconnects();
     void updateJobsAdvanceToDone();
     void clearMemoryResetsPointers();
+    void toolDecodesTheStream();
+    void operatorNamesReachTheToolAsTheyMean();
 };
 
 // Every record the tool decodes from the stream; PINs, access settings and
@@ -476,6 +480,78 @@ void TestSimTerminal::clearMemoryResetsPointers()
     QVERIFY(lineStartingWith(send(terminal, ">I 1"), ">RW=") != ">RW=0;0\r\n");
     QCOMPARE(send(terminal, ">D 8;0").join(), QByteArray(">RW=0;0\r\n"));
     QCOMPARE(lineStartingWith(send(terminal, ">I 1"), ">RW="), QByteArray(">RW=0;0\r\n"));
+}
+
+namespace {
+
+// Hands lines to the tool's receive path one frame each, as its driver would.
+void decode(ReceivePath &path, const QByteArrayList &lines)
+{
+    for (const QByteArray &line : lines)
+        path.receive(line.constData(), int(line.size()));
+}
+
+} // namespace
+
+// The whole stream through the tool's own decoders: nothing fails to convert,
+// and every value row the stream is meant to fill gets a value.
+void TestSimTerminal::toolDecodesTheStream()
+{
+    SimSettings settings = settingsWithSeed(21);
+    settings.unitId = "VT-0815";
+    SimTerminal terminal(settings);
+    RecordingSink sink;
+    ReceivePath path(sink);
+    for (int burst = 0; burst < 3 * SimTerminal::kBurstsPerCycle; ++burst) {
+        terminal.setElapsed(kConnectedMs + burst * 1000);
+        decode(path, terminal.nextBurst());
+    }
+    QCOMPARE(sink.decodeErrors(), QStringList());
+    const char *const controls[] = {
+        "LL_DI0", "LL_DI1", "LL_DN", "LL_MN", "LL_TW0", "LL_TW1", "LL_DF0", "LL_DF1", "LL_PB0", "LL_PB1",
+        "LL_DS0", "LL_DS1", "LL_DS2", "LL_DS4", "LL_DS6", "LL_DS62", "LL_DS8", "LL_DS82", "LL_DS10", "LL_DS11",
+        "LL_RW0", "LL_RW1", "LL_RWRES", "LL_GK0", "LL_GK1", "LL_RMC", "LL_GCA", "LL_GS0", "LL_GS1", "LL_GS2",
+        "LL_GS3", "LL_GS4", "LL_MO", "LL_ML", "LL_MS1", "LL_MS2", "LL_MS4", "LL_MS6", "LL_MS7", "LL_MW1",
+        "LL_MT1", "LL_MT2", "LL_MT3", "LL_MB", "LL_SMSIN", "LL_SMSOUT", "LL_SA", "LL_MD0", "LL_MD2", "LL_SS",
+        "LL_I0", "LL_I1", "LL_I2", "LL_I3", "LL_I4", "LL_I5", "LL_I6", "LL_I7", "LL_CV0", "LL_CV1", "LL_CA",
+        "LL_CC", "LL_CE", "LL_CG", "LL_CH", "LL_CI", "LL_CJ", "LL_CK", "LL_CL", "LL_CM", "LL_CN", "LL_CO",
+        "LL_CP", "LL_CR", "LL_CS", "LL_CT", "LL_CU", "LL_GAS1480", "LL_GAS10", "LL_GAS20", "LL_GAS70",
+        "LL_GAS1520", "LL_GAS340", "LL_GAS960", "LL_GAS1460", "LL_LS0Y", "LL_LS0Z", "LL_LS0T", "LL_LS1Y",
+        "LL_OW0", "LL_OW1", "LL_ML0", "LL_ML1", "LL_ML2", "LL_ML3", "LL_ML5", "LL_ICT0", "LL_ICT1", "LL_ICT2"};
+    for (const char *control : controls)
+        QVERIFY2(sink.hasValue(QLatin1String(control)), control);
+
+    QCOMPARE(sink.text(QStringLiteral("LL_DI0")), QStringLiteral("Veltor 3"));
+    QCOMPARE(sink.text(QStringLiteral("LL_DN")), QStringLiteral("VT-0815"));
+    QCOMPARE(sink.text(QStringLiteral("LL_MS7")), QStringLiteral("Ok"));
+    QCOMPARE(sink.text(QStringLiteral("LL_ML3")), QStringLiteral("MSKU7071204"));
+    QCOMPARE(sink.caption(QStringLiteral("LLS0")), QStringLiteral("1:"));
+    QCOMPARE(sink.caption(QStringLiteral("LLS1")), QStringLiteral("2:"));
+    QCOMPARE(sink.text(QStringLiteral("LL_DS0")), QStringLiteral("Ok"));
+
+    // The restart answer resets the dashboard, then shows the identity again.
+    const int resets = sink.fullResetCount();
+    decode(path, send(terminal, ">D 1;0"));
+    QCOMPARE(sink.fullResetCount(), resets + 1);
+    QCOMPARE(sink.text(QStringLiteral("LL_DN")), QStringLiteral("VT-0815"));
+    QVERIFY(!sink.hasValue(QStringLiteral("LL_GK0")));
+}
+
+// One of the operators is reported in Windows-1251 Cyrillic.
+void TestSimTerminal::operatorNamesReachTheToolAsTheyMean()
+{
+    QSet<QString> operators;
+    for (quint32 seed = 1; seed <= 40; ++seed) {
+        SimTerminal terminal(settingsWithSeed(seed));
+        terminal.setElapsed(kConnectedMs);
+        RecordingSink sink;
+        ReceivePath path(sink);
+        decode(path, send(terminal, ">I 7"));
+        operators.insert(sink.text(QStringLiteral("LL_MO")));
+    }
+    const QSet<QString> expected = {QStringLiteral("MTS RUS [25001]"), QStringLiteral("MegaFon [25002]"),
+                                    QStringLiteral("МТС [25001]")};
+    QCOMPARE(operators, expected);
 }
 
 QTEST_GUILESS_MAIN(TestSimTerminal)
