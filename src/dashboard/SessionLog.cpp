@@ -4,16 +4,17 @@
 #include "telemetry/Cp1251.h"
 
 #include <QDir>
-#include <QFile>
+#include <QFileInfo>
 #include <QPlainTextEdit>
 #include <QSaveFile>
+#include <QScopeGuard>
 #include <QTemporaryFile>
 
 namespace {
 
 // A batch this large is pushed at once instead of waiting for the timer, so
 // a flood between two ticks cannot pile up memory.
-constexpr qsizetype kMaxPendingMemoChars = 4 * 1024 * 1024;
+constexpr qsizetype kMaxPendingMemoChars = 16 * 1024 * 1024;
 constexpr qsizetype kSpoolChunk = 1024 * 1024;
 constexpr qint64 kCopyChunk = 1024 * 1024;
 
@@ -107,9 +108,16 @@ void SessionLog::flushMemo()
 
 bool SessionLog::openSpool()
 {
-    auto spool = std::make_unique<QTemporaryFile>(QDir::tempPath()
-                                                  + QLatin1String("/probex-session-XXXXXX.log"));
-    if (!spool->open()) {
+    const QString folder = QDir::tempPath();
+    if (folder.isEmpty() || !QFileInfo(folder).isDir()) {
+        failSpool(tr("нет временной папки"));
+        return false;
+    }
+    auto spool = std::make_unique<QTemporaryFile>(folder + QLatin1String("/probex-session-XXXXXX.log"));
+    // Unbuffered, so that a failed write leaves nothing behind in a buffer
+    // that a later seek or close would try to write again.
+    QFile &file = *spool;
+    if (!file.open(QIODevice::ReadWrite | QIODevice::Unbuffered)) {
         failSpool(spool->errorString());
         return false;
     }
@@ -122,11 +130,9 @@ void SessionLog::flushSpool()
     if (m_spoolPending.isEmpty())
         return;
     if (!m_spoolFailed && (m_spool || openSpool())) {
-        const bool written = m_spool->write(m_spoolPending) == m_spoolPending.size()
-            && m_spool->flush();
-        if (written) {
+        if (m_spool->write(m_spoolPending) == m_spoolPending.size()) {
             m_spoolBytes += m_spoolPending.size();
-            m_spoolPending.clear();
+            m_spoolPending.resize(0); // keeps its capacity for the next chunk
             return;
         }
         const QString reason = m_spool->errorString();
@@ -176,8 +182,12 @@ bool SessionLog::saveTo(const QString &path, QString *error) const
         return fail(out.errorString());
 
     if (m_spool && m_spoolBytes > 0) {
-        QFile spool(m_spool->fileName());
-        if (!spool.open(QIODevice::ReadOnly))
+        // Read back through the spool's own handle: on Linux the file has
+        // no name at all (and vanishes with the process, even after a crash).
+        // Only the read position moves; writing continues where it was.
+        QTemporaryFile &spool = *m_spool;
+        const auto restore = qScopeGuard([&spool, this] { spool.seek(m_spoolBytes); });
+        if (!spool.seek(0))
             return fail(spool.errorString());
         qint64 left = m_spoolBytes;
         while (left > 0) {

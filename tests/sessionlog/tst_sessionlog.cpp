@@ -1,0 +1,302 @@
+// The session log behind the memo: batched display, the spooled whole
+// session, clearing, the exact bytes of a saved log and what happens when
+// the spool or the save fails.
+#include "SessionLogTestUtil.h"
+#include "dashboard/LogText.h"
+#include "dashboard/SessionLog.h"
+
+#include <QPlainTextEdit>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTextBlock>
+
+using namespace SessionLogTest;
+
+namespace {
+const QTime kT0(9, 5, 3, 7);
+}
+
+class TestSessionLog : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void cleanup();
+
+    void save_exactBytes_data();
+    void save_exactBytes();
+    void memo_receivesLinesInBatches();
+    void memo_innerBreakStaysOneLine();
+    void memo_isBoundedAndWithoutUndo();
+    void clear_emptiesMemoSpoolAndCount();
+    void destruction_removesSpool();
+    void spoolUnavailable_keepsLinesAndReportsOnce();
+#ifdef Q_OS_LINUX
+    void spoolWriteFailure_midSession_losesNothing();
+    void saveWriteFailure_keepsExistingFile();
+#endif
+    void saveIntoMissingFolder_reportsReason();
+
+private:
+    QTemporaryDir m_tmp;   // the spool's temporary folder for this run
+    QTemporaryDir m_files; // where logs are saved
+    QByteArray m_savedTmpDir;
+};
+
+void TestSessionLog::initTestCase()
+{
+    QVERIFY(m_tmp.isValid());
+    QVERIFY(m_files.isValid());
+    m_savedTmpDir = qgetenv("TMPDIR");
+    qputenv("TMPDIR", QFile::encodeName(m_tmp.path()));
+    QCOMPARE(QDir(QDir::tempPath()).canonicalPath(), QDir(m_tmp.path()).canonicalPath());
+}
+
+void TestSessionLog::cleanup()
+{
+    qputenv("TMPDIR", QFile::encodeName(m_tmp.path()));
+}
+
+void TestSessionLog::save_exactBytes_data()
+{
+    QTest::addColumn<QStringList>("frames");
+    QTest::addColumn<QByteArray>("expected");
+
+    QTest::newRow("empty log is one CR LF") << QStringList() << QByteArray("\r\n");
+    QTest::newRow("one record") << QStringList{">GK=1;2\r\n"}
+                                << QByteArray("09:05:03.007  >GK=1;2\r\n\r\n");
+    QTest::newRow("frame of only CR LF") << QStringList{"\r\n"} << QByteArray("09:05:03.007  \r\n\r\n");
+    // Т е с т in Windows-1251.
+    QTest::newRow("cyrillic as Windows-1251")
+        << QStringList{">DN=Тест\r\n", ">GK=1\r\n"}
+        << QByteArray("09:05:03.007  >DN=\xD2\xE5\xF1\xF2\r\n09:05:03.007  >GK=1\r\n\r\n");
+    QTest::newRow("inner CR kept in the file")
+        << QStringList{">GK=1\r>GS=2\r\n"} << QByteArray("09:05:03.007  >GK=1\r>GS=2\r\n\r\n");
+    QTest::newRow("secrets masked in the file")
+        << QStringList{">PIN1=1234\r\n", ">ISS2=apn;user;pass\r\n"}
+        << QByteArray("09:05:03.007  >PIN1=****\r\n09:05:03.007  >ISS2=apn;user;****\r\n\r\n");
+}
+
+void TestSessionLog::save_exactBytes()
+{
+    QFETCH(QStringList, frames);
+    QFETCH(QByteArray, expected);
+
+    QPlainTextEdit memo;
+    SessionLog log(&memo);
+    for (const QString &frame : frames)
+        log.appendAt(kT0, frame);
+    QCOMPARE(log.lineCount(), qint64(frames.size()));
+
+    const QString path = m_files.filePath(QTest::currentDataTag() + QStringLiteral(".log"));
+    QString error;
+    QVERIFY2(log.saveTo(path, &error), qPrintable(error));
+    QCOMPARE(readFile(path), expected);
+
+    // Saving does not change the log; a second save gives the same bytes.
+    QCOMPARE(log.lineCount(), qint64(frames.size()));
+    log.flush();
+    QVERIFY(log.saveTo(path, &error));
+    QCOMPARE(readFile(path), expected);
+}
+
+void TestSessionLog::memo_receivesLinesInBatches()
+{
+    QPlainTextEdit memo;
+    SessionLog log(&memo);
+    log.appendAt(QTime(10, 0, 0, 1), ">GK=1\r\n");
+    log.appendAt(QTime(10, 0, 0, 2), ">GK=2\r\n");
+    log.appendAt(QTime(10, 0, 0, 3), ">GK=3\r\n");
+
+    // No widget update per frame: the lines wait for the batch timer.
+    QVERIFY(memo.document()->isEmpty());
+    QCOMPARE(log.lineCount(), qint64(3));
+
+    const QString expected = QStringLiteral("10:00:00.001  >GK=1\n10:00:00.002  >GK=2\n10:00:00.003  >GK=3");
+    QTRY_COMPARE_WITH_TIMEOUT(memo.toPlainText(), expected, 2000);
+    QCOMPARE(memo.blockCount(), 3);
+
+    log.appendAt(QTime(10, 0, 0, 4), ">GK=4\r\n");
+    log.flush();
+    QCOMPARE(memo.blockCount(), 4);
+    QCOMPARE(memo.document()->lastBlock().text(), QStringLiteral("10:00:00.004  >GK=4"));
+}
+
+void TestSessionLog::memo_innerBreakStaysOneLine()
+{
+    QPlainTextEdit memo;
+    SessionLog log(&memo);
+    log.appendAt(kT0, ">GK=1\r>GS=2\r\n");
+    log.appendAt(kT0, ">GK=3\r\n");
+    log.flush();
+    // Two frames, two lines in the memo, whatever a frame holds inside.
+    QCOMPARE(memo.blockCount(), 2);
+    QVERIFY(memo.document()->firstBlock().text().startsWith("09:05:03.007  >GK=1"));
+    QVERIFY(memo.document()->firstBlock().text().endsWith(">GS=2"));
+}
+
+void TestSessionLog::memo_isBoundedAndWithoutUndo()
+{
+    QPlainTextEdit memo;
+    SessionLog log(&memo);
+    QVERIFY(memo.maximumBlockCount() >= 100000);
+    QVERIFY(!memo.isUndoRedoEnabled());
+    QVERIFY(memo.isReadOnly());
+}
+
+void TestSessionLog::clear_emptiesMemoSpoolAndCount()
+{
+    QPlainTextEdit memo;
+    SessionLog log(&memo);
+    for (int i = 0; i < 5; ++i)
+        log.appendAt(kT0, ">GK=" + QString::number(i) + "\r\n");
+    log.flush();
+    QCOMPARE(spoolsIn(m_tmp.path()), 1);
+    QCOMPARE(memo.blockCount(), 5);
+
+    log.appendAt(kT0, ">GK=pending\r\n"); // still waiting for the timer
+    log.clear();
+    QCOMPARE(log.lineCount(), qint64(0));
+    QVERIFY(memo.document()->isEmpty());
+    QCOMPARE(spoolsIn(m_tmp.path()), 0);
+    QTest::qWait(2 * SessionLog::kBatchIntervalMs);
+    QVERIFY2(memo.document()->isEmpty(), "a line from before the clear came back");
+
+    const QString path = m_files.filePath("cleared.log");
+    QString error;
+    QVERIFY2(log.saveTo(path, &error), qPrintable(error));
+    QCOMPARE(readFile(path), QByteArray("\r\n"));
+
+    log.appendAt(kT0, ">GK=after\r\n");
+    QVERIFY2(log.saveTo(path, &error), qPrintable(error));
+    QCOMPARE(readFile(path), QByteArray("09:05:03.007  >GK=after\r\n\r\n"));
+}
+
+void TestSessionLog::destruction_removesSpool()
+{
+    {
+        SessionLog log(nullptr);
+        log.appendAt(kT0, ">GK=1\r\n");
+        log.flush();
+        QCOMPARE(spoolsIn(m_tmp.path()), 1);
+    }
+    QCOMPARE(spoolsIn(m_tmp.path()), 0);
+}
+
+void TestSessionLog::spoolUnavailable_keepsLinesAndReportsOnce()
+{
+    qputenv("TMPDIR", QFile::encodeName(m_tmp.filePath("no/such/folder")));
+    QPlainTextEdit memo;
+    SessionLog log(&memo);
+    QSignalSpy spy(&log, &SessionLog::spoolError);
+
+    QByteArray expected;
+    for (int i = 0; i < 300; ++i) {
+        const QString frame = ">GK=" + QString::number(i) + "\r\n";
+        log.appendAt(kT0, frame);
+        expected += LogText::logLine(kT0, frame).toLatin1() + "\r\n";
+        if (i % 100 == 99)
+            log.flush();
+    }
+    expected += "\r\n";
+
+    QCOMPARE(spy.count(), 1);
+    QVERIFY(!spy.at(0).at(0).toString().isEmpty());
+    QVERIFY(log.spoolFailed());
+    QCOMPARE(memo.blockCount(), 300);
+
+    const QString path = m_files.filePath("inmemory.log");
+    QString error;
+    QVERIFY2(log.saveTo(path, &error), qPrintable(error));
+    QCOMPARE(readFile(path), expected);
+
+    // A new session tries the spool again.
+    qputenv("TMPDIR", QFile::encodeName(m_tmp.path()));
+    log.clear();
+    log.appendAt(kT0, ">GK=1\r\n");
+    log.flush();
+    QVERIFY(!log.spoolFailed());
+    QCOMPARE(spy.count(), 1);
+}
+
+#ifdef Q_OS_LINUX
+void TestSessionLog::spoolWriteFailure_midSession_losesNothing()
+{
+    SessionLog log(nullptr);
+    QSignalSpy spy(&log, &SessionLog::spoolError);
+    QByteArray expected;
+    int n = 0;
+    const auto append = [&](int count) {
+        for (int i = 0; i < count; ++i, ++n) {
+            const QString frame = ">GS=" + QString::number(n) + ";45;120;12;270\r\n";
+            log.appendAt(kT0, frame);
+            expected += LogText::logLine(kT0, frame).toLatin1() + "\r\n";
+        }
+    };
+
+    FileSizeLimit limit(256 * 1024);
+    QVERIFY(limit.ok());
+    append(2000); // about 80 KB: fits
+    log.flush();
+    QCOMPARE(spy.count(), 0);
+    append(60000); // megabytes: the spool overflows half-way
+    log.flush();
+    append(10);
+    log.flush();
+    limit.release();
+
+    QCOMPARE(spy.count(), 1);
+    QVERIFY(log.spoolFailed());
+    QCOMPARE(log.lineCount(), qint64(n));
+
+    const QString path = m_files.filePath("overflowed.log");
+    QString error;
+    QVERIFY2(log.saveTo(path, &error), qPrintable(error));
+    expected += "\r\n";
+    const QByteArray saved = readFile(path);
+    QCOMPARE(saved.size(), expected.size());
+    QVERIFY(saved == expected);
+}
+
+void TestSessionLog::saveWriteFailure_keepsExistingFile()
+{
+    SessionLog log(nullptr);
+    for (int i = 0; i < 5000; ++i)
+        log.appendAt(kT0, ">GS=" + QString::number(i) + ";45;120;12;270\r\n");
+    log.flush();
+
+    const QString path = m_files.filePath("existing.log");
+    QVERIFY(writeFile(path, "previous session\r\n"));
+    QString error;
+    {
+        FileSizeLimit limit(16 * 1024);
+        QVERIFY(limit.ok());
+        QVERIFY(!log.saveTo(path, &error));
+    }
+    QVERIFY(!error.isEmpty());
+    QCOMPARE(readFile(path), QByteArray("previous session\r\n"));
+    QCOMPARE(QDir(m_files.path()).entryList({"existing.log*"}, QDir::Files),
+             QStringList{"existing.log"});
+    QCOMPARE(log.lineCount(), qint64(5000));
+
+    QVERIFY2(log.saveTo(path, &error), qPrintable(error));
+    QVERIFY(readFile(path).startsWith("09:05:03.007  >GS=0;"));
+}
+#endif
+
+void TestSessionLog::saveIntoMissingFolder_reportsReason()
+{
+    SessionLog log(nullptr);
+    log.appendAt(kT0, ">GK=1\r\n");
+    const QString plainFile = m_files.filePath("not-a-folder");
+    QVERIFY(writeFile(plainFile, "x"));
+    QString error;
+    QVERIFY(!log.saveTo(plainFile + "/session.log", &error));
+    QVERIFY(!error.isEmpty());
+    QCOMPARE(readFile(plainFile), QByteArray("x"));
+    QCOMPARE(log.lineCount(), qint64(1));
+}
+
+QTEST_MAIN(TestSessionLog)
+#include "tst_sessionlog.moc"

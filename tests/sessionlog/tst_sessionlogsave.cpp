@@ -1,0 +1,243 @@
+// Saving the session log through the window's dialog SaveDialog1, answered
+// the way a user would: the proposed name, the overwrite question, cancel,
+// and a failed save reported in a message box.
+#include "SessionLogTestUtil.h"
+#include "dashboard/LogText.h"
+#include "dashboard/SessionLog.h"
+#include "dashboard/SessionLogSave.h"
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include <functional>
+
+using namespace SessionLogTest;
+
+namespace {
+
+const QDateTime kNow(QDate(2026, 12, 14), QTime(9, 5, 22));
+const QTime kT0(9, 5, 3, 7);
+
+// Runs `answer` on the next modal widget once it is open.
+void whenModal(std::function<void(QWidget *)> answer)
+{
+    QTimer::singleShot(0, [answer = std::move(answer)]() {
+        QWidget *modal = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((modal = QApplication::activeModalWidget()) != nullptr, 5000);
+        answer(modal);
+    });
+}
+
+// What the dialog's Save button does.
+void acceptDialog(QFileDialog *dialog)
+{
+    static_cast<QDialog *>(dialog)->accept();
+}
+
+} // namespace
+
+class TestSessionLogSave : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void dialog_isSetUpForSaving();
+    void proposedName_staysInsideTheFolder_data();
+    void proposedName_staysInsideTheFolder();
+    void save_writesWholeSession();
+    void existingFile_askedBeforeReplacing_noKeepsIt();
+    void cancel_writesNothing();
+    void failedSave_showsMessageWithFileName();
+
+private:
+    void fillLog();
+
+    QTemporaryDir m_tmp;
+    QWidget *m_window = nullptr;
+    QFileDialog *m_dialog = nullptr;
+    QPlainTextEdit *m_memo = nullptr;
+    SessionLog *m_log = nullptr;
+};
+
+void TestSessionLogSave::initTestCase()
+{
+    QVERIFY(m_tmp.isValid());
+    QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
+}
+
+void TestSessionLogSave::init()
+{
+    m_window = new QWidget;
+    m_dialog = new QFileDialog(m_window);
+    m_dialog->setObjectName("SaveDialog1");
+    m_dialog->setDirectory(m_tmp.path());
+    m_memo = new QPlainTextEdit(m_window);
+    m_memo->setObjectName("Memo");
+    m_log = new SessionLog(m_memo, m_window);
+    m_window->show();
+}
+
+void TestSessionLogSave::cleanup()
+{
+    delete m_window;
+    m_window = nullptr;
+}
+
+void TestSessionLogSave::fillLog()
+{
+    m_log->appendAt(kT0, ">DN=Тест\r\n");
+    m_log->appendAt(kT0, ">PIN1=1234\r\n");
+    m_log->appendAt(kT0, ">GK=1;2\r\n");
+}
+
+void TestSessionLogSave::dialog_isSetUpForSaving()
+{
+    bool seen = false;
+    whenModal([&](QWidget *modal) {
+        seen = true;
+        QCOMPARE(modal, m_dialog);
+        QCOMPARE(m_dialog->acceptMode(), QFileDialog::AcceptSave);
+        QVERIFY(m_dialog->testOption(QFileDialog::DontUseNativeDialog));
+        QVERIFY(!m_dialog->testOption(QFileDialog::DontConfirmOverwrite));
+        QVERIFY(m_dialog->defaultSuffix().isEmpty());
+        QCOMPARE(QFileInfo(m_dialog->selectedFiles().value(0)).fileName(),
+                 QStringLiteral("U-M-14-12-2026-09-05-22.log"));
+        m_dialog->reject();
+    });
+    saveSessionLog(m_window, m_dialog, *m_log, "U", "M", kNow);
+    QVERIFY(seen);
+}
+
+void TestSessionLogSave::proposedName_staysInsideTheFolder_data()
+{
+    QTest::addColumn<QString>("unitId");
+    QTest::newRow("parent climb") << "../x";
+    QTest::newRow("subfolder") << "a/b";
+    QTest::newRow("absolute") << "/tmp/x";
+}
+
+void TestSessionLogSave::proposedName_staysInsideTheFolder()
+{
+    QFETCH(QString, unitId);
+    fillLog();
+    QString chosen;
+    whenModal([&](QWidget *) {
+        chosen = m_dialog->selectedFiles().value(0);
+        acceptDialog(m_dialog);
+    });
+    saveSessionLog(m_window, m_dialog, *m_log, unitId, "355000000000001", kNow);
+
+    const QString name = QFileInfo(chosen).fileName();
+    QVERIFY2(!name.contains('/') && !name.contains('\\'), qPrintable(chosen));
+    QCOMPARE(QFileInfo(chosen).absoluteDir().canonicalPath(), QDir(m_tmp.path()).canonicalPath());
+    QCOMPARE(name, LogText::proposedFileName(unitId, "355000000000001", kNow));
+    QVERIFY2(QFileInfo::exists(chosen), qPrintable(chosen));
+}
+
+void TestSessionLogSave::save_writesWholeSession()
+{
+    fillLog();
+    const QString path = m_tmp.filePath("session.log");
+    whenModal([&](QWidget *) {
+        m_dialog->selectFile(path);
+        acceptDialog(m_dialog);
+    });
+    saveSessionLog(m_window, m_dialog, *m_log, "-", "-", kNow);
+
+    QCOMPARE(readFile(path), QByteArray("09:05:03.007  >DN=\xD2\xE5\xF1\xF2\r\n"
+                                        "09:05:03.007  >PIN1=****\r\n"
+                                        "09:05:03.007  >GK=1;2\r\n"
+                                        "\r\n"));
+    QCOMPARE(m_log->lineCount(), qint64(3));
+}
+
+void TestSessionLogSave::existingFile_askedBeforeReplacing_noKeepsIt()
+{
+    fillLog();
+    const QString path = m_tmp.filePath("kept.log");
+    QVERIFY(writeFile(path, "earlier log\r\n"));
+
+    QString question;
+    whenModal([&](QWidget *) {
+        whenModal([&](QWidget *modal) {
+            auto *box = qobject_cast<QMessageBox *>(modal);
+            QVERIFY(box);
+            question = box->text();
+            box->button(QMessageBox::No)->click();
+        });
+        m_dialog->selectFile(path);
+        acceptDialog(m_dialog); // asks, is answered No, stays open
+        QVERIFY(m_dialog->isVisible());
+        m_dialog->reject();
+    });
+    saveSessionLog(m_window, m_dialog, *m_log, "-", "-", kNow);
+
+    QVERIFY2(question.contains("kept.log"), qPrintable(question));
+    QCOMPARE(readFile(path), QByteArray("earlier log\r\n"));
+}
+
+void TestSessionLogSave::cancel_writesNothing()
+{
+    fillLog();
+    const QStringList before = QDir(m_tmp.path()).entryList(QDir::Files);
+    whenModal([&](QWidget *) { m_dialog->reject(); });
+    saveSessionLog(m_window, m_dialog, *m_log, "U", "M", kNow);
+    QCOMPARE(QDir(m_tmp.path()).entryList(QDir::Files), before);
+    QCOMPARE(m_log->lineCount(), qint64(3));
+}
+
+void TestSessionLogSave::failedSave_showsMessageWithFileName()
+{
+    fillLog();
+    m_log->flush();
+    const QString memoBefore = m_memo->toPlainText();
+
+    // A folder without write permission; where permissions do not apply
+    // (root), a "folder" that is a regular file.
+    QString folder = m_tmp.filePath("readonly");
+    QVERIFY(QDir().mkpath(folder));
+    QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner);
+    if (writeFile(folder + "/probe", "x")) {
+        QFile::remove(folder + "/probe");
+        folder = m_tmp.filePath("plain-file");
+        QVERIFY(writeFile(folder, "x"));
+    }
+    const QString path = folder + "/refused.log";
+
+    QString message;
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+    QWidget *boxParent = nullptr;
+    whenModal([&](QWidget *) {
+        whenModal([&](QWidget *modal) {
+            auto *box = qobject_cast<QMessageBox *>(modal);
+            QVERIFY(box);
+            message = box->text();
+            icon = box->icon();
+            boxParent = box->parentWidget();
+            box->accept();
+        });
+        m_dialog->selectFile(path);
+        acceptDialog(m_dialog);
+    });
+    saveSessionLog(m_window, m_dialog, *m_log, "-", "-", kNow);
+    QFile::setPermissions(m_tmp.filePath("readonly"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+
+    QVERIFY2(message.contains(QDir::toNativeSeparators(path)), qPrintable(message));
+    QCOMPARE(icon, QMessageBox::Critical);
+    QCOMPARE(boxParent, m_window);
+    QVERIFY(!QFileInfo::exists(path));
+    QCOMPARE(m_log->lineCount(), qint64(3));
+    QCOMPARE(m_memo->toPlainText(), memoBefore);
+}
+
+QTEST_MAIN(TestSessionLogSave)
+#include "tst_sessionlogsave.moc"
