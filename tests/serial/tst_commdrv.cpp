@@ -242,7 +242,7 @@ void TestCommDrv::receive_noFramingDeliversEverything()
     QVERIFY(link.pty.write("abc\ndef"));
     QTRY_COMPARE_WITH_TIMEOUT(link.received(), QByteArray("abc\ndef"), kWaitMs);
     QCOMPARE(link.driver.heldSize(), 0);
-    for (const QByteArray &frame : qAsConst(link.frames))
+    for (const QByteArray &frame : std::as_const(link.frames))
         QVERIFY(!frame.isEmpty());
 }
 
