@@ -1,6 +1,5 @@
 #include "dashboard/TMyPanel.h"
 
-#include <QImage>
 #include <QPainter>
 
 TMyPanel::TMyPanel(QWidget *parent) : TMyPanel(QString(), parent) {}
@@ -13,27 +12,24 @@ TMyPanel::TMyPanel(const QString &text, QWidget *parent) : QLabel(parent)
     setText(text);
 }
 
-QColor TMyPanel::surfaceColorAt(const QPoint &pos)
+QColor TMyPanel::surfaceColor() const
 {
-    // Render the panel as a standard one into a tiny image and read the
-    // pixel; m_sampling keeps that nested paint from drawing the frame.
-    QImage sample(pos.x() + 1, pos.y() + 1, QImage::Format_ARGB32_Premultiplied);
-    sample.fill(Qt::transparent);
-    m_sampling = true;
-    render(&sample, QPoint(), QRegion(0, 0, pos.x() + 1, pos.y() + 1),
-           QWidget::DrawWindowBackground | QWidget::DrawChildren);
-    m_sampling = false;
-    return QColor::fromRgba(sample.pixel(pos));
+    // The panel's pixel at (1, 1) is its ground: its own background when it
+    // fills one, else what shows through from the nearest widget that does.
+    // (A widget cannot read back its own pixels while it paints.)
+    for (const QWidget *w = this; w; w = w->parentWidget()) {
+        if (w->autoFillBackground() || w->isWindow())
+            return w->palette().color(w->backgroundRole());
+    }
+    return palette().color(backgroundRole());
 }
 
 void TMyPanel::paintEvent(QPaintEvent *event)
 {
-    if (m_sampling || width() < 2 || height() < 2) {
-        QLabel::paintEvent(event);
-        return;
-    }
-    const QColor topLeft = surfaceColorAt(QPoint(1, 1));
     QLabel::paintEvent(event);
+    if (width() < 2 || height() < 2)
+        return;
+    const QColor topLeft = surfaceColor();
 
     QPainter painter(this);
     const QRect r = rect();

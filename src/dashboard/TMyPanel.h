@@ -4,7 +4,7 @@
 
 // A cell panel whose text() is its caption. Around the inside of its edge
 // it draws a frame whose top and left sides take the colour of its own
-// pixel at (1, 1), so they vanish into the background, and whose bottom and
+// ground (its pixel at (1, 1)), so they vanish into the background, and whose bottom and
 // right sides are light gray: stacked cells read as a ruled table.
 class TMyPanel : public QLabel
 {
@@ -19,7 +19,5 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
-    QColor surfaceColorAt(const QPoint &pos);
-
-    bool m_sampling = false;
+    QColor surfaceColor() const;
 };

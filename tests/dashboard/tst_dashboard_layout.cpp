@@ -1,0 +1,375 @@
+// The logger page's arrangement: column count and widths, which column
+// holds which section, folding, fuel-level row columns, the connection
+// title and the TMyPanel frame.
+#include "dashboard/Dashboard.h"
+#include "dashboard/DashboardLayout.h"
+#include "dashboard/TMyPanel.h"
+
+#include <QApplication>
+#include <QBoxLayout>
+#include <QLabel>
+#include <QToolButton>
+#include <QtTest>
+
+namespace {
+
+const QStringList kAllSections{"PanelA1", "PanelA2", "PanelA3", "PanelA4", "PanelB1",
+                               "PanelB2", "PanelB3", "PanelC1", "PanelC2", "PanelC3"};
+constexpr int kPageHeight = 530;
+
+QImage iconImage(const QToolButton *button)
+{
+    return button->icon().pixmap(16, 16).toImage().convertToFormat(QImage::Format_ARGB32);
+}
+
+} // namespace
+
+class TestDashboardLayout : public QObject
+{
+    Q_OBJECT
+
+private:
+    QWidget *m_page = nullptr;
+    Dashboard *m_dashboard = nullptr;
+
+    QWidget *w(const char *name) const { return m_dashboard->control(QString::fromLatin1(name)); }
+    void showPage(int width)
+    {
+        m_page->resize(width, kPageHeight);
+        m_page->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_page));
+        m_dashboard->Panel0Resize();
+    }
+
+private slots:
+    void init()
+    {
+        m_page = new QWidget;
+        m_page->setObjectName(QStringLiteral("tabLogger"));
+        m_dashboard = new Dashboard(m_page);
+        m_dashboard->resetDashboard();
+    }
+    void cleanup()
+    {
+        delete m_page;
+        m_page = nullptr;
+        m_dashboard = nullptr;
+    }
+
+    void columnRule_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<int>("count");
+        QTest::addColumn<int>("columnWidth");
+        QTest::newRow("narrow page keeps two") << 400 << 2 << 200;
+        QTest::newRow("just under three") << 749 << 2 << 374;
+        QTest::newRow("999 gives three") << 999 << 3 << 333;
+        QTest::newRow("designed 1000 gives four") << 1000 << 4 << 250;
+        QTest::newRow("wide page stays at four") << 2000 << 4 << 500;
+        QTest::newRow("tiny page") << 10 << 2 << 5;
+    }
+    void columnRule()
+    {
+        QFETCH(int, width);
+        QFETCH(int, count);
+        QFETCH(int, columnWidth);
+        QCOMPARE(DashboardLayout::columnCount(width), count);
+        QCOMPARE(DashboardLayout::columnWidth(width, count), columnWidth);
+    }
+
+    void arrangement_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<int>("count");
+        QTest::addColumn<int>("columnWidth");
+        QTest::newRow("two columns") << 400 << 2 << 200;
+        QTest::newRow("three columns") << 999 << 3 << 333;
+        QTest::newRow("four columns") << 1000 << 4 << 250;
+        QTest::newRow("four wide columns") << 2000 << 4 << 500;
+    }
+    void arrangement()
+    {
+        QFETCH(int, width);
+        QFETCH(int, count);
+        QFETCH(int, columnWidth);
+        QCOMPARE(m_dashboard->columnCount(), -1);
+        showPage(width);
+        QCOMPARE(m_dashboard->columnCount(), count);
+        for (int c = 0; c < 4; ++c) {
+            QWidget *column = w(QStringLiteral("Panel%1").arg(c + 1).toLatin1());
+            QCOMPARE(column->width(), c < count ? columnWidth : 0);
+            QCOMPARE(column->x(), c < count ? c * columnWidth : count * columnWidth);
+        }
+        // Columns 1 and 2 always hold sections; A1 and A2 head column 1.
+        QCOMPARE(w("PanelA1")->parentWidget(), w("Panel1"));
+        QCOMPARE(w("PanelA1")->y(), 0);
+        QCOMPARE(w("PanelA2")->y(), w("PanelA1")->height());
+        const DashboardLayout::Placement &placement = DashboardLayout::placement(count);
+        for (int c = 0; c < 4; ++c) {
+            QWidget *column = w(QStringLiteral("Panel%1").arg(c + 1).toLatin1());
+            int y = c == 0 ? w("PanelA2")->geometry().bottom() + 1 : 0;
+            for (const QString &name : placement[c]) {
+                QWidget *section = m_dashboard->section(name);
+                QCOMPARE(section->parentWidget(), column);
+                QCOMPARE(section->y(), y); // stacked without gaps or overlap
+                QCOMPARE(section->width(), columnWidth);
+                y += section->height();
+            }
+        }
+        for (const QString &name : kAllSections) {
+            QWidget *section = m_dashboard->section(name);
+            QVERIFY2(section->parentWidget() != w("Panel"), qPrintable(name + " is parked"));
+            QVERIFY2(section->isVisible(), qPrintable(name + " is not shown"));
+        }
+        // The filling sections take the rest of their column.
+        for (const char *filler : {"PanelA4", "PanelC3"}) {
+            QWidget *section = w(filler);
+            QCOMPARE(section->geometry().bottom() + 1, std::max(kPageHeight, section->y() + 34));
+        }
+    }
+
+    void sameCountOnlyResizes()
+    {
+        showPage(1000);
+        QHash<QString, QPair<QWidget *, int>> before;
+        for (const QString &name : kAllSections)
+            before.insert(name, {m_dashboard->section(name)->parentWidget(), m_dashboard->section(name)->y()});
+        m_page->resize(2000, kPageHeight);
+        QCOMPARE(m_dashboard->columnCount(), 4);
+        for (const QString &name : kAllSections) {
+            QWidget *section = m_dashboard->section(name);
+            QCOMPARE(section->parentWidget(), before.value(name).first);
+            QCOMPARE(section->y(), before.value(name).second);
+            QCOMPARE(section->width(), 500);
+        }
+        QCOMPARE(w("Panel4")->x(), 1500);
+    }
+
+    void countChangeMovesSections()
+    {
+        showPage(1000);
+        QCOMPARE(w("PanelB3")->parentWidget(), w("Panel4"));
+        m_page->resize(999, kPageHeight); // the page's own resize runs Panel0Resize
+        QCOMPARE(m_dashboard->columnCount(), 3);
+        QCOMPARE(w("PanelB3")->parentWidget(), w("Panel1"));
+        QCOMPARE(w("PanelC3")->parentWidget(), w("Panel2"));
+        QCOMPARE(w("Panel4")->width(), 0);
+        m_page->resize(1000, kPageHeight);
+        QCOMPARE(w("PanelB3")->parentWidget(), w("Panel4"));
+    }
+
+    void sectionsKeepFoldStateWhenMoved()
+    {
+        showPage(1000);
+        m_dashboard->setSectionFolded(w("PanelB3"), true);
+        m_page->resize(800, kPageHeight);
+        QVERIFY(m_dashboard->isSectionFolded(w("PanelB3")));
+        QCOMPARE(w("PanelB3")->height(), Dashboard::kFoldedSectionHeight);
+    }
+
+    void calibrationColumns_data()
+    {
+        QTest::addColumn<int>("pageWidth");
+        QTest::addColumn<int>("columnWidth");
+        QTest::newRow("narrow page keeps 336") << 800 << 336;
+        QTest::newRow("1344 gives 336") << 1344 << 336;
+        QTest::newRow("1348 gives 337") << 1348 << 337;
+        QTest::newRow("wide page rounds down") << 2001 << 500;
+    }
+    void calibrationColumns()
+    {
+        QFETCH(int, pageWidth);
+        QFETCH(int, columnWidth);
+        QCOMPARE(DashboardLayout::calibrationColumnWidth(pageWidth), columnWidth);
+
+        QWidget tabTar;
+        tabTar.resize(pageWidth, 400);
+        QList<QWidget *> columns;
+        for (int n = 1; n <= 4; ++n) {
+            auto *column = new QWidget(&tabTar);
+            column->setObjectName(QStringLiteral("panDat%1").arg(n));
+            columns << column;
+        }
+        m_dashboard->setCalibrationPage(&tabTar);
+        m_dashboard->Panel0Resize();
+        for (QWidget *column : columns)
+            QCOMPARE(column->width(), columnWidth);
+    }
+
+    // A content-following section, and the two that fill their column.
+    void folding_data()
+    {
+        QTest::addColumn<QString>("section");
+        QTest::addColumn<QString>("inside");
+        QTest::addColumn<QString>("below");
+        QTest::newRow("Параметры устройства") << "PanelA2" << "LL_DI0" << "PanelA3";
+        QTest::newRow("Настройки") << "PanelC2" << "LL_SP" << "PanelC1";
+        QTest::newRow("Данные") << "PanelC3" << "Memo" << "";
+        QTest::newRow("Цифровые входы / выходы") << "PanelA4" << "scbCDat" << "";
+    }
+    void folding()
+    {
+        QFETCH(QString, section);
+        QFETCH(QString, inside);
+        QFETCH(QString, below);
+        showPage(1000);
+        QWidget *panel = m_dashboard->section(section);
+        auto *button = panel->findChildren<QToolButton *>().value(0);
+        QVERIFY(button);
+        QVERIFY(button->objectName().startsWith(QLatin1String("cmdS")));
+        QCOMPARE(button->toolTip(), QStringLiteral("Скрыть"));
+        QCOMPARE(iconImage(button), m_dashboard->openPicture().toImage().convertToFormat(QImage::Format_ARGB32));
+        const QRect open = panel->geometry();
+        const int columnHeight = panel->parentWidget()->height();
+        QVERIFY(m_dashboard->control(inside)->isVisible());
+
+        button->click();
+        QVERIFY(m_dashboard->isSectionFolded(panel));
+        QCOMPARE(panel->height(), Dashboard::kFoldedSectionHeight);
+        QCOMPARE(panel->y(), open.y()); // the title bar stays where the section began
+        QVERIFY(!m_dashboard->control(inside)->isVisible());
+        QCOMPARE(button->toolTip(), QStringLiteral("Показать"));
+        QCOMPARE(iconImage(button), m_dashboard->foldedPicture().toImage().convertToFormat(QImage::Format_ARGB32));
+        if (!below.isEmpty())
+            QCOMPARE(m_dashboard->section(below)->y(), open.y() + Dashboard::kFoldedSectionHeight);
+
+        button->click();
+        QVERIFY(!m_dashboard->isSectionFolded(panel));
+        QCOMPARE(panel->geometry(), open);
+        QVERIFY(m_dashboard->control(inside)->isVisible());
+        QCOMPARE(button->toolTip(), QStringLiteral("Скрыть"));
+        QCOMPARE(iconImage(button), m_dashboard->openPicture().toImage().convertToFormat(QImage::Format_ARGB32));
+        if (below.isEmpty()) // fills the rest, or overflows with its title bar alone
+            QCOMPARE(panel->geometry().bottom() + 1, std::max(columnHeight, panel->y() + 34));
+    }
+
+    void foldPicturesPointDownAndUp()
+    {
+        const QImage folded = m_dashboard->foldedPicture().toImage();
+        const QImage open = m_dashboard->openPicture().toImage();
+        QCOMPARE(folded.size(), QSize(16, 16));
+        QCOMPARE(open.size(), QSize(16, 16));
+        QVERIFY(folded != open);
+        // The triangle's wide side is at the top when it points down.
+        auto inkInRow = [](const QImage &image, int y) {
+            int ink = 0;
+            for (int x = 0; x < image.width(); ++x)
+                ink += qAlpha(image.pixel(x, y)) > 0 ? 1 : 0;
+            return ink;
+        };
+        QVERIFY(inkInRow(folded, 6) > inkInRow(folded, 10));
+        QVERIFY(inkInRow(open, 10) > inkInRow(open, 6));
+        QCOMPARE(qAlpha(folded.pixel(0, 0)), 0);
+    }
+
+    void fuelRowColumns_data()
+    {
+        QTest::addColumn<int>("rowWidth");
+        QTest::addColumn<int>("cell");
+        QTest::addColumn<int>("temperature");
+        QTest::newRow("223 px row") << 223 << 47 << 49;
+        QTest::newRow("exact thirds") << 290 << 70 << 70;
+        QTest::newRow("too narrow for cells") << 60 << 0 << 0;
+    }
+    void fuelRowColumns()
+    {
+        QFETCH(int, rowWidth);
+        QFETCH(int, cell);
+        QFETCH(int, temperature);
+        const auto c = DashboardLayout::fuelRowColumns(rowWidth);
+        QCOMPARE(c.levelWidth, cell);
+        QCOMPARE(c.frequencyWidth, cell);
+        QCOMPARE(c.temperatureWidth, temperature);
+        QCOMPARE(c.levelX, 48);
+        QCOMPARE(c.frequencyX, 56 + cell);
+        QCOMPARE(c.temperatureX, 64 + 2 * cell);
+    }
+
+    void fuelRowWidgetsFollowTheirRow()
+    {
+        showPage(1000);
+        m_dashboard->setValue(QStringLiteral("LL_LS0Y"), QStringLiteral("1024"), 0xFF000000u);
+        QTRY_VERIFY(w("Panel338")->isVisible());
+        w("Panel338")->resize(223, 20);
+        QCOMPARE(w("LL_LS0Y")->width(), 47);
+        QCOMPARE(w("LL_LS0Z")->width(), 47);
+        QCOMPARE(w("LL_LS0T")->width(), 49);
+        QCOMPARE(w("LLS0")->width(), 40);
+
+        // Column titles: "Температура" from 70 px on.
+        auto *title = qobject_cast<QLabel *>(w("Panel42")->findChildren<QLabel *>().value(3));
+        QVERIFY(title);
+        w("Panel42")->resize(290, 20);
+        QCOMPARE(title->width(), 70);
+        QCOMPARE(title->text(), QStringLiteral("Температура"));
+        w("Panel42")->resize(287, 20);
+        QCOMPARE(title->width(), 69);
+        QCOMPARE(title->text(), QStringLiteral("Темп."));
+    }
+
+    void connectionTitle_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<QString>("title");
+        QTest::newRow("125 px") << 125 << "COM";
+        QTest::newRow("126 px") << 126 << "Подключение COM";
+    }
+    void connectionTitle()
+    {
+        QFETCH(int, width);
+        QFETCH(QString, title);
+        QCOMPARE(DashboardLayout::connectionTitle(width, QStringLiteral("Подключение COM")), title);
+        showPage(1000);
+        auto *strip = qobject_cast<QLabel *>(w("Panel289"));
+        QCOMPARE(strip->toolTip(), QStringLiteral("Подключение COM"));
+        strip->resize(width, strip->height());
+        QCOMPARE(strip->text(), title);
+    }
+
+    void portButtonsNarrowTheConnectionTitle()
+    {
+        showPage(1000);
+        auto *strip = qobject_cast<QLabel *>(w("Panel289"));
+        QCOMPARE(strip->text(), QStringLiteral("Подключение COM"));
+        QList<QWidget *> ports;
+        for (int n = 1; n <= 3; ++n) {
+            auto *port = new QWidget;
+            port->setProperty("tag", n);
+            port->setFixedSize(28, 28);
+            m_dashboard->insertPortButton(port);
+            ports << port;
+        }
+        QTRY_VERIFY(strip->width() < 126);
+        QCOMPARE(strip->text(), QStringLiteral("COM"));
+        // In listing order, left of the stop button, inside PanelCOM.
+        QWidget *stop = w("SpeedButton9");
+        QVERIFY(ports[0]->x() < ports[1]->x() && ports[1]->x() < ports[2]->x());
+        QVERIFY(ports[2]->geometry().right() < stop->x());
+        QVERIFY(ports[0]->x() > strip->geometry().right());
+        QCOMPARE(ports[0]->parentWidget(), w("PanelCOM"));
+        qDeleteAll(ports);
+        QTRY_COMPARE(strip->text(), QStringLiteral("Подключение COM"));
+    }
+
+    void myPanelFrame()
+    {
+        QWidget host;
+        auto *cell = new TMyPanel(QStringLiteral("12,5"), &host);
+        QPalette palette = cell->palette();
+        palette.setColor(QPalette::Window, QColor(200, 10, 10));
+        cell->setPalette(palette);
+        cell->setAutoFillBackground(true);
+        cell->setGeometry(0, 0, 60, 20);
+        QCOMPARE(cell->text(), QStringLiteral("12,5"));
+        const QImage image = cell->grab().toImage();
+        const QColor ground(200, 10, 10);
+        const QColor rule = QColor::fromRgba(TMyPanel::kRuleColor);
+        QCOMPARE(image.pixelColor(30, 0), ground); // top blends in
+        QCOMPARE(image.pixelColor(0, 10), ground); // left blends in
+        QCOMPARE(image.pixelColor(30, 19), rule);
+        QCOMPARE(image.pixelColor(59, 10), rule);
+    }
+};
+
+QTEST_MAIN(TestDashboardLayout)
+#include "tst_dashboard_layout.moc"
