@@ -16,6 +16,8 @@ public:
     // 64-bit, so it never turns negative on a long session.
     qint64 receivedTotal() const { return m_total; }
     void resetTotal() { m_total = 0; }
+    // Continues a total kept elsewhere, e.g. across a reconnect to the same port.
+    void setTotal(qint64 total) { m_total = total; }
 
 private:
     DashboardSink &m_sink;
