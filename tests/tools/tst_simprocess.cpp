@@ -1,11 +1,15 @@
 // The built probex-sim as the tool meets it: a process that prints a device
 // path, a pseudo-terminal opened with QSerialPort, lines in and commands out.
+// Also the simulator's pty end on its own.
+#include "PtyLink.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QSerialPort>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -99,6 +103,14 @@ bool waitForLine(QSerialPort &port, const QByteArray &prefix, QByteArray &rest, 
     return false;
 }
 
+QByteArray joined(const QSignalSpy &spy)
+{
+    QByteArray all;
+    for (const QList<QVariant> &call : spy)
+        all += call.value(0).toByteArray();
+    return all;
+}
+
 bool isRecord(const QByteArray &line)
 {
     static const QRegularExpression form(QStringLiteral("^>[A-Z][A-Z0-9]*=[^\\r\\n>]*\\r\\n$"));
@@ -120,6 +132,7 @@ private slots:
     void refusedArguments_data();
     void refusedArguments();
     void regularFileIsNotReplacedByTheLink();
+    void ptyLinkCarriesBothWaysAndDropsUnread();
 };
 
 void TestSimProcess::streamsRecordsAndAnswersCommands()
@@ -286,6 +299,33 @@ void TestSimProcess::regularFileIsNotReplacedByTheLink()
     QVERIFY(!QFileInfo(path).isSymLink());
     QVERIFY(file.open(QIODevice::ReadOnly));
     QCOMPARE(file.readAll(), QByteArray("keep me"));
+}
+
+void TestSimProcess::ptyLinkCarriesBothWaysAndDropsUnread()
+{
+    PtyLink link;
+    QString error;
+    QVERIFY2(link.open(&error), qPrintable(error));
+
+    // Lines written while no tool listens wait in the pty until dropped.
+    link.send(QByteArray(3000, 'x'));
+    QCOMPARE(link.pendingBytes(), 0);
+    QTRY_COMPARE(link.unreadBytes(), 3000);
+    link.discardUnread();
+    QCOMPARE(link.unreadBytes(), 0);
+
+    QSerialPort port;
+    QVERIFY2(openPort(port, link.slavePath()), qPrintable(port.errorString()));
+    link.send(">DS=69239\r\n");
+    QByteArray rest;
+    QCOMPARE(readLines(port, 1, rest), QByteArrayList{">DS=69239\r\n"});
+
+    // Raw mode: the command's CR and LF arrive unchanged, nothing echoes back.
+    QSignalSpy spy(&link, &PtyLink::received);
+    port.write("\r>I 1\n");
+    QVERIFY(port.waitForBytesWritten(kWaitMs));
+    QTRY_COMPARE(joined(spy), QByteArray("\r>I 1\n"));
+    QVERIFY(!port.waitForReadyRead(100));
 }
 
 QTEST_GUILESS_MAIN(TestSimProcess)

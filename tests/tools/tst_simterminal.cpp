@@ -291,6 +291,9 @@ void TestSimTerminal::answers()
     QFETCH(QByteArrayList, tags);
     SimTerminal terminal(settingsWithSeed(1));
     terminal.setElapsed(kConnectedMs);
+    // Answers do not depend on where the stream stands.
+    for (int burst = 0; burst < 3; ++burst)
+        terminal.nextBurst();
     const QByteArrayList answers = send(terminal, command);
     QCOMPARE(tagsOf(answers), tags);
     for (const QByteArray &line : answers)

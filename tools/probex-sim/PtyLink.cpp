@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -80,6 +81,20 @@ void PtyLink::send(const QByteArray &bytes)
         return;
     m_out += bytes;
     flush();
+}
+
+qsizetype PtyLink::unreadBytes() const
+{
+    int count = 0;
+    if (m_slave < 0 || ::ioctl(m_slave, FIONREAD, &count) != 0)
+        return 0;
+    return count;
+}
+
+void PtyLink::discardUnread()
+{
+    if (m_slave >= 0)
+        ::tcflush(m_slave, TCIFLUSH);
 }
 
 void PtyLink::setWantWritable(bool want)

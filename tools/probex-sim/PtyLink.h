@@ -24,6 +24,12 @@ public:
     void send(const QByteArray &bytes);
     qsizetype pendingBytes() const { return m_out.size(); }
 
+    // Bytes written into the pty that no one has read yet.
+    qsizetype unreadBytes() const;
+    // Throws them away, as a serial line loses what nobody listens to; a
+    // tool that connects later then starts with fresh lines.
+    void discardUnread();
+
     // While set, `writable` is emitted whenever the queue is empty and the pty
     // can take more: the full-rate stream writes exactly as fast as the link
     // allows and sleeps while the pty is full.

@@ -134,7 +134,7 @@ const SimTerminal::ScheduleEntry SimTerminal::kSchedule[] = {
     {Output::Module, 2, 1, &SimTerminal::emitThermometers},
     {Output::Module, 1, 0, &SimTerminal::emitReefer},
     {Output::Module, 4, 3, &SimTerminal::emitBillAcceptor},
-    {Output::Gsm, 1, 0, &SimTerminal::emitMS},
+    {Output::Gsm, 1, 0, &SimTerminal::emitMSWhileConnecting},
     {Output::Gsm, 1, 0, &SimTerminal::emitML},
     {Output::Gsm, 2, 0, &SimTerminal::emitMT},
     {Output::Gsm, 4, 1, &SimTerminal::emitMO},
@@ -681,13 +681,18 @@ void SimTerminal::emitSS(QByteArrayList &out) const
     out += record("SS", {num(m_packetNumber), num(m_packetSize)});
 }
 
-// >MS=7. While the modem is still connecting every burst carries the stage.
+// >MS=7
 void SimTerminal::emitMS(QByteArrayList &out) const
 {
-    const int stage = modemStage();
-    if (stage == 7 && m_burst % kBurstsPerCycle != 0)
+    out += record("MS", {num(modemStage())});
+}
+
+// Every burst carries the stage while the modem connects, once a cycle after.
+void SimTerminal::emitMSWhileConnecting(QByteArrayList &out) const
+{
+    if (modemStage() == 7 && m_burst % kBurstsPerCycle != 0)
         return;
-    out += record("MS", {num(stage)});
+    emitMS(out);
 }
 
 // Two of the eight rows per burst: >IA0=13620, >ID1=1, >IF2=820, >II3=4711,

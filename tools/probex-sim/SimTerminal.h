@@ -5,6 +5,7 @@
 #include <QRandomGenerator>
 
 #include <deque>
+#include <vector>
 
 // What a simulated terminal is at power-on. Texts go into records as they are,
 // so the caller checks them (no control characters, ";" or ">").
@@ -128,6 +129,7 @@ private:
     void emitSA(QByteArrayList &out) const;
     void emitSS(QByteArrayList &out) const;
     void emitMS(QByteArrayList &out) const;
+    void emitMSWhileConnecting(QByteArrayList &out) const;
     void emitInputsOutputs(QByteArrayList &out) const;
     void emitCan(QByteArrayList &out) const;
     void emitGas(QByteArrayList &out) const;

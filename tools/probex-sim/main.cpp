@@ -26,6 +26,10 @@ constexpr double kMaxRate = 1e6;
 // Lines wait in the pty itself, not here: while this much is still queued
 // (nobody reads), the paced stream skips lines instead of piling them up.
 constexpr qsizetype kPacedBacklog = 4096;
+// A paced stream nobody reads is thrown away beyond this, like bytes on a
+// serial line with no listener: a tool connecting later starts with fresh
+// lines rather than a backlog of old ones. The full-rate stream never drops.
+constexpr qsizetype kStaleUnread = 2048;
 // How much the full-rate stream hands to one write.
 constexpr qsizetype kMaxRateChunk = 16384;
 constexpr int kMaxTickMs = 50;
@@ -274,6 +278,8 @@ int main(int argc, char *argv[])
                 pacer.stop();
                 return;
             }
+            if (link.pendingBytes() == 0 && link.unreadBytes() > kStaleUnread)
+                link.discardUnread();
             if (link.pendingBytes() > kPacedBacklog) {
                 restartPacing(now);
                 return;
