@@ -448,6 +448,7 @@ void Dashboard::buildSensorGroup(const SensorGroupSpec &group, QBoxLayout *area)
     title->setTextFormat(Qt::PlainText);
     headerLayout->addWidget(title);
     headerLayout->addWidget(makeLine(), 1, Qt::AlignVCenter);
+    header->hide();
     area->addWidget(header);
     m_sensorHeaders.push_back(header);
 
@@ -457,6 +458,7 @@ void Dashboard::buildSensorGroup(const SensorGroupSpec &group, QBoxLayout *area)
                                         {QStringLiteral("№"), QStringLiteral("уровень"), QStringLiteral("частота"),
                                          QStringLiteral("температура")},
                                         true);
+        columns->hide();
         area->addWidget(columns);
         m_sensorHeaders.push_back(columns);
         headers.push_back(columns);
@@ -480,6 +482,8 @@ void Dashboard::buildSensorGroup(const SensorGroupSpec &group, QBoxLayout *area)
             layout->addWidget(caption);
             layout->addWidget(makeValueLabel(spec.control, kSensorTag), 1);
         }
+        // Folded until the first value, like after a reset.
+        row->hide();
         area->addWidget(row);
         m_sensorRows.emplace_back(row, headers);
     }
