@@ -1,7 +1,438 @@
 #include "app/MainForm.h"
 
+#include "app/ActionTable.h"
+#include "commands/CommandSet.h"
+#include "dashboard/Dashboard.h"
+#include "dashboard/SessionLog.h"
+#include "dashboard/SessionLogSave.h"
+#include "serial/CommDrv.h"
+#include "telemetry/ReceivePath.h"
+#include "telemetry/StatusColors.h"
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QActionGroup>
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QDesktopServices>
+#include <QFileDialog>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QStyle>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QToolButton>
+#include <QUrl>
+#include <QVBoxLayout>
+
+const char *const TForm1::HomePageAddress = "https://veltor-probex.example/";
+
+namespace {
+
+QWidget *makePanel(QWidget *parent, const char *name, QRgb color)
+{
+    auto *panel = new QWidget(parent);
+    panel->setObjectName(QLatin1String(name));
+    panel->setAutoFillBackground(true);
+    QPalette palette = panel->palette();
+    palette.setColor(QPalette::Window, QColor::fromRgb(color));
+    panel->setPalette(palette);
+    return panel;
+}
+
+// A push button that carries an action: its click runs the action and it
+// follows the action's enabled state, as a menu item does.
+void bindButton(QAbstractButton *button, QAction *action)
+{
+    if (!button || !action)
+        return;
+    QObject::connect(button, &QAbstractButton::clicked, action, &QAction::trigger);
+    button->setEnabled(action->isEnabled());
+    QObject::connect(action, &QAction::enabledChanged, button, &QWidget::setEnabled);
+}
+
+} // namespace
+
 TForm1::TForm1(QWidget *parent) : QMainWindow(parent)
 {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("Veltor Probex"));
+    QFont font = this->font();
+    font.setPointSize(8);
+    setFont(font);
+
+    Q = new TCommPortDriver(this);
+    Q->setObjectName(QStringLiteral("Q"));
+    Q->setPort(99); // a placeholder until the user picks a port
+    Q->setPortSpeed(TCommPortDriver::br115200);
+    Q->setEndByte(10);
+    Q->setOnReceiveData([this](TCommPortDriver *sender, const char *data, int size) {
+        QReceiveData(sender, data, size);
+    });
+    connect(Q, &TCommPortDriver::connectionLost, this, &TForm1::onConnectionLost);
+    connect(Q, &TCommPortDriver::receiveHandlerFailed, this, &TForm1::showStreamProblem);
+
+    m_receive = std::make_unique<ReceivePath>(static_cast<DashboardSink &>(*this));
+
+    buildActions();
+    buildFrame();
+    buildMenus();
+    wireDashboard();
+
+    SaveDialog1 = new QFileDialog(this);
+    SaveDialog1->setObjectName(QStringLiteral("SaveDialog1"));
+    SaveDialog1->setOption(QFileDialog::DontUseNativeDialog);
+    SaveDialog1->setAcceptMode(QFileDialog::AcceptSave);
+
+    SD = new QFileDialog(this);
+    SD->setObjectName(QStringLiteral("SD"));
+    SD->setOption(QFileDialog::DontUseNativeDialog);
+    SD->setAcceptMode(QFileDialog::AcceptSave);
+    SD->setNameFilter(QStringLiteral("TXT (*.txt)"));
+
+    setMinimumSize(1024, 600);
+    resize(1008, 710);
+    move(620, 291);
+
+    FormCreate();
+}
+
+TForm1::~TForm1()
+{
+    // The driver closes its port when it goes; stop it from calling back into a
+    // half-destroyed window first.
+    Q->setOnReceiveData({});
+    Q->Disconnect();
+}
+
+void TForm1::FormCreate()
+{
+    AppFolder = QCoreApplication::applicationDirPath() + QLatin1Char('/');
+    resize(width(), 600);
+    scb2->horizontalScrollBar()->setValue(0);
+    PC->setCurrentIndex(0);
+    m_dashboard->UpdateBMP();
+    StatClearExecute();
+    m_dashboard->EnableDoubleBuffering(m_dashboard->panel0());
+    m_dashboard->EnableDoubleBuffering(scb2);
+    m_dashboard->Panel0Resize();
+    FindActionExecute();
+    UpdateStatus();
+}
+
+void TForm1::buildActions()
+{
+    auto *list = new QObject(this);
+    list->setObjectName(QStringLiteral("ActionList"));
+    for (const ActionSpec &spec : actionTable()) {
+        auto *act = new QAction(QString::fromUtf8(spec.caption), list);
+        act->setObjectName(QLatin1String(spec.name));
+        act->setProperty("category", QString::fromUtf8(spec.category));
+        act->setProperty("tag", spec.tag);
+        const QString line = fixedCommandLine(act->objectName());
+        if (!line.isEmpty())
+            connect(act, &QAction::triggered, this, [this, line] { sendLine(line); });
+    }
+    connect(action("StopAction"), &QAction::triggered, this, &TForm1::StopActionExecute);
+    connect(action("FindAction"), &QAction::triggered, this, &TForm1::FindActionExecute);
+    connect(action("CloseAcion"), &QAction::triggered, this, &TForm1::CloseAcionExecute);
+    connect(action("GoHome"), &QAction::triggered, this, &TForm1::GoHomeExecute);
+    connect(action("StatClear"), &QAction::triggered, this, &TForm1::StatClearExecute);
+    connect(action("SaveAction"), &QAction::triggered, this, &TForm1::SaveActionExecute);
+    connect(action("DoCommand"), &QAction::triggered, this, [this] {
+        if (auto *box = findChild<QLineEdit *>(QStringLiteral("SendBox")))
+            sendLine(consoleLine(box->text()));
+    });
+}
+
+QAction *TForm1::action(const char *name) const
+{
+    return findChild<QAction *>(QLatin1String(name));
+}
+
+void TForm1::buildFrame()
+{
+    auto *central = new QWidget(this);
+    central->setObjectName(QStringLiteral("ClientArea"));
+    auto *column = new QVBoxLayout(central);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+
+    PC = new QTabWidget(central);
+    PC->setObjectName(QStringLiteral("PC"));
+    PC->setTabPosition(QTabWidget::South);
+    PC->setDocumentMode(true);
+    PC->tabBar()->hide(); // pages are switched from the menu only
+    tabLogger = new QWidget;
+    tabLogger->setObjectName(QStringLiteral("tabLogger"));
+    tabTar = new QWidget;
+    tabTar->setObjectName(QStringLiteral("tabTar"));
+    PC->addTab(tabLogger, QStringLiteral("Логгер"));
+    PC->addTab(tabTar, QStringLiteral("Тарировка"));
+    column->addWidget(PC, 1);
+
+    auto *tarLayout = new QVBoxLayout(tabTar);
+    tarLayout->setContentsMargins(0, 0, 0, 0);
+    scb2 = new QScrollArea(tabTar);
+    scb2->setObjectName(QStringLiteral("scb2"));
+    scb2->setFrameShape(QFrame::NoFrame);
+    tarLayout->addWidget(scb2);
+
+    // Footer strip: a white frame around a green band and the home button.
+    QWidget *panel5 = makePanel(central, "Panel5", StatusColor::clWhite);
+    panel5->setFixedHeight(40);
+    auto *footer = new QHBoxLayout(panel5);
+    footer->setContentsMargins(8, 8, 8, 8);
+    footer->setSpacing(0);
+    QWidget *panel456 = makePanel(panel5, "Panel456", StatusColor::clWhite);
+    footer->addWidget(panel456);
+    auto *strip = new QHBoxLayout(panel456);
+    strip->setContentsMargins(0, 0, 0, 0);
+    strip->setSpacing(0);
+    QWidget *panel255 = makePanel(panel456, "Panel255", StatusColor::clWhite);
+    panel255->setFixedWidth(4);
+    QWidget *panel119 = makePanel(panel456, "Panel119", StatusColor::clMoneyGreen);
+    auto *band = new QHBoxLayout(panel119);
+    band->setContentsMargins(0, 0, 0, 0);
+    band->setSpacing(0);
+    QWidget *panel55 = makePanel(panel119, "Panel55", StatusColor::clMoneyGreen);
+    panel55->setFixedWidth(8);
+    band->addWidget(panel55);
+    // Problems in the received stream are shown here, never in a dialog.
+    m_streamStatus = new QLabel(panel119);
+    m_streamStatus->setObjectName(QStringLiteral("StreamStatus"));
+    m_streamStatus->setTextFormat(Qt::PlainText);
+    band->addWidget(m_streamStatus, 1);
+    QWidget *panel125 = makePanel(panel456, "Panel125", StatusColor::clWhite);
+    panel125->setFixedWidth(4);
+    QWidget *panel126 = makePanel(panel456, "Panel126", StatusColor::clMoneyGreen);
+    panel126->setFixedWidth(126);
+    QFont bold = panel119->font();
+    bold.setBold(true);
+    panel119->setFont(bold);
+    panel126->setFont(bold);
+    auto *homeLayout = new QHBoxLayout(panel126);
+    homeLayout->setContentsMargins(0, 0, 0, 0);
+    auto *home = new QToolButton(panel126);
+    home->setObjectName(QStringLiteral("SpeedButton5"));
+    home->setAutoRaise(true);
+    home->setIcon(style()->standardIcon(QStyle::SP_DirHomeIcon));
+    home->setToolTip(QString::fromUtf8(HomePageAddress));
+    home->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    connect(home, &QToolButton::clicked, this, &TForm1::GoHomeExecute);
+    homeLayout->addWidget(home);
+    strip->addWidget(panel255);
+    strip->addWidget(panel119, 1);
+    strip->addWidget(panel125);
+    strip->addWidget(panel126);
+    column->addWidget(panel5);
+
+    setCentralWidget(central);
+
+    m_dashboard = new Dashboard(tabLogger);
+    m_dashboard->setCalibrationPage(tabTar);
+    m_log = new SessionLog(findChild<QPlainTextEdit *>(QStringLiteral("Memo")), this);
+}
+
+void TForm1::buildMenus()
+{
+    QMenuBar *bar = menuBar();
+    bar->setObjectName(QStringLiteral("MainMenu1"));
+    for (const MenuSpec &spec : menuTable()) {
+        QMenu *menu = bar->addMenu(QString::fromUtf8(spec.title));
+        menu->setObjectName(QLatin1String(spec.name));
+    }
+    DeviceItem = findChild<QMenu *>(QStringLiteral("DeviceItem"));
+    m_portGroup = new QActionGroup(this);
+    m_portGroup->setExclusive(true);
+
+    auto addItem = [this](const MenuItemSpec &spec) {
+        auto *menu = findChild<QMenu *>(QLatin1String(spec.menu));
+        auto *item = new QAction(menu);
+        item->setObjectName(QLatin1String(spec.name));
+        if (spec.kind == MenuItemKind::Separator) {
+            item->setSeparator(true);
+        } else {
+            QAction *target = action(spec.action);
+            item->setText(spec.caption ? QString::fromUtf8(spec.caption) : target->text());
+            item->setEnabled(target->isEnabled());
+            connect(item, &QAction::triggered, target, [target] { target->trigger(); });
+            connect(target, &QAction::enabledChanged, item, &QAction::setEnabled);
+            if (spec.shortcut)
+                item->setShortcut(QKeySequence(QLatin1String(spec.shortcut)));
+            if (spec.radioGroup == 2) {
+                item->setCheckable(true);
+                m_portGroup->addAction(item);
+            }
+        }
+        menu->addAction(item);
+        return item;
+    };
+
+    for (const MenuItemSpec &spec : menuItemTable()) {
+        if (QLatin1String(spec.name) == QLatin1String("N1")) {
+            // The speed items stand between the port entries' closing separator
+            // and "Обновить список".
+            m_speedGroup = new QActionGroup(this);
+            m_speedGroup->setExclusive(true);
+            for (const SpeedItemSpec &speed : speedItemTable()) {
+                auto *item = new QAction(QString::fromUtf8(speed.caption), DeviceItem);
+                item->setObjectName(QLatin1String(speed.name));
+                item->setCheckable(true);
+                item->setProperty("baudRate", speed.baudRateEnum);
+                m_speedGroup->addAction(item);
+                DeviceItem->addAction(item);
+                connect(item, &QAction::triggered, this, [this, item] { onSpeedItem(item); });
+            }
+            findChild<QAction *>(QStringLiteral("br1"))->setChecked(true);
+        }
+        QAction *item = addItem(spec);
+        if (item->objectName() == QLatin1String("N17"))
+            m_portEntriesEnd = item;
+    }
+
+    // The page menus are titles of the bar that act at once.
+    auto *logger = bar->addAction(QStringLiteral("Логгер"));
+    logger->setObjectName(QStringLiteral("N8"));
+    connect(logger, &QAction::triggered, this, &TForm1::N8Click);
+    auto *tar = bar->addAction(QStringLiteral("Тарировка"));
+    tar->setObjectName(QStringLiteral("N9"));
+    connect(tar, &QAction::triggered, this, &TForm1::N9Click);
+}
+
+void TForm1::wireDashboard()
+{
+    bindButton(findChild<QAbstractButton *>(QStringLiteral("Button1")), action("DoCommand"));
+    // Header buttons call the command handlers directly; UpdateStatus enables
+    // them with the connection.
+    static const struct { const char *button; const char *action; } headerButtons[] = {
+        {"SpeedButton1", "LogOff"}, {"SpeedButton2", "UpdateState"}, {"SpeedButton3", "UpdateParam"},
+        {"SpeedButton4", "LogOn"}, {"SpeedButton6", "GSMLogOff"}, {"SpeedButton7", "GSMLogOn"},
+        {"SpeedButton8", "GSMUpdate"},
+    };
+    for (const auto &pair : headerButtons) {
+        auto *button = findChild<QAbstractButton *>(QLatin1String(pair.button));
+        const QString line = fixedCommandLine(QLatin1String(pair.action));
+        if (button)
+            connect(button, &QAbstractButton::clicked, this, [this, line] { sendLine(line); });
+    }
+    if (auto *stop = findChild<QAbstractButton *>(QStringLiteral("SpeedButton9")))
+        connect(stop, &QAbstractButton::clicked, this, &TForm1::StopActionExecute);
+}
+
+void TForm1::sendLine(const QString &line)
+{
+    Q->SendString(line);
+}
+
+void TForm1::GoHomeExecute()
+{
+    QDesktopServices::openUrl(QUrl(QString::fromUtf8(HomePageAddress)));
+}
+
+void TForm1::CloseAcionExecute()
+{
+    close();
+}
+
+void TForm1::N8Click()
+{
+    PC->setCurrentWidget(tabLogger);
+}
+
+void TForm1::N9Click()
+{
+    PC->setCurrentWidget(tabTar);
+}
+
+void TForm1::closeEvent(QCloseEvent *event)
+{
+    Q->Disconnect();
+    event->accept();
+}
+
+void TForm1::QReceiveData(TCommPortDriver *, const char *DataPtr, int DataSize)
+{
+    m_receive->receive(DataPtr, DataSize);
+}
+
+qint64 TForm1::receivedTotal() const
+{
+    return m_receive->receivedTotal();
+}
+
+void TForm1::WriteLog(const QString &text)
+{
+    m_log->WriteLog(text);
+}
+
+void TForm1::StatClearExecute()
+{
+    m_dashboard->resetDashboard();
+    m_log->clear();
+    m_streamStatus->clear();
+    m_streamStatus->setToolTip(QString());
+}
+
+void TForm1::SaveActionExecute()
+{
+    auto text = [this](const char *name) {
+        auto *edit = findChild<QLineEdit *>(QLatin1String(name));
+        return edit ? edit->text() : QString();
+    };
+    saveSessionLog(this, SaveDialog1, *m_log, text("LL_DN"), text("LL_MN"), QDateTime::currentDateTime());
+}
+
+void TForm1::showStreamProblem(const QString &message)
+{
+    const QString stamped = QTime::currentTime().toString(QStringLiteral("HH:mm:ss")) + QStringLiteral("  ") + message;
+    m_streamStatus->setText(stamped);
+    m_streamStatus->setToolTip(stamped);
+}
+
+// DashboardSink: the decoders' way onto the page.
+void TForm1::setValue(const QString &control, const QString &text, QRgb color)
+{
+    m_dashboard->setValue(control, text, color);
+}
+
+void TForm1::setBar(const QString &bar, int position)
+{
+    m_dashboard->setBar(bar, position);
+}
+
+QString TForm1::caption(const QString &label) const
+{
+    return m_dashboard->caption(label);
+}
+
+void TForm1::setCaption(const QString &label, const QString &text)
+{
+    m_dashboard->setCaption(label, text);
+}
+
+void TForm1::fullReset()
+{
+    StatClearExecute();
+}
+
+void TForm1::feedCalibration(const QString &, const QString &, const QString &)
+{
+    // The calibration page takes readings once it exists.
+}
+
+void TForm1::appendLog(const QString &text)
+{
+    WriteLog(text);
+}
+
+void TForm1::reportDecodeError(const QString &message)
+{
+    showStreamProblem(message);
 }

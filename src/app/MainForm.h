@@ -1,11 +1,99 @@
 #pragma once
 
-#include <QMainWindow>
+#include "telemetry/DashboardSink.h"
 
-// The main window. The constructor performs the whole start-up.
-class TForm1 : public QMainWindow
+#include <QMainWindow>
+#include <memory>
+
+class Dashboard;
+class QAction;
+class QActionGroup;
+class QFileDialog;
+class QLabel;
+class QMenu;
+class QScrollArea;
+class QTabWidget;
+class ReceivePath;
+class SessionLog;
+class TCommPortDriver;
+
+// The main window: menus, action list, the two pages, the serial driver `Q`
+// and the connection handling. The constructor performs the whole start-up
+// (FormCreate). It is also the dashboard sink the decoders write through.
+class TForm1 : public QMainWindow, private DashboardSink
 {
     Q_OBJECT
 public:
     explicit TForm1(QWidget *parent = nullptr);
+    ~TForm1() override;
+
+    static const char *const HomePageAddress;
+    QString AppFolder;
+
+    // Start-up and shell.
+    void FormCreate();
+    void GoHomeExecute();
+    void CloseAcionExecute();
+    void N8Click();
+    void N9Click();
+
+    // Receive path and dashboard.
+    void QReceiveData(TCommPortDriver *Sender, const char *DataPtr, int DataSize);
+    void WriteLog(const QString &text);
+    void StatClearExecute();
+    void SaveActionExecute();
+    qint64 receivedTotal() const;
+
+    // Port discovery and connection.
+    void FindActionExecute();
+    void StartExecute(QObject *Sender);
+    void StopActionExecute();
+    void UpdateStatus();
+    void UpdatePort();
+    void UpdateSpeed(bool enable);
+
+    TCommPortDriver *driver() const { return Q; }
+    Dashboard *dashboard() const { return m_dashboard; }
+    SessionLog *sessionLog() const { return m_log; }
+
+protected:
+    void closeEvent(QCloseEvent *event) override; // FormCloseQuery
+
+private:
+    // DashboardSink
+    void setValue(const QString &control, const QString &text, QRgb color) override;
+    void setBar(const QString &bar, int position) override;
+    QString caption(const QString &label) const override;
+    void setCaption(const QString &label, const QString &text) override;
+    void fullReset() override;
+    void feedCalibration(const QString &index, const QString &kind, const QString &value) override;
+    void appendLog(const QString &text) override;
+    void reportDecodeError(const QString &message) override;
+
+    void buildFrame();
+    void buildActions();
+    void buildMenus();
+    void wireDashboard();
+    void sendLine(const QString &line);
+    void onSpeedItem(QAction *item);
+    void onConnectionLost(const QString &reason);
+    void showStreamProblem(const QString &message);
+    QAction *action(const char *name) const;
+    void addPort(int number, const QString &caption, const QString &devicePath, int index);
+
+    TCommPortDriver *Q = nullptr;
+    std::unique_ptr<ReceivePath> m_receive;
+    Dashboard *m_dashboard = nullptr;
+    SessionLog *m_log = nullptr;
+    QTabWidget *PC = nullptr;
+    QWidget *tabLogger = nullptr;
+    QWidget *tabTar = nullptr;
+    QScrollArea *scb2 = nullptr;
+    QMenu *DeviceItem = nullptr;
+    QAction *m_portEntriesEnd = nullptr; // separator N17: port entries go before it
+    QActionGroup *m_portGroup = nullptr;
+    QActionGroup *m_speedGroup = nullptr;
+    QFileDialog *SaveDialog1 = nullptr;
+    QFileDialog *SD = nullptr;
+    QLabel *m_streamStatus = nullptr;
 };

@@ -1,0 +1,285 @@
+// The main window built offscreen: frame, menus, action list, start-up state,
+// and one frame's way from a pseudo-terminal to the labels.
+#include "app/MainForm.h"
+#include "serial/CommDrv.h"
+#include "../support/PtyPair.h"
+
+#include <QAction>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QtTest>
+
+namespace {
+
+QRgb textColour(const QWidget *widget)
+{
+    const auto role = qobject_cast<const QLineEdit *>(widget) ? QPalette::Text : QPalette::WindowText;
+    return widget->palette().color(role).rgb();
+}
+
+const QRgb kGray = qRgb(128, 128, 128);
+const QRgb kRed = qRgb(255, 0, 0);
+const QRgb kBlack = qRgb(0, 0, 0);
+
+} // namespace
+
+class TestMainWindow : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void frame();
+    void actionList_data();
+    void actionList();
+    void menus_data();
+    void menus();
+    void startState();
+    void pagesSwitchFromTheMenuOnly();
+    void frameFromPtyReachesLabels();
+    void exitClosesWindowAndPort();
+};
+
+void TestMainWindow::initTestCase()
+{
+    QLocale::setDefault(QLocale::c());
+    qputenv("PROBEX_EXTRA_PORTS", "");
+}
+
+void TestMainWindow::frame()
+{
+    TForm1 form;
+    QCOMPARE(form.windowTitle(), QStringLiteral("Veltor Probex"));
+    QCOMPARE(form.height(), 600);
+    QCOMPARE(form.minimumSize(), QSize(1024, 600));
+    auto *pc = form.findChild<QTabWidget *>(QStringLiteral("PC"));
+    QVERIFY(pc);
+    QCOMPARE(pc->count(), 2);
+    QCOMPARE(pc->widget(0)->objectName(), QStringLiteral("tabLogger"));
+    QCOMPARE(pc->widget(1)->objectName(), QStringLiteral("tabTar"));
+    for (const char *name : {"Panel5", "Panel456", "Panel119", "Panel125", "Panel126", "Panel255", "SpeedButton5",
+                             "SaveDialog1", "SD", "Q", "ActionList", "MainMenu1"})
+        QVERIFY2(form.findChild<QObject *>(QLatin1String(name)), name);
+    QCOMPARE(form.findChild<QWidget *>(QStringLiteral("Panel5"))->height(), 40);
+    QCOMPARE(form.findChild<QWidget *>(QStringLiteral("Panel126"))->width(), 126);
+}
+
+void TestMainWindow::actionList_data()
+{
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<QString>("category");
+    QTest::addColumn<int>("tag");
+    const QString device = QStringLiteral("Device");
+    const struct { const char *name, *caption, *category; int tag; } rows[] = {
+        {"StopAction", "Стоп", "", 0},
+        {"FindAction", "Обновить список", "", 0},
+        {"CloseAcion", "Выход", "Common", 0},
+        {"GoHome", "Домашняя страница", "Common", 0},
+        {"StatClear", "Очистить", "", 0},
+        {"SaveAction", "Сохранить лог-файл в..", "", 0},
+        {"DoCommand", "Выполнить", "Device", 0},
+        {"DeviceRestart", "P\xd0\xb5\xd1\x81\xd1\x82\xd0\xb0\xd1\x80\xd1\x82 устройства", "Device", 0}, // Latin P
+        {"LogOn", "Включить лог с модуля", "Device", 0},
+        {"LogOff", "Выключить лог с модуля", "Device", 0},
+        {"UpdateState", "Обновить статус", "Device", 0},
+        {"UpdateParam", "Обновить параметры", "Device", 0},
+        {"GSMUpdate", "Обновить GSM", "Device", 0},
+        {"GSMLogOn", "Включить лог GSM", "Device", 0},
+        {"GSMLogOff", "Выключить лог GSM", "Device", 0},
+        {"DeviceUpdateWeb", "Обновить ПО через WEB", "Device", 0},
+        {"DeviceUpdateLocal", "Обновить ПО локально", "Device", 0},
+        {"SettingsUpdateWeb", "Обновить настройки через WEB ", "Device", 0},
+        {"CoordinatePack", "Пакет с координатами", "Device", 0},
+        {"ClearMemory", "Очистить внешнюю память", "Device", 0},
+        {"SettingsPinRead", "Прочитать", "Device", 0},
+        {"SettingsPinWrite", "Записать", "Device", 1},
+        {"SettinsPinWrite2", "Записать", "Device", 1},
+        {"SettingsStrRead", "Прочитать", "Device", 0},
+        {"SettingsStrRead2", "Прочитать", "Device", 0},
+        {"SettingsStrWrite", "Записать", "Device", 1},
+        {"SettingsStrWrite2", "Записать", "Device", 1},
+        {"SettingsStrAuto", "Автоматический режим", "Device", 0},
+        {"SettingsStrAuto2", "Автоматический режим", "Device", 0},
+    };
+    for (const auto &row : rows)
+        QTest::newRow(row.name) << QString::fromUtf8(row.caption) << QString::fromUtf8(row.category) << row.tag;
+}
+
+void TestMainWindow::actionList()
+{
+    QFETCH(QString, caption);
+    QFETCH(QString, category);
+    QFETCH(int, tag);
+    TForm1 form;
+    auto *act = form.findChild<QAction *>(QLatin1String(QTest::currentDataTag()));
+    QVERIFY(act);
+    QCOMPARE(act->text(), caption);
+    QCOMPARE(act->property("category").toString(), category);
+    QCOMPARE(act->property("tag").toInt(), tag);
+    // No port is open at start: device commands are disabled, the rest not.
+    QCOMPARE(act->isEnabled(), category != QLatin1String("Device"));
+}
+
+void TestMainWindow::menus_data()
+{
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QStringList>("items"); // name=caption[@shortcut], "-" for separators
+    QTest::newRow("FileItem") << "&Файл"
+                              << QStringList{"N7=Очистить лог-файл", "N5=Сохранить лог-файл в..", "N3=-",
+                                             "N21=Домашняя страница", "N20=-", "N2=Выход"};
+    QTest::newRow("DeviceItem") << "&COM порт"
+                                << QStringList{"StopItem=Стоп@Ctrl+Space", "N4=-", "N17=-",
+                                               "br1=Скорость 115200 бит/с", "br2=Скорость 38400 бит/с",
+                                               "br3=Скорость 19200 бит/с", "br4=Скорость 9600 бит/с",
+                                               "br5=Скорость 4800 бит/с", "N1=-", "FindItem=Обновить список@Ctrl+R"};
+    QTest::newRow("CommandsItem")
+        << "Команды"
+        << QStringList{QString::fromUtf8("P1=P\xd0\xb5\xd1\x81\xd1\x82\xd0\xb0\xd1\x80\xd1\x82 устройства"),
+                       "N28=-", "N14=Включить лог с модуля", "N15=Выключить лог с модуля", "N27=-",
+                       "GSMLogOn1=Включить лог GSM", "GSMLogOff1=Выключить лог GSM", "N16=-",
+                       "N18=Обновить параметры", "N19=Обновить статус", "GSMUpdate1=Обновить GSM", "N22=-",
+                       "WEB1=Обновить ПО через WEB", "N23=Обновить ПО локально",
+                       "WEB2=Обновить настройки через WEB ", "N24=-", "N25=Пакет с координатами",
+                       "N26=Очистить внешнюю память"};
+}
+
+void TestMainWindow::menus()
+{
+    QFETCH(QString, title);
+    QFETCH(QStringList, items);
+    TForm1 form;
+    auto *menu = form.findChild<QMenu *>(QLatin1String(QTest::currentDataTag()));
+    QVERIFY(menu);
+    QCOMPARE(menu->title(), title);
+    QStringList seen;
+    for (QAction *item : menu->actions()) {
+        if (item->property("tag").toInt() > 0)
+            continue; // port entries of this machine
+        QString text = item->objectName() + QLatin1Char('=') + (item->isSeparator() ? QStringLiteral("-") : item->text());
+        if (!item->shortcut().isEmpty())
+            text += QLatin1Char('@') + item->shortcut().toString(QKeySequence::PortableText);
+        seen << text;
+    }
+    QCOMPARE(seen, items);
+
+    // The two page titles stand last in the bar and act at once.
+    const QList<QAction *> bar = form.menuBar()->actions();
+    QCOMPARE(bar.at(bar.size() - 2)->text(), QStringLiteral("Логгер"));
+    QCOMPARE(bar.last()->text(), QStringLiteral("Тарировка"));
+    QVERIFY(!bar.last()->menu());
+}
+
+void TestMainWindow::startState()
+{
+    TForm1 form;
+    QVERIFY(form.findChild<QAction *>(QStringLiteral("br1"))->isChecked());
+    for (const char *name : {"br2", "br3", "br4", "br5"})
+        QVERIFY(form.findChild<QAction *>(QLatin1String(name))->isEnabled());
+    QVERIFY(!form.driver()->Connected());
+    auto *status = form.findChild<QLabel *>(QStringLiteral("L_PSTAT"));
+    QCOMPARE(status->text(), QStringLiteral("Нет подключения"));
+    QCOMPARE(textColour(status), kRed);
+    QCOMPARE(form.findChild<QLabel *>(QStringLiteral("L_PNUM"))->text(), QStringLiteral("---"));
+    int values = 0;
+    for (QWidget *w : form.findChildren<QWidget *>()) {
+        if (!w->objectName().startsWith(QLatin1String("LL_")))
+            continue;
+        if (auto *label = qobject_cast<QLabel *>(w)) {
+            QCOMPARE(label->text(), QStringLiteral("-"));
+            QCOMPARE(textColour(label), kGray);
+            ++values;
+        }
+    }
+    QVERIFY(values > 100);
+    QCOMPARE(form.findChild<QPlainTextEdit *>(QStringLiteral("Memo"))->toPlainText(), QString());
+}
+
+void TestMainWindow::pagesSwitchFromTheMenuOnly()
+{
+    TForm1 form;
+    form.show();
+    auto *pc = form.findChild<QTabWidget *>(QStringLiteral("PC"));
+    QCOMPARE(pc->currentIndex(), 0);
+    QVERIFY(!pc->tabBar()->isVisible());
+    form.findChild<QAction *>(QStringLiteral("N9"))->trigger();
+    QCOMPARE(pc->currentWidget()->objectName(), QStringLiteral("tabTar"));
+    form.findChild<QAction *>(QStringLiteral("N8"))->trigger();
+    QCOMPARE(pc->currentWidget()->objectName(), QStringLiteral("tabLogger"));
+}
+
+void TestMainWindow::frameFromPtyReachesLabels()
+{
+    PtyPair pty;
+    if (!pty.isOpen())
+        QSKIP("No pseudo-terminals on this machine (/dev/ptmx)");
+    qputenv("PROBEX_EXTRA_PORTS", pty.slavePath().toLocal8Bit());
+    TForm1 form;
+    qputenv("PROBEX_EXTRA_PORTS", "");
+    QAction *entry = nullptr;
+    for (QAction *item : form.findChild<QMenu *>(QStringLiteral("DeviceItem"))->actions()) {
+        if (item->property("devicePath").toString() == pty.slavePath())
+            entry = item;
+    }
+    QVERIFY(entry);
+    entry->trigger();
+    QVERIFY(form.driver()->Connected());
+    auto *pin = form.findChild<QLabel *>(QStringLiteral("LL_PIN"));
+    auto *sats = form.findChild<QLabel *>(QStringLiteral("LL_GS0"));
+    auto *memo = form.findChild<QPlainTextEdit *>(QStringLiteral("Memo"));
+
+    // 21 bytes, then a frame split across two writes and one more: 21 + 8 + 8.
+    QVERIFY(pty.write(">GS=9;45;120;12;270\r\n"));
+    QTRY_COMPARE(sats->text(), QStringLiteral("9"));
+    QCOMPARE(pin->text(), QStringLiteral("21 B"));
+    QCOMPARE(textColour(pin), kGray);
+    QCOMPARE(textColour(sats), kBlack);
+    QVERIFY(pty.write(">ML=1"));
+    QTest::qWait(50);
+    QVERIFY(pty.write("7\r\n>DN=U7\r\n"));
+    QTRY_COMPARE(form.findChild<QLabel *>(QStringLiteral("LL_ML"))->text(), QStringLiteral("[17]"));
+    QTRY_COMPARE(form.findChild<QLineEdit *>(QStringLiteral("LL_DN"))->text(), QStringLiteral("U7"));
+    QCOMPARE(pin->text(), QStringLiteral("37 B"));
+    QCOMPARE(form.receivedTotal(), qint64(37));
+    QTRY_VERIFY(memo->toPlainText().contains(QStringLiteral(">DN=U7")));
+
+    // The terminal restarts: everything is cleared, the total is not.
+    QVERIFY(pty.write(">SERV=0\r\n"));
+    QTRY_COMPARE(sats->text(), QStringLiteral("-"));
+    QCOMPARE(textColour(sats), kGray);
+    QCOMPARE(form.findChild<QLineEdit *>(QStringLiteral("LL_DN"))->text(), QStringLiteral("-"));
+    QCOMPARE(form.receivedTotal(), qint64(46));
+    QVERIFY(!memo->toPlainText().contains(QStringLiteral(">DN=U7")));
+
+    // A command goes out as one line.
+    form.findChild<QAction *>(QStringLiteral("UpdateState"))->trigger();
+    QCOMPARE(pty.read(6), QByteArray("\r>I 1\n"));
+}
+
+void TestMainWindow::exitClosesWindowAndPort()
+{
+    PtyPair pty;
+    if (!pty.isOpen())
+        QSKIP("No pseudo-terminals on this machine (/dev/ptmx)");
+    qputenv("PROBEX_EXTRA_PORTS", pty.slavePath().toLocal8Bit());
+    TForm1 form;
+    qputenv("PROBEX_EXTRA_PORTS", "");
+    form.show();
+    QAction *entry = nullptr;
+    for (QAction *item : form.findChild<QMenu *>(QStringLiteral("DeviceItem"))->actions()) {
+        if (item->property("devicePath").toString() == pty.slavePath())
+            entry = item;
+    }
+    QVERIFY(entry);
+    entry->trigger();
+    QVERIFY(form.driver()->Connected());
+    form.findChild<QAction *>(QStringLiteral("N2"))->trigger();
+    QVERIFY(!form.isVisible());
+    QVERIFY(!form.driver()->Connected());
+}
+
+QTEST_MAIN(TestMainWindow)
+#include "tst_mainwindow.moc"
