@@ -351,18 +351,30 @@ private slots:
         QTRY_COMPARE(strip->text(), QStringLiteral("Подключение COM"));
     }
 
+    void myPanelFrame_data()
+    {
+        QTest::addColumn<bool>("fillsItself");
+        QTest::newRow("own ground") << true;
+        QTest::newRow("ground of its container") << false;
+    }
     void myPanelFrame()
     {
+        QFETCH(bool, fillsItself);
+        const QColor ground(200, 10, 10);
         QWidget host;
+        QPalette palette = host.palette();
+        palette.setColor(QPalette::Window, fillsItself ? QColor(Qt::white) : ground);
+        host.setPalette(palette);
+        host.setAutoFillBackground(true);
         auto *cell = new TMyPanel(QStringLiteral("12,5"), &host);
-        QPalette palette = cell->palette();
-        palette.setColor(QPalette::Window, QColor(200, 10, 10));
-        cell->setPalette(palette);
-        cell->setAutoFillBackground(true);
+        if (fillsItself) {
+            palette.setColor(QPalette::Window, ground);
+            cell->setPalette(palette);
+            cell->setAutoFillBackground(true);
+        }
         cell->setGeometry(0, 0, 60, 20);
         QCOMPARE(cell->text(), QStringLiteral("12,5"));
         const QImage image = cell->grab().toImage();
-        const QColor ground(200, 10, 10);
         const QColor rule = QColor::fromRgba(TMyPanel::kRuleColor);
         QCOMPARE(image.pixelColor(30, 0), ground); // top blends in
         QCOMPARE(image.pixelColor(0, 10), ground); // left blends in
