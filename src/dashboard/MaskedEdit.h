@@ -12,8 +12,8 @@ class MaskedEdit : public QLineEdit
 public:
     explicit MaskedEdit(QWidget *parent = nullptr);
 
-    // Restricts the edit to `positions` digits; an unfilled position shows
-    // as "*".
+    // Restricts typing to `positions` digits; an empty edit shows one "*"
+    // per position.
     void setDigitMask(int positions);
     int digitPositions() const { return m_positions; }
 

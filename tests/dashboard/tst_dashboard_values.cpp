@@ -333,14 +333,20 @@ private slots:
         QTest::newRow("full PIN") << "1234" << "1234";
         QTest::newRow("two digits") << "12" << "12  ";
         QTest::newRow("empty") << "" << "    ";
-        QTest::newRow("letters are refused") << "1a2" << "12  ";
+        QTest::newRow("longer text is cut") << "123456" << "1234";
     }
     void pinEditReadsBlanksAsSpaces()
     {
         QFETCH(QString, shown);
         QFETCH(QString, value);
         m_dashboard->setValue(QStringLiteral("LL_SP2"), shown, clBlack);
-        QCOMPARE(qobject_cast<MaskedEdit *>(w("LL_SP2"))->value(), value);
+        auto *pin = qobject_cast<MaskedEdit *>(w("LL_SP2"));
+        QCOMPARE(pin->value(), value);
+        // Typing is held to digits.
+        pin->clear();
+        pin->setFocus();
+        QTest::keyClicks(pin, QStringLiteral("1a2b"));
+        QCOMPARE(pin->value(), QStringLiteral("12  "));
     }
 
     void everyDecoderControlExistsWithItsKind()
