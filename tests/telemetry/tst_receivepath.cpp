@@ -66,6 +66,7 @@ private slots:
     void conversionErrorStopsFrameKeepsEarlierValues();
     void conversionErrorReportShortensLongFields();
 
+    void recordingSinkStartsAndResetsLikeTheWindow();
     void tableHasTheReceiveOrder();
     void sharedDecodersMatchTheirRowTables();
     void controlNamesMatchWhatDecodersWrite();
@@ -233,6 +234,45 @@ void TestReceivePath::conversionErrorReportShortensLongFields()
     QCOMPARE(sink.decodeErrors().size(), 1);
     QCOMPARE(sink.decodeErrors().first(),
              QStringLiteral("Cannot convert field \"%1...\" of >GAS=10;").arg(QString(64, QLatin1Char('y'))));
+}
+
+void TestReceivePath::recordingSinkStartsAndResetsLikeTheWindow()
+{
+    RecordingSink sink;
+    for (int row = 0; row < 8; ++row)
+        QCOMPARE(sink.caption(QStringLiteral("LL%1").arg(row)), QStringLiteral("%1:").arg(row));
+    for (int row = 0; row < 6; ++row) {
+        QCOMPARE(sink.caption(QStringLiteral("LLS%1").arg(row)), QStringLiteral(":"));
+        QCOMPARE(sink.caption(QStringLiteral("LLOWT%1").arg(row)), QStringLiteral(":"));
+    }
+    sink.setValue("LL_GS0", "9", clOlive);
+    sink.setValue("LL_GS0", "10", clBlack);
+    sink.setBar("SB_ML", 17);
+    sink.setCaption("LLS3", "85:");
+    sink.feedCalibration("1", "Y", "2");
+    sink.appendLog("line");
+    sink.reportDecodeError("bad");
+    QCOMPARE(sink.text("LL_GS0"), QStringLiteral("10"));
+    QCOMPARE(sink.color("LL_GS0"), clBlack);
+    QCOMPARE(sink.writes().size(), 2);
+    QCOMPARE(sink.writes().first().text, QStringLiteral("9"));
+    QCOMPARE(sink.writes().first().color, clOlive);
+    QCOMPARE(sink.bar("SB_ML"), 17);
+
+    sink.fullReset();
+    QCOMPARE(sink.fullResetCount(), 1);
+    QVERIFY(!sink.hasValue("LL_GS0"));
+    QCOMPARE(sink.color("LL_GS0"), clGray);
+    QCOMPARE(sink.bar("SB_ML"), 0);
+    QCOMPARE(sink.caption("LLS3"), QStringLiteral(":"));
+    // Histories outlive the reset; clearHistory drops them.
+    QCOMPARE(sink.writes().size(), 2);
+    QCOMPARE(sink.feeds().size(), 1);
+    QCOMPARE(sink.logLines(), QStringList{QStringLiteral("line")});
+    QCOMPARE(sink.decodeErrors(), QStringList{QStringLiteral("bad")});
+    sink.clearHistory();
+    QVERIFY(sink.writes().isEmpty() && sink.feeds().isEmpty() && sink.logLines().isEmpty()
+            && sink.decodeErrors().isEmpty() && sink.touched().isEmpty());
 }
 
 void TestReceivePath::tableHasTheReceiveOrder()
