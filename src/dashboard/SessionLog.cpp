@@ -9,12 +9,17 @@
 #include <QSaveFile>
 #include <QScopeGuard>
 #include <QTemporaryFile>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
 
 namespace {
 
 // A batch this large is pushed at once instead of waiting for the timer, so
 // a flood between two ticks cannot pile up memory.
 constexpr qsizetype kMaxPendingMemoChars = 16 * 1024 * 1024;
+// Lines dropped from the memo's top in one go once it is full.
+constexpr int kMemoTrimStep = SessionLog::kMemoMaxLines / 10;
 constexpr qsizetype kSpoolChunk = 1024 * 1024;
 constexpr qint64 kCopyChunk = 1024 * 1024;
 
@@ -95,10 +100,23 @@ void SessionLog::flushMemo()
     if (m_memoPending.isEmpty())
         return;
     if (m_memo) {
-        // A batch that fills the cap replaces everything shown: dropping
-        // the old blocks first is cheaper than letting the cap evict them.
-        if (m_memoPending.size() >= m_memo->maximumBlockCount() && m_memo->maximumBlockCount() > 0)
+        const int cap = kMemoMaxLines;
+        QTextDocument *doc = m_memo->document();
+        if (m_memoPending.size() + kMemoTrimStep >= cap) {
+            // The batch replaces (nearly) everything shown.
             m_memo->clear();
+        } else if (!doc->isEmpty() && doc->blockCount() + m_memoPending.size() > cap) {
+            // Trimming the top costs about as much for one block as for
+            // thousands, so make room for a good stretch of batches at once
+            // rather than letting the cap cut a few blocks at every batch.
+            // Positions, not cursor moves: moving block by block would lay
+            // out every block it passes.
+            const int drop = doc->blockCount() + int(m_memoPending.size()) - cap + kMemoTrimStep;
+            QTextCursor cursor(doc);
+            cursor.setPosition(0);
+            cursor.setPosition(doc->findBlockByNumber(drop).position(), QTextCursor::KeepAnchor);
+            cursor.removeSelectedText();
+        }
         // appendPlainText follows the end only if the view was at the end.
         m_memo->appendPlainText(m_memoPending.join(QLatin1Char('\n')));
     }

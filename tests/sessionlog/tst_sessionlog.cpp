@@ -29,6 +29,7 @@ private slots:
     void memo_receivesLinesInBatches();
     void memo_innerBreakStaysOneLine();
     void memo_isBoundedAndWithoutUndo();
+    void memo_fullKeepsTheLatestLinesInOrder();
     void clear_emptiesMemoSpoolAndCount();
     void destruction_removesSpool();
     void spoolUnavailable_keepsLinesAndReportsOnce();
@@ -143,6 +144,36 @@ void TestSessionLog::memo_isBoundedAndWithoutUndo()
     QVERIFY(memo.maximumBlockCount() >= 100000);
     QVERIFY(!memo.isUndoRedoEnabled());
     QVERIFY(memo.isReadOnly());
+}
+
+void TestSessionLog::memo_fullKeepsTheLatestLinesInOrder()
+{
+    QPlainTextEdit memo;
+    memo.resize(300, 200);
+    memo.show();
+    SessionLog log(&memo);
+    const auto frame = [](int n) { return ">GK=" + QString::number(n) + "\r\n"; };
+    const auto shown = [](int n) { return "09:05:03.007  >GK=" + QString::number(n); };
+
+    int n = 0;
+    for (; n < SessionLog::kMemoMaxLines - 500; ++n)
+        log.appendAt(kT0, frame(n));
+    log.flush();
+    // Batches as the timer delivers them, past the cap.
+    for (int batch = 0; batch < 30; ++batch) {
+        for (int i = 0; i < 1000; ++i, ++n)
+            log.appendAt(kT0, frame(n));
+        log.flush();
+        QVERIFY(memo.blockCount() <= SessionLog::kMemoMaxLines);
+    }
+    QCOMPARE(log.lineCount(), qint64(n));
+    QVERIFY(memo.blockCount() >= SessionLog::kMemoMaxLines / 2);
+    QCOMPARE(memo.document()->lastBlock().text(), shown(n - 1));
+    // What is shown is the unbroken tail of the session.
+    const int firstShown = n - memo.blockCount();
+    QCOMPARE(memo.document()->firstBlock().text(), shown(firstShown));
+    QCOMPARE(memo.document()->findBlockByNumber(memo.blockCount() / 2).text(),
+             shown(firstShown + memo.blockCount() / 2));
 }
 
 void TestSessionLog::clear_emptiesMemoSpoolAndCount()

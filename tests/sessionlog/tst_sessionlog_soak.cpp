@@ -49,7 +49,10 @@ void TestSessionLogSoak::millionsOfLines_boundedAndComplete()
           rssAfter - rssBefore);
 
     QCOMPARE(log.lineCount(), qint64(kLines));
-    QVERIFY(memo.blockCount() <= memo.maximumBlockCount());
+    QVERIFY(memo.maximumBlockCount() >= 100000);
+    QVERIFY(memo.blockCount() <= SessionLog::kMemoMaxLines);
+    QCOMPARE(memo.document()->firstBlock().text().mid(14),
+             ">GS=" + QString::number(kLines - memo.blockCount()) + ";45;120;12;270");
     QCOMPARE(memo.document()->lastBlock().text(), QStringLiteral("00:33:19.999  >GS=1999999;45;120;12;270"));
     if (rssBefore > 0)
         QVERIFY2(rssAfter - rssBefore < 300 * 1024, "memory grew with the session");
