@@ -17,6 +17,7 @@
 #include <QDateTime>
 #include <QDesktopServices>
 #include <QFileDialog>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -28,6 +29,7 @@
 #include <QTabBar>
 #include <QTabWidget>
 #include <QToolButton>
+#include <QScreen>
 #include <QUrl>
 #include <QVBoxLayout>
 
@@ -98,7 +100,7 @@ TForm1::TForm1(QWidget *parent) : QMainWindow(parent)
 
     setMinimumSize(1024, 600);
     resize(1008, 710);
-    move(620, 291);
+    placeOnScreen();
 
     FormCreate();
 }
@@ -124,6 +126,22 @@ void TForm1::FormCreate()
     m_dashboard->Panel0Resize();
     FindActionExecute();
     UpdateStatus();
+}
+
+void TForm1::placeOnScreen()
+{
+    // Where the window was designed to open, but never partly off a screen
+    // smaller than that.
+    QRect frame(QPoint(620, 291), QSize(width(), 600));
+    if (const QScreen *screen = QGuiApplication::primaryScreen()) {
+        const QRect available = screen->availableGeometry();
+        if (frame.right() > available.right())
+            frame.moveRight(available.right());
+        if (frame.bottom() > available.bottom())
+            frame.moveBottom(available.bottom());
+        frame.moveTopLeft(QPoint(qMax(frame.left(), available.left()), qMax(frame.top(), available.top())));
+    }
+    move(frame.topLeft());
 }
 
 void TForm1::buildActions()

@@ -70,6 +70,7 @@ private:
     void appendLog(const QString &text) override;
     void reportDecodeError(const QString &message) override;
 
+    void placeOnScreen();
     void buildFrame();
     void buildActions();
     void buildMenus();

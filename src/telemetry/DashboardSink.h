@@ -1,6 +1,7 @@
 #pragma once
 
-#include <QRgb>
+#include "telemetry/StatusColors.h"
+
 #include <QString>
 
 // The one seam between decoding and display. Decoders write only through
@@ -14,7 +15,7 @@ public:
     // SetV: a label or plain edit takes text and colour, a masked edit the
     // text only (its change handler runs); the first value of a folded
     // sensor row unfolds it.
-    virtual void setValue(const QString &control, const QString &text, QRgb color) = 0;
+    virtual void setValue(const QString &control, const QString &text, Rgb color) = 0;
     // Position of a progress bar (SB_PB, SB_ML).
     virtual void setBar(const QString &bar, int position) = 0;
     // Row captions (LL0..LL7, LLS0..LLS5, LLOWT0..LLOWT5): the fuel-level and

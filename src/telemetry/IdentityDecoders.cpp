@@ -31,7 +31,7 @@ constexpr ModelName kModels[] = {
 struct ShownState
 {
     const char16_t *text; // nullptr: the control is not written
-    QRgb color;
+    Rgb color;
 };
 
 // Update job states by their number; an unknown state reads as state 0.
@@ -83,7 +83,7 @@ struct BatteryBand
 {
     qint32 fromMillivolts;
     int barStep;
-    QRgb color;
+    Rgb color;
 };
 
 // Highest band first; the colour follows the integer millivolts.
@@ -176,7 +176,7 @@ void df(FieldScanner &scanner, DashboardSink &sink)
 void pb(FieldScanner &scanner, DashboardSink &sink)
 {
     const qint32 supply = scanner.ReadIntField(kFieldSeparator);
-    const QRgb supplyColor = supply < 7000 ? clRed : supply < 12000 ? clOlive : clBlack;
+    const Rgb supplyColor = supply < 7000 ? clRed : supply < 12000 ? clOlive : clBlack;
     sink.setValue(QStringLiteral("LL_PB0"), volts(supply), supplyColor);
 
     const qint32 battery = scanner.ReadIntField(kRecordEnd);

@@ -20,7 +20,7 @@ struct StageCondition
     Match match;
     int stage;
     const char16_t *text;
-    QRgb color;
+    Rgb color;
 };
 
 struct StageRow
@@ -54,7 +54,7 @@ bool holds(const StageCondition &condition, qint32 stage)
     return true;
 }
 
-QRgb satelliteColor(qint32 count)
+Rgb satelliteColor(qint32 count)
 {
     // Taken as unsigned: a negative count lands in the last band.
     const auto n = quint32(count);
@@ -65,7 +65,7 @@ QRgb satelliteColor(qint32 count)
     return clBlack;
 }
 
-QRgb hdopColor(qint32 tenths)
+Rgb hdopColor(qint32 tenths)
 {
     if (tenths > 30)
         return clRed;

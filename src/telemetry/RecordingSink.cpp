@@ -17,7 +17,7 @@ void RecordingSink::resetCaptions()
     }
 }
 
-void RecordingSink::setValue(const QString &control, const QString &text, QRgb color)
+void RecordingSink::setValue(const QString &control, const QString &text, Rgb color)
 {
     m_values.insert(control, Shown{text, color});
     m_writes.append(Write{control, text, color});
@@ -70,7 +70,7 @@ QString RecordingSink::text(const QString &control) const
     return it == m_values.constEnd() ? QString() : it->text;
 }
 
-QRgb RecordingSink::color(const QString &control) const
+Rgb RecordingSink::color(const QString &control) const
 {
     const auto it = m_values.constFind(control);
     return it == m_values.constEnd() ? StatusColor::clGray : it->color;

@@ -16,7 +16,7 @@ public:
     {
         QString control;
         QString text;
-        QRgb color;
+        Rgb color;
     };
     struct Feed
     {
@@ -32,7 +32,7 @@ public:
     // Starts as the window does after its start-up reset.
     RecordingSink();
 
-    void setValue(const QString &control, const QString &text, QRgb color) override;
+    void setValue(const QString &control, const QString &text, Rgb color) override;
     void setBar(const QString &bar, int position) override;
     QString caption(const QString &label) const override;
     void setCaption(const QString &label, const QString &text) override;
@@ -47,7 +47,7 @@ public:
     // a null text and clGray for none.
     bool hasValue(const QString &control) const { return m_values.contains(control); }
     QString text(const QString &control) const;
-    QRgb color(const QString &control) const;
+    Rgb color(const QString &control) const;
     // A bar's position; 0 until set, as after the reset.
     int bar(const QString &bar) const { return m_bars.value(bar, 0); }
 
@@ -67,7 +67,7 @@ private:
     struct Shown
     {
         QString text;
-        QRgb color;
+        Rgb color;
     };
 
     void resetCaptions();

@@ -19,7 +19,7 @@ struct Expect
 {
     QString control;
     QString text;
-    QRgb color = StatusColor::clBlack;
+    Rgb color = StatusColor::clBlack;
 };
 using Expects = QList<Expect>;
 using Feeds = QList<RecordingSink::Feed>;
@@ -52,7 +52,7 @@ inline void feedFrames(ReceivePath &path, RecordingSink &sink, const QStringList
     }
 }
 
-inline QString colorName(QRgb color)
+inline QString colorName(Rgb color)
 {
     return QStringLiteral("#%1").arg(color, 8, 16, QLatin1Char('0'));
 }

@@ -190,7 +190,7 @@ void TestDecoders::navigationGsm_data()
         const char *name;
         const char *count;
         const char *shown;
-        QRgb color;
+        Rgb color;
     };
     const Satellites satellites[] = {
         {"GS 4 satellites", "4", "4", clRed},     {"GS 5 satellites", "5", "5", clOlive},
@@ -206,7 +206,7 @@ void TestDecoders::navigationGsm_data()
         const char *name;
         int tenths;
         const char *shown;
-        QRgb color;
+        Rgb color;
     };
     const Hdop hdops[] = {
         {"GS HDOP 20", 20, "2.0", clBlack}, {"GS HDOP 21", 21, "2.1", clOlive}, {"GS HDOP 30", 30, "3.0", clOlive},
