@@ -4,6 +4,7 @@
 #include "SessionLogTestUtil.h"
 #include "dashboard/LogText.h"
 #include "dashboard/SessionLog.h"
+#include "telemetry/Cp1251.h"
 
 #include <QPlainTextEdit>
 #include <QSignalSpy>
@@ -26,6 +27,7 @@ private slots:
 
     void save_exactBytes_data();
     void save_exactBytes();
+    void save_strangeFramesFixture();
     void memo_receivesLinesInBatches();
     void memo_innerBreakStaysOneLine();
     void memo_isBoundedAndWithoutUndo();
@@ -99,6 +101,32 @@ void TestSessionLog::save_exactBytes()
     QCOMPARE(log.lineCount(), qint64(frames.size()));
     log.flush();
     QVERIFY(log.saveTo(path, &error));
+    QCOMPARE(readFile(path), expected);
+}
+
+void TestSessionLog::save_strangeFramesFixture()
+{
+    // Raw bytes as the terminal sent them, cut into frames at each LF the
+    // way the driver does (the last one without LF, as a full buffer is
+    // delivered); the saved log must match the fixture byte for byte: bytes
+    // above 127, NUL and control bytes, inner CR, masked secrets.
+    const QByteArray raw = readFile(QStringLiteral(PROBEX_TEST_DATA "/sessionlog/strange-frames.bin"));
+    const QByteArray expected = readFile(QStringLiteral(PROBEX_TEST_DATA "/sessionlog/strange-frames.log"));
+    QVERIFY(!raw.isEmpty() && !expected.isEmpty());
+
+    SessionLog log(nullptr);
+    qsizetype start = 0;
+    while (start < raw.size()) {
+        const qsizetype lf = raw.indexOf('\n', start);
+        const qsizetype end = lf < 0 ? raw.size() : lf + 1;
+        log.appendAt(kT0, Cp1251::toUnicode(raw.mid(start, end - start)));
+        start = end;
+    }
+    QCOMPARE(log.lineCount(), qint64(10));
+
+    const QString path = m_files.filePath("strange-frames.log");
+    QString error;
+    QVERIFY2(log.saveTo(path, &error), qPrintable(error));
     QCOMPARE(readFile(path), expected);
 }
 

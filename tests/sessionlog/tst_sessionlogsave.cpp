@@ -10,6 +10,7 @@
 #include <QFileDialog>
 #include <QMessageBox>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -24,13 +25,21 @@ namespace {
 const QDateTime kNow(QDate(2026, 12, 14), QTime(9, 5, 22));
 const QTime kT0(9, 5, 3, 7);
 
-// Runs `answer` on the next modal widget once it is open.
-void whenModal(std::function<void(QWidget *)> answer)
+// Runs `answer` on the next modal dialog of kind T once it is open. The
+// answer belongs to `context`: when a test ends, its unused answers go
+// with it instead of answering the next test's dialogs.
+template <typename T>
+void whenModal(QObject *context, std::function<void(T *)> answer)
 {
-    QTimer::singleShot(0, [answer = std::move(answer)]() {
-        QWidget *modal = nullptr;
-        QTRY_VERIFY_WITH_TIMEOUT((modal = QApplication::activeModalWidget()) != nullptr, 5000);
+    QTimer::singleShot(0, context, [answer = std::move(answer)]() {
+        T *modal = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((modal = qobject_cast<T *>(QApplication::activeModalWidget())) != nullptr,
+                                 5000);
+        QPointer<QDialog> dialog = modal;
         answer(modal);
+        // An answer that failed half-way must not leave the dialog open.
+        if (dialog && dialog->isVisible())
+            dialog->reject();
     });
 }
 
@@ -62,6 +71,9 @@ private:
     void fillLog();
 
     QTemporaryDir m_tmp;
+    QObject *m_answers = nullptr; // owns the pending answers of one test
+    bool m_boxExpected = false;
+    QString m_unexpectedBox;
     QWidget *m_window = nullptr;
     QFileDialog *m_dialog = nullptr;
     QPlainTextEdit *m_memo = nullptr;
@@ -76,6 +88,20 @@ void TestSessionLogSave::initTestCase()
 
 void TestSessionLogSave::init()
 {
+    m_answers = new QObject;
+    m_boxExpected = false;
+    m_unexpectedBox.clear();
+    // A message box no test asked for (a save reported as failed) is
+    // noted and closed, so the test fails instead of waiting forever.
+    auto *watch = new QTimer(m_answers);
+    connect(watch, &QTimer::timeout, this, [this] {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        if (!box || m_boxExpected)
+            return;
+        m_unexpectedBox = box->text();
+        box->reject();
+    });
+    watch->start(200);
     m_window = new QWidget;
     m_dialog = new QFileDialog(m_window);
     m_dialog->setObjectName("SaveDialog1");
@@ -88,6 +114,9 @@ void TestSessionLogSave::init()
 
 void TestSessionLogSave::cleanup()
 {
+    delete m_answers;
+    m_answers = nullptr;
+    QVERIFY2(m_unexpectedBox.isEmpty(), qPrintable(m_unexpectedBox));
     delete m_window;
     m_window = nullptr;
 }
@@ -102,7 +131,7 @@ void TestSessionLogSave::fillLog()
 void TestSessionLogSave::dialog_isSetUpForSaving()
 {
     bool seen = false;
-    whenModal([&](QWidget *modal) {
+    whenModal<QFileDialog>(m_answers, [&](QFileDialog *modal) {
         seen = true;
         QCOMPARE(modal, m_dialog);
         QCOMPARE(m_dialog->acceptMode(), QFileDialog::AcceptSave);
@@ -130,7 +159,7 @@ void TestSessionLogSave::proposedName_staysInsideTheFolder()
     QFETCH(QString, unitId);
     fillLog();
     QString chosen;
-    whenModal([&](QWidget *) {
+    whenModal<QFileDialog>(m_answers, [&](QFileDialog *) {
         chosen = m_dialog->selectedFiles().value(0);
         acceptDialog(m_dialog);
     });
@@ -147,7 +176,7 @@ void TestSessionLogSave::save_writesWholeSession()
 {
     fillLog();
     const QString path = m_tmp.filePath("session.log");
-    whenModal([&](QWidget *) {
+    whenModal<QFileDialog>(m_answers, [&](QFileDialog *) {
         m_dialog->selectFile(path);
         acceptDialog(m_dialog);
     });
@@ -163,14 +192,13 @@ void TestSessionLogSave::save_writesWholeSession()
 void TestSessionLogSave::existingFile_askedBeforeReplacing_noKeepsIt()
 {
     fillLog();
+    m_boxExpected = true;
     const QString path = m_tmp.filePath("kept.log");
     QVERIFY(writeFile(path, "earlier log\r\n"));
 
     QString question;
-    whenModal([&](QWidget *) {
-        whenModal([&](QWidget *modal) {
-            auto *box = qobject_cast<QMessageBox *>(modal);
-            QVERIFY(box);
+    whenModal<QFileDialog>(m_answers, [&](QFileDialog *) {
+        whenModal<QMessageBox>(m_answers, [&](QMessageBox *box) {
             question = box->text();
             box->button(QMessageBox::No)->click();
         });
@@ -189,7 +217,7 @@ void TestSessionLogSave::cancel_writesNothing()
 {
     fillLog();
     const QStringList before = QDir(m_tmp.path()).entryList(QDir::Files);
-    whenModal([&](QWidget *) { m_dialog->reject(); });
+    whenModal<QFileDialog>(m_answers, [&](QFileDialog *) { m_dialog->reject(); });
     saveSessionLog(m_window, m_dialog, *m_log, "U", "M", kNow);
     QCOMPARE(QDir(m_tmp.path()).entryList(QDir::Files), before);
     QCOMPARE(m_log->lineCount(), qint64(3));
@@ -213,13 +241,12 @@ void TestSessionLogSave::failedSave_showsMessageWithFileName()
     }
     const QString path = folder + "/refused.log";
 
+    m_boxExpected = true;
     QString message;
     QMessageBox::Icon icon = QMessageBox::NoIcon;
     QWidget *boxParent = nullptr;
-    whenModal([&](QWidget *) {
-        whenModal([&](QWidget *modal) {
-            auto *box = qobject_cast<QMessageBox *>(modal);
-            QVERIFY(box);
+    whenModal<QFileDialog>(m_answers, [&](QFileDialog *) {
+        whenModal<QMessageBox>(m_answers, [&](QMessageBox *box) {
             message = box->text();
             icon = box->icon();
             boxParent = box->parentWidget();
