@@ -256,6 +256,7 @@ void TForm1::buildFrame()
     m_dashboard = new Dashboard(tabLogger);
     m_dashboard->setCalibrationPage(tabTar);
     m_log = new SessionLog(findChild<QPlainTextEdit *>(QStringLiteral("Memo")), this);
+    connect(m_log, &SessionLog::spoolError, this, &TForm1::showStreamProblem);
 }
 
 void TForm1::buildMenus()

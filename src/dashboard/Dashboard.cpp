@@ -162,15 +162,23 @@ QPushButton *makeButton(const ButtonSpec &spec)
 
 Dashboard::Dashboard(QWidget *loggerPage) : QObject(loggerPage), m_page(loggerPage)
 {
-    m_panel0 = new QWidget(loggerPage);
+    // The page scrolls vertically when a column holds more than the window's
+    // height shows, so no section is ever out of reach.
+    m_pageScroll = new QScrollArea(loggerPage);
+    m_pageScroll->setObjectName(QStringLiteral("scbLogger"));
+    m_pageScroll->setFrameShape(QFrame::NoFrame);
+    m_pageScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_pageScroll->setWidgetResizable(true);
+    m_panel0 = new QWidget;
     m_panel0->setObjectName(QStringLiteral("Panel0"));
     fillBackground(m_panel0, StatusColor::clWhite);
+    m_pageScroll->setWidget(m_panel0);
     if (auto *pageLayout = loggerPage->layout()) {
-        pageLayout->addWidget(m_panel0);
+        pageLayout->addWidget(m_pageScroll);
     } else {
         auto *layout = new QVBoxLayout(loggerPage);
         layout->setContentsMargins(0, 0, 0, 0);
-        layout->addWidget(m_panel0);
+        layout->addWidget(m_pageScroll);
     }
 
     m_parking = new QWidget(m_panel0);
@@ -709,6 +717,27 @@ void Dashboard::Panel0Resize()
         layoutColumn(c);
     }
     m_columnCount = count;
+    updateMinimumHeight();
+}
+
+void Dashboard::updateMinimumHeight()
+{
+    // The tallest column decides; a section that fills its column counts
+    // with room for a few rows of its content.
+    constexpr int kFillingSectionMinimum = 160;
+    int needed = 0;
+    for (const auto &list : m_columnSections) {
+        int height = 0;
+        for (QWidget *panel : list) {
+            const Section *s = sectionFor(panel);
+            if (s->folded)
+                height += kFoldedSectionHeight;
+            else
+                height += s->fillsColumn ? kFillingSectionMinimum : panel->sizeHint().height();
+        }
+        needed = std::max(needed, height);
+    }
+    m_panel0->setMinimumHeight(needed);
 }
 
 void Dashboard::placeSections(int count)
@@ -807,6 +836,7 @@ void Dashboard::setSectionFolded(QWidget *panel, bool folded)
     s->foldButton->setToolTip(folded ? kHintShow : kHintHide);
     s->foldButton->setIcon(QIcon(folded ? m_foldedPicture : m_openPicture));
     layoutColumnOf(panel);
+    updateMinimumHeight();
 }
 
 void Dashboard::toggleSection(QWidget *panel)

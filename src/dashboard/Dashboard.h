@@ -139,11 +139,13 @@ private:
     void placeSections(int columnCount);
     void layoutColumn(int column);
     void layoutColumnOf(QWidget *section);
+    void updateMinimumHeight();
     Section *sectionFor(QWidget *panel);
     const Section *sectionFor(QWidget *panel) const;
     void indexControls();
 
     QWidget *m_page = nullptr;
+    QScrollArea *m_pageScroll = nullptr;
     QWidget *m_panel0 = nullptr;
     QWidget *m_parking = nullptr;
     std::array<QWidget *, 4> m_columns{};

@@ -9,13 +9,18 @@
 #include <QBoxLayout>
 #include <QLabel>
 #include <QToolButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QtTest>
 
 namespace {
 
 const QStringList kAllSections{"PanelA1", "PanelA2", "PanelA3", "PanelA4", "PanelB1",
                                "PanelB2", "PanelB3", "PanelC1", "PanelC2", "PanelC3"};
-constexpr int kPageHeight = 530;
+// Tall enough that no arrangement needs the page's vertical scroll bar, so
+// the columns get the page's full width.
+constexpr int kPageHeight = 1400;
+constexpr int kDesignedPageHeight = 530;
 
 QImage iconImage(const QToolButton *button)
 {
@@ -324,6 +329,28 @@ private slots:
         QCOMPARE(strip->toolTip(), QStringLiteral("Подключение COM"));
         strip->resize(width, strip->height());
         QCOMPARE(strip->text(), title);
+    }
+
+    void shortPageScrollsToEverySection()
+    {
+        m_page->resize(1024, kDesignedPageHeight); // the window's minimum width
+        m_page->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_page));
+        auto *scroll = m_page->findChild<QScrollArea *>(QStringLiteral("scbLogger"));
+        QVERIFY(scroll);
+        QTRY_VERIFY(scroll->verticalScrollBar()->maximum() > 0);
+        QCOMPARE(m_dashboard->columnCount(), 4);
+        // Every section lies inside Panel0, which the page can scroll through.
+        for (const char *name : {"PanelC2", "PanelC1", "PanelA4", "PanelC3"}) {
+            QWidget *section = w(name);
+            const QPoint bottom = section->mapTo(m_dashboard->panel0(), QPoint(0, section->height()));
+            QVERIFY2(bottom.y() <= m_dashboard->panel0()->height(), name);
+            QVERIFY2(section->height() >= 34, name);
+        }
+        // Folding the tall sections above it brings everything into view.
+        m_dashboard->setSectionFolded(w("PanelC2"), true);
+        m_dashboard->setSectionFolded(w("PanelC1"), true);
+        QTRY_COMPARE(scroll->verticalScrollBar()->maximum(), 0);
     }
 
     void portButtonsNarrowTheConnectionTitle()
