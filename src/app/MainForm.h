@@ -97,4 +97,5 @@ private:
     QFileDialog *SaveDialog1 = nullptr;
     QFileDialog *SD = nullptr;
     QLabel *m_streamStatus = nullptr;
+    QString m_connectionProblem; // why the port is not open, for the status label's tooltip
 };

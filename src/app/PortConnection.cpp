@@ -124,7 +124,7 @@ void TForm1::StartExecute(QObject *Sender)
     Q->Disconnect();
     Q->setPort(port);
     UpdateSpeed(false);
-    Q->Connect();
+    m_connectionProblem = Q->Connect() ? QString() : Q->lastError();
     UpdatePort();
     // The port's system name stands where the terminal's tools show "COM<n>".
     const QString path = PortDirectory::instance().pathFor(Q->port());
@@ -138,6 +138,7 @@ void TForm1::StartExecute(QObject *Sender)
 void TForm1::StopActionExecute()
 {
     Q->Disconnect();
+    m_connectionProblem.clear();
     m_dashboard->setValue(QStringLiteral("L_PNUM"), QStringLiteral("-"), StatusColor::clBlack);
     UpdateSpeed(true);
     UpdateStatus();
@@ -147,11 +148,10 @@ void TForm1::StopActionExecute()
 void TForm1::onConnectionLost(const QString &reason)
 {
     // The driver has closed the port; everything received so far stays.
+    m_connectionProblem = reason;
     UpdateStatus();
     UpdatePort();
-    if (auto *status = findChild<QLabel *>(QStringLiteral("L_PSTAT")))
-        status->setToolTip(QStringLiteral("Связь с портом потеряна: ") + reason);
-    showStreamProblem(QStringLiteral("Связь с портом потеряна: ") + reason);
+    showStreamProblem(reason);
 }
 
 void TForm1::UpdateStatus()
@@ -160,7 +160,7 @@ void TForm1::UpdateStatus()
     m_dashboard->setValue(QStringLiteral("L_PSTAT"), open ? QStringLiteral("Ok") : QStringLiteral("Нет подключения"),
                           open ? StatusColor::clBlack : StatusColor::clRed);
     if (auto *status = findChild<QLabel *>(QStringLiteral("L_PSTAT")))
-        status->setToolTip(open || Q->lastError().isEmpty() ? QString() : Q->lastError());
+        status->setToolTip(open ? QString() : m_connectionProblem);
     static const char *const headerButtons[] = {"SpeedButton1", "SpeedButton2", "SpeedButton3", "SpeedButton4",
                                                 "SpeedButton6", "SpeedButton7", "SpeedButton8"};
     for (const char *name : headerButtons) {

@@ -179,7 +179,7 @@ bool TCommPortDriver::Connect()
 
     const QString path = devicePath();
     if (path.isEmpty()) {
-        m_lastError = tr("Port %1 does not name a serial device; refresh the port list.").arg(m_port);
+        m_lastError = tr("Порт %1 не соответствует ни одному устройству; обновите список портов.").arg(m_port);
         return false;
     }
     m_serial->setPortName(path);
@@ -214,24 +214,24 @@ QString TCommPortDriver::openFailureText(const QString &path) const
     const QString reason = m_serial->errorString();
     switch (m_serial->error()) {
     case QSerialPort::DeviceNotFoundError:
-        return tr("Cannot open %1: %2. Check that the device is plugged in and refresh the port list.")
+        return tr("Не удалось открыть %1: %2. Проверьте, что устройство подключено, и обновите список портов.")
             .arg(path, reason);
     case QSerialPort::PermissionError: {
 #ifndef Q_OS_WIN
         const QFileInfo device(path);
         if (device.exists() && !(device.isReadable() && device.isWritable())) {
             const QString group = device.group().isEmpty() ? QStringLiteral("dialout") : device.group();
-            return tr("Cannot open %1: %2. Your user account has no access to serial devices: it must be a "
-                      "member of the group that owns them (\"%3\" here; e.g. sudo usermod -aG %3 $USER, "
-                      "then log in again).")
+            return tr("Не удалось открыть %1: %2. У вашей учётной записи нет доступа к последовательным портам: "
+                      "она должна входить в группу, которой они принадлежат (здесь \"%3\"; например, "
+                      "sudo usermod -aG %3 $USER, затем войти в систему заново).")
                 .arg(path, reason, group);
         }
 #endif
         // Readable and writable to us, yet refused: another program holds it.
-        return tr("Cannot open %1: the port is in use by another program (%2).").arg(path, reason);
+        return tr("Не удалось открыть %1: порт занят другой программой (%2).").arg(path, reason);
     }
     default:
-        return tr("Cannot open %1: %2.").arg(path, reason);
+        return tr("Не удалось открыть %1: %2.").arg(path, reason);
     }
 }
 
@@ -312,7 +312,7 @@ void TCommPortDriver::closeAfterFailure()
         return;
     m_serial->close();
     m_serial->clearError();
-    m_lastError = tr("Connection to %1 lost (device unplugged or its far side closed): %2.")
+    m_lastError = tr("Связь с %1 потеряна (устройство отключено или закрыто с другой стороны): %2.")
                       .arg(m_openPath, m_failureReason);
     emit connectionLost(m_lastError);
 }

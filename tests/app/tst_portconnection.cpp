@@ -188,6 +188,7 @@ private slots:
         QCOMPARE(label("L_PNUM")->text(), QStringLiteral("-"));
         QCOMPARE(label("L_PSTAT")->text(), QStringLiteral("Нет подключения"));
         QCOMPARE(textColour(label("L_PSTAT")), kRed);
+        QCOMPARE(label("L_PSTAT")->toolTip(), QString()); // a chosen stop is no problem
         checkDeviceActions(false);
         checkUncheckedSpeedsEnabled(true);
         QCOMPARE(inUse->palette().color(QPalette::Window).rgb(), kMoneyGreen);
@@ -257,6 +258,8 @@ private slots:
         QVERIFY2(label("L_PSTAT")->toolTip().contains(m_missing), qPrintable(label("L_PSTAT")->toolTip()));
         checkDeviceActions(false);
         checkUncheckedSpeedsEnabled(false);
+        w<QAction>("StopAction")->trigger();
+        QCOMPARE(label("L_PSTAT")->toolTip(), QString());
         for (QToolButton *b : portButtons())
             QCOMPARE(b->parentWidget()->palette().color(QPalette::Window).rgb(), kMoneyGreen);
     }

@@ -454,7 +454,7 @@ void TestCommDrv::openFailure_busyPortSaysInUse()
     second.setPortDirectory(&link.directory);
     second.setPort(link.driver.port());
     QVERIFY(!second.Connect());
-    QVERIFY2(second.lastError().contains("in use"), qPrintable(second.lastError()));
+    QVERIFY2(second.lastError().contains(QStringLiteral("занят другой программой")), qPrintable(second.lastError()));
     QVERIFY(link.driver.Connected());
 }
 
@@ -478,7 +478,7 @@ void TestCommDrv::openFailure_permissionNamesGroup()
     driver.setPortDirectory(&directory);
     driver.setPort(directory.numberFor(path));
     QVERIFY(!driver.Connect());
-    QVERIFY2(driver.lastError().contains("group"), qPrintable(driver.lastError()));
+    QVERIFY2(driver.lastError().contains(QStringLiteral("группу")), qPrintable(driver.lastError()));
     QVERIFY2(driver.lastError().contains(path), qPrintable(driver.lastError()));
 #endif
 }
