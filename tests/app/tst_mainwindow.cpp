@@ -10,6 +10,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPlainTextEdit>
+#include <QProgressBar>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QtTest>
@@ -41,6 +42,7 @@ private slots:
     void startState();
     void pagesSwitchFromTheMenuOnly();
     void frameFromPtyReachesLabels();
+    void decodedValuesReachLabelsWithColours();
     void exitClosesWindowAndPort();
 };
 
@@ -257,6 +259,54 @@ void TestMainWindow::frameFromPtyReachesLabels()
     // A command goes out as one line.
     form.findChild<QAction *>(QStringLiteral("UpdateState"))->trigger();
     QCOMPARE(pty.read(6), QByteArray("\r>I 1\n"));
+}
+
+void TestMainWindow::decodedValuesReachLabelsWithColours()
+{
+    PtyPair pty;
+    if (!pty.isOpen())
+        QSKIP("No pseudo-terminals on this machine (/dev/ptmx)");
+    qputenv("PROBEX_EXTRA_PORTS", pty.slavePath().toLocal8Bit());
+    TForm1 form;
+    qputenv("PROBEX_EXTRA_PORTS", "");
+    for (QAction *item : form.findChild<QMenu *>(QStringLiteral("DeviceItem"))->actions()) {
+        if (item->property("devicePath").toString() == pty.slavePath())
+            item->trigger();
+    }
+    QVERIFY(form.driver()->Connected());
+    QVERIFY(pty.write(">PB=6999;3600\r\n>DS=1536\r\n>GS=5;60;150;31;90\r\n>MS=5\r\n>DF=1;2\r\n"
+                      ">CA=123456\r\n>ID2=1\r\n>PIN1=9753\r\n"));
+    const QRgb olive = qRgb(128, 128, 0);
+    const QRgb green = qRgb(0, 128, 0);
+    const struct { const char *control; const char *text; QRgb colour; } expected[] = {
+        {"LL_PB0", "7.00 \u0412", kRed},    // the colour follows the millivolts, not the rounded text
+        {"LL_PB1", " 3.60 \u0412", olive},
+        {"LL_DS10", "Ok", kBlack},
+        {"LL_DS0", "нет настроек", kRed},
+        {"LL_GS0", "5", olive},
+        {"LL_GS3", "3.1", kRed},
+        {"LL_MS1", "\u041Ek", kBlack}, // Cyrillic O, Latin k
+        {"LL_MS6", "Устанавливается", green},
+        {"LL_DF0", "требуется", kRed},
+        {"LL_DF1", "подтверждение", olive},
+        {"LL_CA", "1234.56", kBlack},
+        {"LL_I2", "замкнут", kBlack},
+    };
+    for (const auto &e : expected) {
+        auto *label = form.findChild<QLabel *>(QLatin1String(e.control));
+        QVERIFY2(label, e.control);
+        QTRY_COMPARE(label->text(), QString::fromUtf8(e.text));
+        QVERIFY2(textColour(label) == e.colour, e.control);
+    }
+    QCOMPARE(form.findChild<QLabel *>(QStringLiteral("LL2"))->text(), QStringLiteral("Дискретный 2:"));
+    QCOMPARE(form.findChild<QProgressBar *>(QStringLiteral("SB_PB"))->value(), 2);
+    // The CAN row unfolded with its group; the placeholder went.
+    QVERIFY(form.findChild<QLabel *>(QStringLiteral("LL_CA"))->parentWidget()->isVisibleTo(&form));
+    QVERIFY(!form.findChild<QLabel *>(QStringLiteral("LabelNo"))->isVisibleTo(&form));
+    QTRY_COMPARE(form.findChild<QLineEdit *>(QStringLiteral("LL_SP"))->text(), QStringLiteral("9753"));
+    // The session log shows the PIN masked.
+    QTRY_VERIFY(form.findChild<QPlainTextEdit *>(QStringLiteral("Memo"))->toPlainText().contains(QStringLiteral(">PIN1=****")));
+    QVERIFY(!form.findChild<QPlainTextEdit *>(QStringLiteral("Memo"))->toPlainText().contains(QStringLiteral("9753")));
 }
 
 void TestMainWindow::exitClosesWindowAndPort()
