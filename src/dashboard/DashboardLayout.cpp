@@ -36,23 +36,24 @@ const QStringList &movableSections()
 
 const Placement &placement(int columnCount)
 {
-    // Narrow pages keep "Навигация" and "Дискретные входы / выходы" too, in
-    // the column with room for them; the sections that fill the rest of
-    // their column (PanelA4, PanelC3) stand last.
+    // Narrow pages keep "Навигация" and "Дискретные входы / выходы" too: the
+    // other sections stay in their columns and order, the two go where there
+    // is room, and the sections that fill the rest of their column (PanelA4,
+    // PanelC3) stay last.
     static const Placement four{
         QStringList{QStringLiteral("PanelA3")},
         QStringList{QStringLiteral("PanelB2")},
         QStringList{QStringLiteral("PanelC2"), QStringLiteral("PanelC1"), QStringLiteral("PanelA4")},
         QStringList{QStringLiteral("PanelB1"), QStringLiteral("PanelB3"), QStringLiteral("PanelC3")}};
     static const Placement three{
-        QStringList{QStringLiteral("PanelA3"), QStringLiteral("PanelB3")},
-        QStringList{QStringLiteral("PanelB1"), QStringLiteral("PanelB2"), QStringLiteral("PanelC3")},
-        QStringList{QStringLiteral("PanelC2"), QStringLiteral("PanelC1"), QStringLiteral("PanelA4")},
+        QStringList{QStringLiteral("PanelA3"), QStringLiteral("PanelA4")},
+        QStringList{QStringLiteral("PanelB2"), QStringLiteral("PanelB3"), QStringLiteral("PanelB1")},
+        QStringList{QStringLiteral("PanelC2"), QStringLiteral("PanelC1"), QStringLiteral("PanelC3")},
         QStringList{}};
     static const Placement two{
-        QStringList{QStringLiteral("PanelA3"), QStringLiteral("PanelB1"), QStringLiteral("PanelB3"),
+        QStringList{QStringLiteral("PanelA3"), QStringLiteral("PanelB1"), QStringLiteral("PanelC1"),
                     QStringLiteral("PanelA4")},
-        QStringList{QStringLiteral("PanelB2"), QStringLiteral("PanelC2"), QStringLiteral("PanelC1"),
+        QStringList{QStringLiteral("PanelB2"), QStringLiteral("PanelB3"), QStringLiteral("PanelC2"),
                     QStringLiteral("PanelC3")},
         QStringList{}, QStringList{}};
     if (columnCount >= 4)

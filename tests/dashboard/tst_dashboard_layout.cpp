@@ -133,6 +133,51 @@ private slots:
         }
     }
 
+    // The columns and the order, top to bottom, each arrangement gives the
+    // movable sections; "Навигация" and "Дискретные входы / выходы" also get
+    // a place in the narrow ones.
+    void placementTable_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<QStringList>("column1");
+        QTest::addColumn<QStringList>("column2");
+        QTest::addColumn<QStringList>("column3");
+        QTest::addColumn<QStringList>("column4");
+        QTest::newRow("four columns") << 1000 << QStringList{"PanelA1", "PanelA2", "PanelA3"}
+                                      << QStringList{"PanelB2"} << QStringList{"PanelC2", "PanelC1", "PanelA4"}
+                                      << QStringList{"PanelB1", "PanelB3", "PanelC3"};
+        QTest::newRow("three columns") << 999 << QStringList{"PanelA1", "PanelA2", "PanelA3", "PanelA4"}
+                                       << QStringList{"PanelB2", "PanelB3", "PanelB1"}
+                                       << QStringList{"PanelC2", "PanelC1", "PanelC3"} << QStringList{};
+        QTest::newRow("two columns") << 400
+                                     << QStringList{"PanelA1", "PanelA2", "PanelA3", "PanelB1", "PanelC1", "PanelA4"}
+                                     << QStringList{"PanelB2", "PanelB3", "PanelC2", "PanelC3"} << QStringList{}
+                                     << QStringList{};
+    }
+    void placementTable()
+    {
+        QFETCH(int, width);
+        QFETCH(QStringList, column1);
+        QFETCH(QStringList, column2);
+        QFETCH(QStringList, column3);
+        QFETCH(QStringList, column4);
+        const QList<QStringList> expected{column1, column2, column3, column4};
+        showPage(width);
+        for (int c = 0; c < 4; ++c) {
+            QWidget *column = w(QStringLiteral("Panel%1").arg(c + 1).toLatin1());
+            QList<QWidget *> held;
+            for (QWidget *child : column->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly)) {
+                if (kAllSections.contains(child->objectName()))
+                    held << child;
+            }
+            std::sort(held.begin(), held.end(), [](QWidget *a, QWidget *b) { return a->y() < b->y(); });
+            QStringList names;
+            for (QWidget *section : held)
+                names << section->objectName();
+            QCOMPARE(names, expected[c]);
+        }
+    }
+
     void sameCountOnlyResizes()
     {
         showPage(1000);
@@ -156,8 +201,8 @@ private slots:
         QCOMPARE(w("PanelB3")->parentWidget(), w("Panel4"));
         m_page->resize(999, kPageHeight); // the page's own resize runs Panel0Resize
         QCOMPARE(m_dashboard->columnCount(), 3);
-        QCOMPARE(w("PanelB3")->parentWidget(), w("Panel1"));
-        QCOMPARE(w("PanelC3")->parentWidget(), w("Panel2"));
+        QCOMPARE(w("PanelB3")->parentWidget(), w("Panel2"));
+        QCOMPARE(w("PanelC3")->parentWidget(), w("Panel3"));
         QCOMPARE(w("Panel4")->width(), 0);
         m_page->resize(1000, kPageHeight);
         QCOMPARE(w("PanelB3")->parentWidget(), w("Panel4"));
