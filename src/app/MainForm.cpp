@@ -2,6 +2,7 @@
 
 #include "app/ActionTable.h"
 #include "commands/CommandSet.h"
+#include "commands/SettingsEditors.h"
 #include "dashboard/Dashboard.h"
 #include "dashboard/SessionLog.h"
 #include "dashboard/SessionLogSave.h"
@@ -343,6 +344,7 @@ void TForm1::wireDashboard()
     }
     if (auto *stop = findChild<QAbstractButton *>(QStringLiteral("SpeedButton9")))
         connect(stop, &QAbstractButton::clicked, this, &TForm1::StopActionExecute);
+    new SettingsEditors(this, [this] { return Q->Connected(); }, [this](const QString &line) { sendLine(line); });
 }
 
 void TForm1::sendLine(const QString &line)
