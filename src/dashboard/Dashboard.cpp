@@ -125,6 +125,20 @@ void makeEditLook(QLineEdit *edit)
     edit->setPalette(palette);
 }
 
+// The borderless edits are light gray on a white column; on a light gray
+// column they would vanish into it, so there they take a white ground.
+void contrastEditGrounds(QWidget *section, QRgb columnGround)
+{
+    const QRgb ground = columnGround == StatusColor::clLightGray ? StatusColor::clWhite : StatusColor::clLightGray;
+    for (QLineEdit *edit : section->findChildren<QLineEdit *>()) {
+        if (edit->hasFrame() || edit->palette().color(QPalette::Base).rgba() == ground)
+            continue;
+        QPalette palette = edit->palette();
+        palette.setColor(QPalette::Base, QColor::fromRgba(ground));
+        edit->setPalette(palette);
+    }
+}
+
 QToolButton *makeTitleButton(const QString &name, const QString &hint, const QIcon &icon)
 {
     auto *button = new QToolButton;
@@ -762,6 +776,7 @@ void Dashboard::placeSections(int count)
             if (!panel)
                 continue;
             panel->setParent(m_columns[c]);
+            contrastEditGrounds(panel, m_columns[c]->palette().color(QPalette::Window).rgba());
             panel->show();
             m_columnSections[c].push_back(panel);
         }

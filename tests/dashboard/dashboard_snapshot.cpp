@@ -18,7 +18,7 @@ int main(int argc, char **argv)
     const QString folder = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QDir::currentPath();
     const bool filled = app.arguments().contains(QStringLiteral("--filled"));
 
-    for (int width : {1000, 800, 600}) {
+    for (int width : {1000, 999, 800, 600, 500}) {
         QWidget page;
         page.setObjectName(QStringLiteral("tabLogger"));
         Dashboard dashboard(&page);
@@ -53,7 +53,8 @@ int main(int argc, char **argv)
         const QString file = QDir(folder).filePath(QStringLiteral("dashboard-%1%2.png")
                                                        .arg(width)
                                                        .arg(filled ? QStringLiteral("-filled") : QString()));
-        page.grab().save(file);
+        // The whole of Panel0, also what the page would scroll to.
+        dashboard.panel0()->grab().save(file);
     }
     return 0;
 }

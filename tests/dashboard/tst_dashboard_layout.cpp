@@ -178,6 +178,31 @@ private slots:
         }
     }
 
+    // A borderless edit must stand out from its column in every arrangement,
+    // also where a narrow one moves "Настройки" onto a light gray column.
+    void editsStandOutFromTheirColumn_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::newRow("four columns") << 1000;
+        QTest::newRow("three columns") << 999;
+        QTest::newRow("two columns") << 400;
+    }
+    void editsStandOutFromTheirColumn()
+    {
+        QFETCH(int, width);
+        showPage(width);
+        m_page->resize(1000, kPageHeight); // and back: grounds follow every move
+        m_page->resize(width, kPageHeight);
+        for (const char *name : {"LL_DN", "LL_MN", "LL_SP", "LL_SP2", "LL_SS01", "LL_SS12", "LL_SS22"}) {
+            QWidget *edit = w(name);
+            QWidget *column = edit;
+            while (column && !column->objectName().contains(QRegularExpression(QStringLiteral("^Panel[1-4]$"))))
+                column = column->parentWidget();
+            QVERIFY2(column, name);
+            QVERIFY2(edit->palette().color(QPalette::Base) != column->palette().color(QPalette::Window), name);
+        }
+    }
+
     void sameCountOnlyResizes()
     {
         showPage(1000);
