@@ -6,6 +6,7 @@
 #include "dashboard/Dashboard.h"
 #include "dashboard/SessionLog.h"
 #include "dashboard/SessionLogSave.h"
+#include "resources/Icons.h"
 #include "serial/CommDrv.h"
 #include "telemetry/ReceivePath.h"
 #include "telemetry/StatusColors.h"
@@ -26,7 +27,6 @@
 #include <QPlainTextEdit>
 #include <QScrollArea>
 #include <QScrollBar>
-#include <QStyle>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QToolButton>
@@ -66,6 +66,7 @@ TForm1::TForm1(QWidget *parent) : QMainWindow(parent)
 {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("Veltor Probex"));
+    setWindowIcon(Icons::appIcon());
     QFont font = this->font();
     font.setPointSize(8);
     setFont(font);
@@ -241,7 +242,8 @@ void TForm1::buildFrame()
     auto *home = new QToolButton(panel126);
     home->setObjectName(QStringLiteral("SpeedButton5"));
     home->setAutoRaise(true);
-    home->setIcon(style()->standardIcon(QStyle::SP_DirHomeIcon));
+    home->setIcon(Icons::home());
+    home->setIconSize(QSize(20, 20));
     home->setToolTip(QString::fromUtf8(HomePageAddress));
     home->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     connect(home, &QToolButton::clicked, this, &TForm1::GoHomeExecute);

@@ -5,8 +5,10 @@
 int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
+    // The application's title. Not the display name: on X11 Qt would append
+    // that to the window's own caption.
     QApplication::setApplicationName(QStringLiteral("Veltor Probex 0.91"));
-    QApplication::setApplicationDisplayName(QStringLiteral("Veltor Probex 0.91"));
+    QApplication::setApplicationVersion(QStringLiteral("0.91"));
     TForm1 form;
     form.show();
     return app.exec();
