@@ -79,4 +79,24 @@ inline void checkExpects(const RecordingSink &sink, const Expects &expects)
     }
     for (const QString &control : sink.touched())
         QVERIFY2(expected.contains(control), qPrintable(QLatin1String("unexpected write to ") + control));
+
+    // The last frame first wrote its controls in the order the expectations
+    // list them: a record's steps run in a fixed order (">PB=" sets the bar
+    // before the battery text, an input line its caption before its value).
+    QSet<QString> seen;
+    qsizetype previous = -1;
+    for (const QString &control : sink.touched()) {
+        if (seen.contains(control))
+            continue;
+        seen.insert(control);
+        qsizetype at = -1;
+        for (qsizetype i = 0; i < expects.size() && at < 0; ++i) {
+            if (expects.at(i).control == control)
+                at = i;
+        }
+        if (at < 0)
+            continue;
+        QVERIFY2(at >= previous, qPrintable(control + QLatin1String(" written out of order")));
+        previous = at;
+    }
 }
