@@ -74,6 +74,9 @@ std::vector<RowSpec> discreteRows()
                                         StatusColor::clOrange, StatusColor::clLime,   StatusColor::clLime,
                                         StatusColor::clYellow, StatusColor::clYellow};
     constexpr int kInputTag = 19; // always shown: not a sensor row
+    // Marker cell and caption of an input row: the power rows' captions and
+    // the separator's line start where the input values do.
+    constexpr int kValueColumn = 20 + 84;
     std::vector<RowSpec> rows;
     for (int n = 0; n < 8; ++n) {
         RowSpec r = label(QString::number(n) + QLatin1Char(':'), QStringLiteral("LL_I%1").arg(n));
@@ -83,13 +86,15 @@ std::vector<RowSpec> discreteRows()
         r.tag = kInputTag;
         rows.push_back(r);
     }
-    rows.push_back(separator());
+    RowSpec line = separator();
+    line.captionWidth = kValueColumn;
+    rows.push_back(line);
     RowSpec power = label(QStringLiteral("Внешнее питание:"), QStringLiteral("LL_PB0"));
-    power.captionWidth = 104;
+    power.captionWidth = kValueColumn;
     rows.push_back(power);
     RowSpec battery =
         bar(RowKind::LabelBar, QStringLiteral("Аккумулятор:"), QStringLiteral("LL_PB1"), QStringLiteral("SB_PB"), 4, 39);
-    battery.captionWidth = 104;
+    battery.captionWidth = kValueColumn;
     rows.push_back(battery);
     return rows;
 }

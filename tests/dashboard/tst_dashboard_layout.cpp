@@ -3,11 +3,15 @@
 // title and the TMyPanel frame.
 #include "dashboard/Dashboard.h"
 #include "dashboard/DashboardLayout.h"
+#include "dashboard/MaskedEdit.h"
 #include "dashboard/TMyPanel.h"
 
 #include <QApplication>
 #include <QBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
 #include <QToolButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -25,6 +29,48 @@ constexpr int kDesignedPageHeight = 530;
 QImage iconImage(const QToolButton *button)
 {
     return button->icon().pixmap(16, 16).toImage().convertToFormat(QImage::Format_ARGB32);
+}
+
+// One row of a section as text, its controls left to right and its height:
+// a fixed-width caption "Модель:/120", a value control by name and left edge
+// "LL_DI0+128", a read-only edit "LL_DN(ro)+128", a settings edit
+// "LL_SS01*159+72", a bar "SB_ML[0-31]46", a button "SP_Write:Записать/75x22",
+// an input marker "■ff8040", a separator line by its left edge "—128".
+QString rowSignature(QWidget *row)
+{
+    QStringList tokens;
+    QList<QWidget *> parts;
+    if (QLayout *layout = row->layout()) {
+        for (int i = 0; i < layout->count(); ++i) {
+            if (QWidget *part = layout->itemAt(i)->widget())
+                parts << part;
+        }
+    }
+    for (QWidget *part : parts) {
+        const QString name = part->objectName();
+        if (auto *button = qobject_cast<QPushButton *>(part)) {
+            tokens << QStringLiteral("%1:%2/%3x%4").arg(name, button->text()).arg(button->width()).arg(button->height());
+        } else if (auto *bar = qobject_cast<QProgressBar *>(part)) {
+            tokens << QStringLiteral("%1[%2-%3]%4").arg(name).arg(bar->minimum()).arg(bar->maximum()).arg(bar->width());
+        } else if (auto *edit = qobject_cast<QLineEdit *>(part)) {
+            tokens << (qobject_cast<MaskedEdit *>(edit) ? QStringLiteral("%1*%2+%3").arg(name).arg(edit->width()).arg(edit->x())
+                                                         : QStringLiteral("%1(ro)+%2").arg(name).arg(edit->x()));
+        } else if (auto *frame = qobject_cast<QFrame *>(part); frame && frame->frameShape() == QFrame::HLine) {
+            tokens << QStringLiteral("—%1").arg(frame->x());
+        } else if (auto *label = qobject_cast<QLabel *>(part)) {
+            const bool caption = name.isEmpty() || !name.startsWith(QLatin1String("L"))
+                                 || !name.contains(QLatin1Char('_'));
+            if (!caption)
+                tokens << QStringLiteral("%1+%2").arg(name).arg(label->x());
+            else if (label->minimumWidth() == label->maximumWidth())
+                tokens << QStringLiteral("%1/%2").arg(name.isEmpty() ? label->text() : name).arg(label->width());
+            else
+                tokens << (name.isEmpty() ? label->text() : name);
+        } else if (auto *marker = part->findChild<QFrame *>()) {
+            tokens << QStringLiteral("■") + marker->palette().color(QPalette::Window).name().mid(1);
+        }
+    }
+    return tokens.join(QLatin1Char(' ')) + QStringLiteral(" @%1").arg(row->height());
 }
 
 } // namespace
@@ -201,6 +247,103 @@ private slots:
             QVERIFY2(column, name);
             QVERIFY2(edit->palette().color(QPalette::Base) != column->palette().color(QPalette::Window), name);
         }
+    }
+
+    // Every row of the sections built from rows, in order: caption text and
+    // width, value control with the value column's left edge, row height,
+    // separators under the value column (or across the row), bars, buttons.
+    void sectionRows_data()
+    {
+        QTest::addColumn<QString>("section");
+        QTest::addColumn<QStringList>("rows");
+        QTest::newRow("Подключение COM") << "PanelA1" << QStringList{"Порт:/60 L_PNUM+68 @20", "Статус:/60 L_PSTAT+68 @22"};
+        QTest::newRow("Параметры устройства")
+            << "PanelA2"
+            << QStringList{"Модель:/120 LL_DI0+128 @20", "ID блока:/120 LL_DN(ro)+128 @20",
+                           "IMEI модема:/120 LL_MN(ro)+128 @20", "Версия ПО:/120 LL_DI1+128 @20", "—128 @6",
+                           "Внутреннее время:/120 LL_TW0+128 @20", "Время работы:/120 LL_TW1+128 @20", "—128 @6",
+                           "Обновление настроек:/120 LL_DF0+128 @22", "Обновление ПО:/120 LL_DF1+128 @20"};
+        QTest::newRow("Статус") << "PanelA3"
+                                << QStringList{"Внутренняя память:/150 LL_DS0+158 @20",
+                                               "Внешняя память:/150 LL_DS1+158 @20",
+                                               "Часы реального времени:/150 LL_DS2+158 @20",
+                                               "Датчик движения:/150 LL_DS11+158 @20",
+                                               " @6",
+                                               "GPS / GLONASS модуль:/150 LL_DS10+158 @20",
+                                               "GSM модем:/150 LL_DS4+158 @20",
+                                               "SIM1 карта:/150 LL_DS6+158 @20",
+                                               "PIN1 код:/150 LL_DS8+158 @20",
+                                               "SIM2 карта:/150 LL_DS62+158 @20",
+                                               "PIN2 код:/150 LL_DS82+158 @20"};
+        QTest::newRow("GSM") << "PanelB2"
+                             << QStringList{"AT команды:/130 LL_MS1+138 @20",
+                                            "Регистрация в сети:/130 LL_MS2+138 @20",
+                                            "GPRS сервис:/130 LL_MS4+138 @20",
+                                            "Соединение с сервером:/130 LL_MS6+138 @20",
+                                            "Подтверждение сервера:/130 LL_MS7+138 @20",
+                                            "—0 @6",
+                                            " @4",
+                                            "Оператор:/130 LL_MO+138 @20",
+                                            "Уровень сигнала:/130 SB_ML[0-31]46 LL_ML+192 @20",
+                                            "Сервер:/130 LL_MD0+138 @20",
+                                            "TCP сессий:/130 LL_MD2+138 @20",
+                                            "Последний пакет:/130 LL_SS+138 @20",
+                                            "Последний ответ:/130 LL_SA+138 @20",
+                                            "Ожидание ответа:/130 LL_MT3+138 @20",
+                                            "Очередь на отправку:/130 LL_MB+138 @20",
+                                            "Прошло после отправки:/130 LL_MW1+138 @20",
+                                            "—138 @6",
+                                            "Передано по GPRS:/130 LL_MT1+138 @20",
+                                            "Принято по GPRS:/130 LL_MT2+138 @20",
+                                            "—138 @6",
+                                            "SMS входящие/валидные/130 LL_SMSIN+138 @20",
+                                            "SMS исходящие/130 LL_SMSOUT+138 @20"};
+        QTest::newRow("Настройки")
+            << "PanelC2"
+            << QStringList{"PIN1:/64 LL_SP*48+72 PIN2: LL_SP2*48+183 @20",
+                           "SP_Write:Записать/75x22 SP_Read:Прочитать/75x22 SP_Write2:Записать/75x22 @29",
+                           "—72 @6",
+                           "APN1:/64 LL_SS01*159+72 @20",
+                           "Логин1:/64 LL_SS11*159+72 @20",
+                           "Пароль1:/64 LL_SS21*159+72 @20",
+                           "Button4:Записать/75x22 Button5:Прочитать/75x22 Button2:Авто/75x22 @53",
+                           "APN2:/64 LL_SS02*159+72 @20",
+                           "Логин2:/64 LL_SS12*159+72 @20",
+                           "Пароль2:/64 LL_SS22*159+72 @20",
+                           "Button3:Записать/75x22 Button6:Прочитать/75x22 Button7:Авто/75x22 @53"};
+        QStringList discrete;
+        const char *markers[] = {"ff8040", "ff8040", "ff8040", "ff8040", "00ff00", "00ff00", "ffff00", "ffff00"};
+        for (int n = 0; n < 8; ++n)
+            discrete << QStringLiteral("■%1 LL%2/84 LL_I%2+112 @20").arg(QLatin1String(markers[n])).arg(n);
+        discrete << "—112 @6"
+                 << "Внешнее питание:/104 LL_PB0+112 @20"
+                 << "Аккумулятор:/104 LL_PB1+112 SB_PB[0-4]39 @20";
+        QTest::newRow("Дискретные входы / выходы") << "PanelC1" << discrete;
+        QTest::newRow("Навигация") << "PanelB1"
+                                   << QStringList{"Широта:/80 LL_GK0+88 @20",   "Долгота:/80 LL_GK1+88 @20",
+                                                  "—88 @6",                     "Скорость:/80 LL_GS1+88 @20",
+                                                  "Высота:/80 LL_GS2+88 @20",   "Спутники:/80 LL_GS0+88 @20",
+                                                  "Азимут:/80 LL_GS4+88 @20",   "HDOP:/80 LL_GS3+88 @20",
+                                                  "—88 @6",                     "RMC пакеты:/80 LL_RMC+88 @20",
+                                                  "GGA пакеты:/80 LL_GCA+88 @20"};
+        QTest::newRow("Память") << "PanelB3"
+                                << QStringList{"Записано:/100 LL_RW1+108 @20", "Прочитано:/100 LL_RW0+108 @20",
+                                               "—108 @6", "Использовано:/100 LL_RWRES+108 @20"};
+    }
+    void sectionRows()
+    {
+        QFETCH(QString, section);
+        QFETCH(QStringList, rows);
+        showPage(1000);
+        QWidget *panel = m_dashboard->section(section);
+        QWidget *content = panel->layout()->itemAt(1)->widget();
+        QVERIFY(content && content->layout());
+        QStringList built;
+        for (int i = 0; i < content->layout()->count(); ++i) {
+            if (QWidget *row = content->layout()->itemAt(i)->widget())
+                built << rowSignature(row);
+        }
+        QCOMPARE(built, rows);
     }
 
     void sameCountOnlyResizes()
