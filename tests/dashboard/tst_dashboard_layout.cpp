@@ -249,6 +249,134 @@ private slots:
         }
     }
 
+    // Title bars: 28 pixels, the fold button, the bold title on its strip,
+    // then the command buttons in order, each 24 by 24 with its hint.
+    void titleBars_data()
+    {
+        QTest::addColumn<QString>("section");
+        QTest::addColumn<QStringList>("bar");
+        QTest::newRow("Подключение COM")
+            << "PanelA1" << QStringList{"cmdSCom:Скрыть", "[Подключение COM]", "SpeedButton9:Стоп"};
+        QTest::newRow("Параметры устройства")
+            << "PanelA2" << QStringList{"cmdSParam:Скрыть", "[Параметры устройства]", "SpeedButton3:Обновить параметры"};
+        QTest::newRow("Статус") << "PanelA3"
+                                << QStringList{"cmdSStat:Скрыть", "[Статус]", "SpeedButton2:Обновить статус"};
+        QTest::newRow("GSM") << "PanelB2"
+                             << QStringList{"cmdSGsm:Скрыть", "[GSM]", "SpeedButton7:Включить лог GSM",
+                                            "SpeedButton6:Выключить лог GSM", "SpeedButton8:Обновить GSM"};
+        QTest::newRow("Настройки") << "PanelC2" << QStringList{"cmdSNastr:Скрыть", "[Настройки]"};
+        QTest::newRow("Дискретные входы / выходы")
+            << "PanelC1" << QStringList{"cmdSDiskr:Скрыть", "[Дискретные входы / выходы]"};
+        QTest::newRow("Цифровые входы / выходы")
+            << "PanelA4" << QStringList{"cmdSCifr:Скрыть", "[Цифровые входы / выходы]"};
+        QTest::newRow("Навигация") << "PanelB1"
+                                   << QStringList{"cmdSNav:Скрыть", "[Навигация]",
+                                                  "SpeedButton4:Включить лог с модуля ",
+                                                  "SpeedButton1:Выключить лог с модуля "};
+        QTest::newRow("Память") << "PanelB3" << QStringList{"cmdSPam:Скрыть", "[Память]"};
+        QTest::newRow("Данные") << "PanelC3" << QStringList{"cmdSDan:Скрыть", "[Данные]"};
+    }
+    void titleBars()
+    {
+        QFETCH(QString, section);
+        QFETCH(QStringList, bar);
+        showPage(1000);
+        QWidget *title = m_dashboard->section(section)->layout()->itemAt(0)->widget();
+        QCOMPARE(title->height(), 28);
+        QStringList built;
+        int right = -1;
+        for (int i = 0; i < title->layout()->count(); ++i) {
+            QWidget *part = title->layout()->itemAt(i)->widget();
+            if (!part)
+                continue;
+            if (auto *button = qobject_cast<QToolButton *>(part)) {
+                built << button->objectName() + QLatin1Char(':') + button->toolTip();
+                QCOMPARE(button->size(), QSize(24, 24));
+            } else if (auto *label = qobject_cast<QLabel *>(part)) {
+                built << QLatin1Char('[') + label->text() + QLatin1Char(']');
+                QVERIFY(label->font().bold());
+                QCOMPARE(label->textFormat(), Qt::PlainText);
+                QCOMPARE(label->palette().color(QPalette::Window).rgba(), 0xFFC0DCC0u);
+            } else {
+                continue;
+            }
+            QVERIFY2(part->x() > right, qPrintable(part->objectName())); // left to right, no overlap
+            right = part->geometry().right();
+        }
+        QCOMPARE(built, bar);
+    }
+
+    // The sensor area top to bottom once every row shows: each group's header
+    // with its title, then its rows (caption 150 wide and value label), the
+    // fuel-level group with its column-title row and its own columns.
+    void sensorAreaOrder()
+    {
+        showPage(1000);
+        auto *area = qobject_cast<QScrollArea *>(w("scbCDat"));
+        QVERIFY(area);
+        QStringList expected{"Panel366 датчик CAN-LOG"};
+        const char *can[][2] = {{"Номер программы CAN:", "LL_CV0"}, {"Валидные/невалидные:", "LL_CV1"},
+                                {"Время работы двигателя (ч):", "LL_CA"}, {"Полный пробег ТС (км):", "LL_CC"},
+                                {"Полный расход топлива (л):", "LL_CE"}, {"Уровень топлива в баке (%):", "LL_CG"},
+                                {"Уровень топлива в баке (л):", "LL_CR"}, {"Обороты двигателя (rpm):", "LL_CH"},
+                                {"Температура двигателя (°C):", "LL_CI"}, {"Скорость ТС (км/ч):", "LL_CJ"},
+                                {"Контроллеры аварии:", "LL_CP"}, {"Состояние безопасности:", "LL_CS"},
+                                {"Давление на ось 1 (кг):", "LL_CK"}, {"Давление на ось 2 (кг):", "LL_CL"},
+                                {"Давление на ось 3 (кг):", "LL_CM"}, {"Давление на ось 4 (кг):", "LL_CN"},
+                                {"Давление на ось 5 (кг):", "LL_CO"}, {"Мгновенный расход:", "LL_CT"},
+                                {"Уровень AdBlue:", "LL_CU"}};
+        for (const auto &row : can)
+            expected << QString::fromUtf8(row[0]) + QStringLiteral("/150 ") + QLatin1String(row[1]);
+        expected << "Panel375 датчик ICT"
+                 << "Последняя купюра:/150 LL_ICT0" << "Сумма:/150 LL_ICT1" << "Количество купюр:/150 LL_ICT2";
+        expected << "Panel365 датчик ГАНК"
+                 << "Углерода оксид (CO):/150 LL_GAS1480" << "Азота диоксид (NO2):/150 LL_GAS10"
+                 << "Азота оксид (NO):/150 LL_GAS20" << "Ангидрид сернистый (SO2):/150 LL_GAS70"
+                 << "Формальдегид (HCOH):/150 LL_GAS1520" << "Гексан (C6H14):/150 LL_GAS340"
+                 << "Метан (CH4):/150 LL_GAS960" << "Углеводороды (CnHm):/150 LL_GAS1460";
+        expected << "Panel364 датчик 1-wire температура";
+        for (int n = 0; n < 6; ++n)
+            expected << QStringLiteral("LLOWT%1/150 LL_OW%1").arg(n);
+        expected << "Panel363 датчик MicroLink"
+                 << "Return Temp:/150 LL_ML0" << "Supply Temp:/150 LL_ML1" << "Set Point:/150 LL_ML2"
+                 << "ContainerID:/150 LL_ML3" << "SN:/150 LL_ML5";
+        // The temperature title follows its width (fuelRowWidgetsFollowTheirRow).
+        expected << "Panel332 датчик LLS" << "Panel42 № уровень частота";
+        const char *fuelRows[] = {"Panel338", "Panel343", "Panel333", "Panel358", "Panel353", "Panel348"};
+        for (int n = 0; n < 6; ++n)
+            expected << QStringLiteral("%1 LLS%2 LL_LS%2Y LL_LS%2Z LL_LS%2T").arg(QLatin1String(fuelRows[n])).arg(n);
+
+        // Every value label unfolds its row on its first value.
+        for (QLabel *label : area->widget()->findChildren<QLabel *>()) {
+            if (label->property("tag").toInt() == 1)
+                m_dashboard->SetV(label, QStringLiteral("1"), 0xFF000000u);
+        }
+        QStringList built;
+        QLayout *rows = area->widget()->layout();
+        for (int i = 0; i < rows->count(); ++i) {
+            QWidget *row = rows->itemAt(i)->widget();
+            if (!row)
+                continue;
+            QVERIFY2(!row->isHidden() && row->height() == 20, qPrintable(row->objectName()));
+            const QList<QLabel *> labels = row->findChildren<QLabel *>(QString(), Qt::FindDirectChildrenOnly);
+            QStringList tokens;
+            if (!row->objectName().isEmpty())
+                tokens << row->objectName();
+            for (QLabel *label : labels) {
+                if (row->objectName() == QLatin1String("Panel42") || label->objectName().isEmpty())
+                    tokens << label->text() + (label->minimumWidth() == 150 ? QStringLiteral("/150") : QString());
+                else
+                    tokens << label->objectName() + (label->minimumWidth() == 150 ? QStringLiteral("/150") : QString());
+            }
+            if (row->objectName() == QLatin1String("Panel42"))
+                tokens.removeLast();
+            if (tokens.size() == 3 && labels.size() == 2 && labels[0]->objectName().isEmpty())
+                tokens.removeFirst(); // rows without a fixed name of their own
+            built << tokens.join(QLatin1Char(' '));
+        }
+        QCOMPARE(built, expected);
+    }
+
     // Every row of the sections built from rows, in order: caption text and
     // width, value control with the value column's left edge, row height,
     // separators under the value column (or across the row), bars, buttons.
