@@ -1,0 +1,452 @@
+#include "calibration/CalibrationColumn.h"
+
+#include "dashboard/TMyPanel.h"
+#include "telemetry/StatusColors.h"
+
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QStyle>
+#include <QToolButton>
+#include <QValidator>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr int kSelectorWidth = 217;
+constexpr int kExportSize = 30;
+constexpr int kSaveHeight = 22;
+constexpr int kDeleteHeight = 23;
+constexpr int kCommentEditMargin = 95;
+constexpr int kTitleRule = 4;
+constexpr int kEntryRule = 2;
+const char kTagProperty[] = "tag";
+
+// Keeps only the digits 0 to 9 of whatever the edit would hold, so a typed
+// letter vanishes and a pasted "12a3" arrives as "123".
+class DigitsOnly : public QValidator
+{
+public:
+    using QValidator::QValidator;
+    State validate(QString &input, int &pos) const override
+    {
+        QString digits;
+        int cursor = 0;
+        for (int i = 0; i < input.size(); ++i) {
+            const QChar c = input.at(i);
+            if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+                continue;
+            digits.append(c);
+            if (i < pos)
+                ++cursor;
+        }
+        input = digits;
+        pos = cursor;
+        return Acceptable;
+    }
+};
+
+void setGround(QWidget *w, Rgb colour)
+{
+    QPalette p = w->palette();
+    p.setColor(QPalette::Window, QColor::fromRgba(colour));
+    w->setPalette(p);
+    w->setAutoFillBackground(true);
+}
+
+void setBold(QWidget *w)
+{
+    QFont f = w->font();
+    f.setBold(true);
+    w->setFont(f);
+}
+
+QFrame *rule(QWidget *parent)
+{
+    auto *line = new QFrame(parent);
+    line->setFrameShape(QFrame::VLine);
+    line->setFrameShadow(QFrame::Sunken);
+    return line;
+}
+
+TMyPanel *cell(QWidget *parent, const QString &text = QString())
+{
+    auto *panel = new TMyPanel(text, parent);
+    panel->setTextFormat(Qt::PlainText);
+    return panel;
+}
+
+} // namespace
+
+void SourceSelector::showPopup()
+{
+    emit aboutToOpen();
+    QComboBox::showPopup();
+}
+
+LevelEdit::LevelEdit(QWidget *parent) : QLineEdit(parent)
+{
+    setValidator(new DigitsOnly(this));
+}
+
+CalibrationColumn::CalibrationColumn(int sensor, QWidget *parent) : QFrame(parent), m_sensor(sensor)
+{
+    setObjectName(name("panDat"));
+    setFrameShape(QFrame::Box);
+    setLineWidth(1);
+    setGround(this, StatusColor::clWhite);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(1, 1, 1, 1);
+    layout->setSpacing(0);
+    layout->addWidget(buildHeading());
+
+    m_rowArea = new QScrollArea(this);
+    m_rowArea->setObjectName(name("scbDat"));
+    m_rowArea->setFrameShape(QFrame::NoFrame);
+    m_rowArea->setWidgetResizable(true);
+    m_rowArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_rowArea->verticalScrollBar()->setSingleStep(CalibrationColumn::kLineHeight);
+    m_rowHost = new QWidget;
+    setGround(m_rowHost, StatusColor::clWhite);
+    m_rowLayout = new QVBoxLayout(m_rowHost);
+    m_rowLayout->setContentsMargins(0, 0, 0, 0);
+    m_rowLayout->setSpacing(0);
+    m_rowLayout->addStretch(1);
+    m_rowArea->setWidget(m_rowHost);
+    layout->addWidget(m_rowArea, 1);
+
+    layout->addWidget(buildComment());
+}
+
+QString CalibrationColumn::name(const char *role, int cell) const
+{
+    QString text = QLatin1String(role) + QString::number(m_sensor);
+    if (cell > 0)
+        text += QString::number(cell);
+    return text;
+}
+
+QWidget *CalibrationColumn::buildHeading()
+{
+    auto *heading = new QWidget(this);
+    heading->setObjectName(name("panHead"));
+    heading->setFixedHeight(kHeadingHeight);
+    setGround(heading, StatusColor::clMoneyGreen);
+    auto *layout = new QVBoxLayout(heading);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+
+    auto *top = new QWidget(heading);
+    auto *topLayout = new QHBoxLayout(top);
+    topLayout->setContentsMargins(6, 4, 4, 4);
+    topLayout->setSpacing(6);
+    auto *caption = new QLabel(QStringLiteral("Датчик %1 :").arg(m_sensor), top);
+    caption->setTextFormat(Qt::PlainText);
+    setBold(caption);
+    topLayout->addWidget(caption);
+
+    m_selector = new SourceSelector(top);
+    m_selector->setObjectName(name("cmbDat"));
+    m_selector->setFixedWidth(kSelectorWidth);
+    m_selector->addItem(CalibrationModel::noSource());
+    m_selector->setCurrentIndex(0);
+    connect(m_selector, &SourceSelector::aboutToOpen, this, [this] { emit selectorOpening(m_sensor); });
+    connect(m_selector, &QComboBox::activated, this, [this] { emit selectorChosen(m_sensor); });
+    topLayout->addWidget(m_selector);
+    topLayout->addStretch(1);
+
+    m_export = new QToolButton(top);
+    m_export->setObjectName(name("cmdSE"));
+    m_export->setAutoRaise(true);
+    m_export->setFixedSize(kExportSize, kExportSize);
+    m_export->setIcon(style()->standardIcon(QStyle::SP_DialogSaveButton));
+    m_export->setToolTip(QStringLiteral("Записать тарировочную таблицу в файл"));
+    m_export->setFocusPolicy(Qt::NoFocus);
+    m_export->hide();
+    connect(m_export, &QToolButton::clicked, this, [this] { emit exportClicked(m_sensor); });
+    topLayout->addWidget(m_export, 0, Qt::AlignTop);
+    layout->addWidget(top, 1);
+
+    auto *line = new QFrame(heading);
+    line->setFrameShape(QFrame::HLine);
+    line->setFrameShadow(QFrame::Sunken);
+    layout->addWidget(line);
+    layout->addWidget(buildTitleLine());
+    auto *line2 = new QFrame(heading);
+    line2->setFrameShape(QFrame::HLine);
+    line2->setFrameShadow(QFrame::Sunken);
+    layout->addWidget(line2);
+    layout->addWidget(buildEntryLine());
+    return heading;
+}
+
+QWidget *CalibrationColumn::buildTitleLine()
+{
+    static const char *const kCaptions[5] = {"№", "Время", "Значение", "Уровень", "Действие"};
+    m_titleLine = new QWidget(this);
+    m_titleLine->setObjectName(name("panTitle"));
+    m_titleLine->setFixedHeight(kLineHeight);
+    setBold(m_titleLine);
+    for (int i = 0; i < 5; ++i) {
+        m_titles[i] = new QLabel(QString::fromUtf8(kCaptions[i]), m_titleLine);
+        m_titles[i]->setObjectName(name("t", i + 1));
+        m_titles[i]->setTextFormat(Qt::PlainText);
+        m_titles[i]->setAlignment(Qt::AlignCenter);
+        if (i < 4)
+            m_titleRules[i] = rule(m_titleLine);
+    }
+    return m_titleLine;
+}
+
+QWidget *CalibrationColumn::buildEntryLine()
+{
+    m_entryLine = new QWidget(this);
+    m_entryLine->setObjectName(name("panStat"));
+    m_entryLine->setFixedHeight(kLineHeight);
+    m_entryLine->setEnabled(false);
+    m_entryLine->installEventFilter(this);
+
+    m_entryNumber = cell(m_entryLine);
+    m_entryNumber->setObjectName(name("pd", 1));
+    m_entryRules[0] = rule(m_entryLine);
+    m_entryTime = cell(m_entryLine);
+    m_entryTime->setObjectName(name("pd", 2));
+    m_entryRules[1] = rule(m_entryLine);
+    m_entryValue = cell(m_entryLine);
+    m_entryValue->setObjectName(name("pd", 3));
+
+    m_level = new LevelEdit(m_entryLine);
+    m_level->setObjectName(name("pd", 4));
+    m_level->setFocusPolicy(Qt::ClickFocus);
+    connect(m_level, &QLineEdit::textChanged, this, &CalibrationColumn::levelChanged);
+
+    m_save = new QPushButton(QStringLiteral("Сохранить"), m_entryLine);
+    m_save->setObjectName(name("cmdS"));
+    m_save->setFlat(true);
+    m_save->setFocusPolicy(Qt::NoFocus);
+    m_save->resize(kActionWidth, kSaveHeight);
+    m_save->hide();
+    connect(m_save, &QPushButton::clicked, this, &CalibrationColumn::saveClicked);
+    return m_entryLine;
+}
+
+QWidget *CalibrationColumn::buildComment()
+{
+    m_commentBar = new QWidget(this);
+    m_commentBar->setObjectName(name("panCom"));
+    m_commentBar->setFixedHeight(kCommentHeight);
+    setGround(m_commentBar, StatusColor::clMoneyGreen);
+    m_commentBar->installEventFilter(this);
+
+    m_commentLabel = new QLabel(QStringLiteral("Комментарий :"), m_commentBar);
+    m_commentLabel->setTextFormat(Qt::PlainText);
+    m_comment = new QLineEdit(m_commentBar);
+    m_comment->setObjectName(name("txtCom"));
+    m_comment->setFocusPolicy(Qt::ClickFocus);
+    return m_commentBar;
+}
+
+QString CalibrationColumn::entryTime() const
+{
+    return m_entryTime->text();
+}
+
+QString CalibrationColumn::entryValue() const
+{
+    return m_entryValue->text();
+}
+
+void CalibrationColumn::setEntry(const QString &time, const QString &value)
+{
+    m_entryTime->setText(time);
+    m_entryValue->setText(value);
+}
+
+void CalibrationColumn::setEntryTime(const QString &time)
+{
+    m_entryTime->setText(time);
+}
+
+void CalibrationColumn::setEntryValue(const QString &value)
+{
+    m_entryValue->setText(value);
+}
+
+bool CalibrationColumn::isHolding() const
+{
+    return !m_save->isHidden();
+}
+
+void CalibrationColumn::levelChanged()
+{
+    m_save->setVisible(!m_level->text().isEmpty());
+}
+
+void CalibrationColumn::saveClicked()
+{
+    const QString time = m_entryTime->text();
+    const QString value = m_entryValue->text();
+    const QString level = m_level->text();
+    addRow(time, value, level);
+    m_export->show();
+    m_entryTime->clear();
+    m_entryValue->clear();
+    // Emptying the level hides Save, so the next reading shows again.
+    m_level->clear();
+}
+
+void CalibrationColumn::addRow(const QString &time, const QString &value, const QString &level)
+{
+    const int number = m_table.shownCount() + 1;
+    const int index = m_table.add(time, value, level);
+
+    RowCells row;
+    row.container = new QWidget(m_rowHost);
+    row.container->setObjectName(QStringLiteral("row%1_%2").arg(m_sensor).arg(index));
+    row.container->setProperty(kTagProperty, index);
+    row.container->setFixedHeight(kLineHeight);
+
+    row.action = cell(row.container);
+    row.remove = new QPushButton(QStringLiteral("Удалить"), row.action);
+    row.remove->setFlat(true);
+    row.remove->setFocusPolicy(Qt::NoFocus);
+    row.remove->setGeometry(1, 1, kDeleteWidth, kDeleteHeight);
+    connect(row.remove, &QPushButton::clicked, this, [this, button = row.remove] { deleteRow(button); });
+
+    row.number = cell(row.container, QString::number(number));
+    row.time = cell(row.container, time);
+    row.value = cell(row.container, value);
+    row.level = cell(row.container, level);
+    m_rows.append(row);
+
+    row.container->installEventFilter(this);
+    // Below every row already there, above the stretch that keeps them up.
+    m_rowLayout->insertWidget(m_rowLayout->count() - 1, row.container);
+    resizeRow(row.container);
+}
+
+void CalibrationColumn::deleteRow(QObject *deleteButton)
+{
+    for (int i = 0; i < m_rows.size(); ++i) {
+        if (m_rows.at(i).remove != deleteButton)
+            continue;
+        const int index = m_rows.at(i).container->property(kTagProperty).toInt();
+        if (!m_table.hide(index))
+            return;
+        m_rows.at(i).container->hide();
+        renumber();
+        m_export->setVisible(m_table.shownCount() > 0);
+        return;
+    }
+}
+
+void CalibrationColumn::renumber()
+{
+    for (const RowCells &row : std::as_const(m_rows)) {
+        const int index = row.container->property(kTagProperty).toInt();
+        if (m_table.isShown(index))
+            row.number->setText(QString::number(m_table.numberOf(index)));
+    }
+}
+
+void CalibrationColumn::clear()
+{
+    for (const RowCells &row : std::as_const(m_rows))
+        delete row.container;
+    m_rows.clear();
+    m_table.clear();
+    m_entryNumber->clear();
+    m_entryTime->clear();
+    m_entryValue->clear();
+    m_level->clear();
+    m_comment->clear();
+    m_export->hide();
+    entryLineResized();
+}
+
+QVector<QWidget *> CalibrationColumn::rowContainers() const
+{
+    QVector<QWidget *> containers;
+    for (const RowCells &row : m_rows)
+        containers.append(row.container);
+    return containers;
+}
+
+void CalibrationColumn::resizeRow(QWidget *container)
+{
+    const auto it = std::find_if(m_rows.cbegin(), m_rows.cend(),
+                                 [container](const RowCells &r) { return r.container == container; });
+    if (it == m_rows.cend())
+        return;
+    const int w = container->width();
+    const int h = container->height();
+    const int c = (w - kNumberWidth - kDeleteWidth) / 3;
+    const int levelLeft = kNumberWidth + 2 * c;
+    it->number->setGeometry(0, 0, kNumberWidth, h);
+    it->time->setGeometry(kNumberWidth, 0, c, h);
+    it->value->setGeometry(kNumberWidth + c, 0, c, h);
+    it->level->setGeometry(levelLeft, 0, qMax(0, w - kActionWidth - levelLeft), h);
+    it->action->setGeometry(w - kActionWidth, 0, kActionWidth, h);
+    updateTitle(kNumberWidth, kActionWidth, w);
+}
+
+void CalibrationColumn::updateTitle(int a, int r, int w)
+{
+    const int c = (w - a - r) / 3;
+    const int h = kLineHeight;
+
+    // Title cells with a 4-pixel rule after each of the first four.
+    const int titleLeft[5] = {0, a + 2, a + c + 4, a + 2 * c + 4, a + 3 * c + 4};
+    const int titleWidth[4] = {a - 2, c - 2, c - 4, c - 4};
+    for (int i = 0; i < 4; ++i) {
+        m_titles[i]->setGeometry(titleLeft[i], 0, qMax(0, titleWidth[i]), h);
+        m_titleRules[i]->setGeometry(titleLeft[i] + titleWidth[i], 0, kTitleRule, h);
+    }
+    m_titles[4]->setGeometry(titleLeft[4], 0, qMax(0, m_titleLine->width() - titleLeft[4]), h);
+
+    // Entry cells with a 2-pixel rule after the number and the time.
+    m_entryNumber->setGeometry(0, 0, qMax(0, a - 2), h);
+    m_entryRules[0]->setGeometry(a - 2, 0, kEntryRule, h);
+    m_entryTime->setGeometry(a, 0, qMax(0, c), h);
+    m_entryRules[1]->setGeometry(a + c, 0, kEntryRule, h);
+    m_entryValue->setGeometry(a + c + 2, 0, qMax(0, c), h);
+    const int editHeight = h - 2;
+    m_level->setGeometry(a + 2 * c + 1, 1, qMax(0, c - 1), editHeight);
+    const int saveWidth = qMax(0, m_entryLine->width() - a - 3 * c - 1);
+    m_save->setGeometry(m_entryLine->width() - saveWidth, (h - kSaveHeight) / 2, saveWidth, kSaveHeight);
+}
+
+void CalibrationColumn::entryLineResized()
+{
+    // While rows are shown they keep the titles in line with themselves.
+    if (m_table.shownCount() > 0)
+        return;
+    updateTitle(kNumberWidth, kActionWidth, m_entryLine->width());
+}
+
+void CalibrationColumn::commentBarResized()
+{
+    const int editWidth = qMax(0, m_commentBar->width() - kCommentEditMargin);
+    const int editHeight = m_comment->sizeHint().height();
+    const int labelWidth = m_commentLabel->sizeHint().width();
+    const int top = (m_commentBar->height() - editHeight) / 2;
+    m_comment->setGeometry(m_commentBar->width() - editWidth - 6, top, editWidth, editHeight);
+    m_commentLabel->setGeometry(6, top, labelWidth, editHeight);
+}
+
+bool CalibrationColumn::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::Resize) {
+        if (watched == m_entryLine)
+            entryLineResized();
+        else if (watched == m_commentBar)
+            commentBarResized();
+        else if (auto *container = qobject_cast<QWidget *>(watched))
+            resizeRow(container);
+    }
+    return QFrame::eventFilter(watched, event);
+}

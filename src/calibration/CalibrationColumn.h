@@ -1,0 +1,144 @@
+#pragma once
+
+#include "calibration/CalibrationModel.h"
+
+#include <QComboBox>
+#include <QFrame>
+#include <QLineEdit>
+#include <QVector>
+
+class QLabel;
+class QPushButton;
+class QScrollArea;
+class QToolButton;
+class QVBoxLayout;
+class TMyPanel;
+
+// A source selector that says when it is about to open, so that the list it
+// offers is rebuilt first (the OnDropDown of the selectors cmbDat1..4).
+class SourceSelector : public QComboBox
+{
+    Q_OBJECT
+public:
+    using QComboBox::QComboBox;
+    void showPopup() override;
+
+signals:
+    void aboutToOpen();
+};
+
+// The level edit: a whole number without sign or separator. Anything but the
+// digits 0 to 9 is dropped, typed or pasted alike.
+class LevelEdit : public QLineEdit
+{
+    Q_OBJECT
+public:
+    explicit LevelEdit(QWidget *parent = nullptr);
+};
+
+// One sensor column "Датчик k :" (panDatk): heading with the selector and the
+// export button, title and entry lines, the rows, the comment bar. Every
+// control is named after its role and the sensor number. The column owns its
+// row table; choosing sources is the page's.
+class CalibrationColumn : public QFrame
+{
+    Q_OBJECT
+public:
+    static constexpr int kNumberWidth = 40;
+    static constexpr int kActionWidth = 75;
+    static constexpr int kDeleteWidth = 73;
+    static constexpr int kLineHeight = 25;
+    static constexpr int kHeadingHeight = 100;
+    static constexpr int kCommentHeight = 41;
+
+    CalibrationColumn(int sensor, QWidget *parent);
+
+    int sensor() const { return m_sensor; }
+    SourceSelector *selector() const { return m_selector; }
+    QLineEdit *levelEdit() const { return m_level; }
+    QLineEdit *commentEdit() const { return m_comment; }
+    QWidget *entryLine() const { return m_entryLine; }
+    QToolButton *exportButton() const { return m_export; }
+    QPushButton *saveButton() const { return m_save; }
+    const CalibrationModel::RowTable &table() const { return m_table; }
+
+    // The live reading of the column is held by its entry cells.
+    QString entryTime() const;
+    QString entryValue() const;
+    void setEntry(const QString &time, const QString &value);
+    void setEntryTime(const QString &time);
+    void setEntryValue(const QString &value);
+
+    // Holding: the level edit has text, so the live reading stands still.
+    bool isHolding() const;
+
+    // AddTarPanel: appends a shown row numbered after the shown ones.
+    void addRow(const QString &time, const QString &value, const QString &level);
+    // ClickDel: hides the row holding this delete button and renumbers.
+    void deleteRow(QObject *deleteButton);
+    // The emptying part of ClearTarDat: rows, entry line, comment, export
+    // button.
+    void clear();
+
+    // The row containers in table order, hidden ones included.
+    QVector<QWidget *> rowContainers() const;
+
+    // ResizePanel of a row container of this column.
+    void resizeRow(QWidget *container);
+    // UpdateTarTitle: a = number cell width, r = action cell width, w = row width.
+    void updateTitle(int a, int r, int w);
+
+signals:
+    void selectorOpening(int sensor);
+    void selectorChosen(int sensor);
+    void exportClicked(int sensor);
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    struct RowCells
+    {
+        QWidget *container = nullptr;
+        TMyPanel *number = nullptr;
+        TMyPanel *time = nullptr;
+        TMyPanel *value = nullptr;
+        TMyPanel *level = nullptr;
+        TMyPanel *action = nullptr;
+        QPushButton *remove = nullptr;
+    };
+
+    QString name(const char *role, int cell = 0) const;
+    QWidget *buildHeading();
+    QWidget *buildTitleLine();
+    QWidget *buildEntryLine();
+    QWidget *buildComment();
+    void renumber();
+    void entryLineResized();
+    void commentBarResized();
+    void levelChanged();
+    void saveClicked();
+
+    int m_sensor;
+    CalibrationModel::RowTable m_table;
+    QVector<RowCells> m_rows;
+
+    SourceSelector *m_selector = nullptr;
+    QToolButton *m_export = nullptr;
+    QWidget *m_titleLine = nullptr;
+    QLabel *m_titles[5] = {};
+    QFrame *m_titleRules[4] = {};
+    QWidget *m_entryLine = nullptr;
+    TMyPanel *m_entryNumber = nullptr;
+    TMyPanel *m_entryTime = nullptr;
+    TMyPanel *m_entryValue = nullptr;
+    QFrame *m_entryRules[2] = {};
+    LevelEdit *m_level = nullptr;
+    QPushButton *m_save = nullptr;
+    QScrollArea *m_rowArea = nullptr;
+    QWidget *m_rowHost = nullptr;
+    QVBoxLayout *m_rowLayout = nullptr;
+    QWidget *m_commentBar = nullptr;
+    QLabel *m_commentLabel = nullptr;
+    QLineEdit *m_comment = nullptr;
+};

@@ -1,0 +1,76 @@
+#include "calibration/CalibrationExport.h"
+
+#include "dashboard/LogText.h"
+#include "telemetry/Cp1251.h"
+#include "telemetry/LocaleFormat.h"
+
+namespace CalibrationExport {
+
+QString DatToStr(const QString &text, int width)
+{
+    if (width < 1)
+        return QString();
+    const int length = int(text.size());
+    if (length >= width)
+        return text.left(width - 1) + QLatin1Char('|');
+    const int left = (width - length) / 2;
+    const int right = width - length - left - 1;
+    return QString(left, QLatin1Char(' ')) + text + QString(right, QLatin1Char(' '))
+        + QLatin1Char('|');
+}
+
+QString dateTimeText(const QDateTime &when)
+{
+    const QString date = LocaleFormat::shortDate(when.date());
+    const QTime time = when.time();
+    if (time.hour() == 0 && time.minute() == 0 && time.second() == 0)
+        return date;
+    return date + QLatin1Char(' ') + LocaleFormat::longTime(time);
+}
+
+QStringList fileLines(const QString &unitId, const QString &source,
+                      const QVector<CalibrationModel::TableRow> &rows, const QString &comment,
+                      const QDateTime &now)
+{
+    const QString separator(kLineWidth, QLatin1Char('-'));
+    const auto tableLine = [](const QString &number, const QString &time, const QString &value,
+                              const QString &level) {
+        return DatToStr(number, kNumberWidth) + DatToStr(time, kCellWidth)
+            + DatToStr(value, kCellWidth) + DatToStr(level, kCellWidth);
+    };
+
+    QStringList lines;
+    lines << QStringLiteral("ID устройства: ") + unitId
+          << QStringLiteral("Дата и время: ") + dateTimeText(now)
+          << QString()
+          << separator
+          << DatToStr(QStringLiteral("Датчик: ") + source, kLineWidth)
+          << separator
+          << tableLine(QStringLiteral("№"), QStringLiteral("Время"), QStringLiteral("Значение"),
+                       QStringLiteral("Уровень"))
+          << separator;
+    for (const CalibrationModel::TableRow &row : rows)
+        lines << tableLine(row.number, row.time, row.value, row.level);
+    lines << separator << QString() << QStringLiteral("Комментарии: ") + comment;
+    return lines;
+}
+
+QByteArray fileBytes(const QStringList &lines)
+{
+    QByteArray bytes;
+    for (const QString &line : lines) {
+        bytes += Cp1251::fromUnicode(line);
+        bytes += "\r\n";
+    }
+    return bytes;
+}
+
+QString proposedFileName(const QString &unitId, const QString &source, const QDate &date)
+{
+    QString name = LogText::fileNamePart(unitId) + QLatin1Char('_') + LogText::fileNamePart(source)
+        + QLatin1Char('_') + date.toString(QStringLiteral("dd-MM-yy")) + QLatin1String(".txt");
+    name.remove(QLatin1Char(' '));
+    return name;
+}
+
+} // namespace CalibrationExport

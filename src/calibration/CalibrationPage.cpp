@@ -1,0 +1,283 @@
+#include "calibration/CalibrationPage.h"
+
+#include "calibration/CalibrationColumn.h"
+#include "calibration/CalibrationExport.h"
+#include "telemetry/StatusColors.h"
+
+#include <QDir>
+#include <QFileDialog>
+#include <QHBoxLayout>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QSaveFile>
+#include <QScrollArea>
+
+namespace {
+
+constexpr int kColumnWidth = 336;
+
+const char kUnitIdControl[] = "LL_DN";
+
+} // namespace
+
+CalibrationPage::CalibrationPage(QScrollArea *scb2, QFileDialog *sd, QWidget *window)
+    : QObject(window), m_scb2(scb2), m_sd(sd), m_window(window),
+      m_clock([] { return QDateTime::currentDateTime(); })
+{
+    for (QString &selection : m_selected)
+        selection = CalibrationModel::noSource();
+    if (!scb2)
+        return;
+
+    // The four columns stand side by side from the left; when the page is
+    // narrower than they are, scb2 scrolls sideways.
+    auto *content = new QWidget;
+    content->setObjectName(QStringLiteral("scb2Content"));
+    auto *row = new QHBoxLayout(content);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
+    for (int k = 1; k <= kSensors; ++k) {
+        auto *column = new CalibrationColumn(k, content);
+        column->setFixedWidth(kColumnWidth);
+        row->addWidget(column);
+        m_columns[k - 1] = column;
+        connect(column, &CalibrationColumn::selectorOpening, this, &CalibrationPage::cmbDatDropDown);
+        connect(column, &CalibrationColumn::selectorChosen, this, &CalibrationPage::cmbDatChange);
+        connect(column, &CalibrationColumn::exportClicked, this, &CalibrationPage::SaveTarFile);
+    }
+    row->addStretch(1);
+    scb2->setWidgetResizable(true);
+    scb2->setWidget(content);
+}
+
+CalibrationPage::~CalibrationPage() = default;
+
+void CalibrationPage::setAppFolder(const QString &folder)
+{
+    m_appFolder = folder;
+}
+
+void CalibrationPage::setDashboardText(std::function<QString(const QString &)> textOf)
+{
+    m_textOf = std::move(textOf);
+}
+
+void CalibrationPage::setClock(std::function<QDateTime()> now)
+{
+    if (now)
+        m_clock = std::move(now);
+}
+
+CalibrationColumn *CalibrationPage::column(int sensor) const
+{
+    if (sensor < 1 || sensor > kSensors)
+        return nullptr;
+    return m_columns[sensor - 1];
+}
+
+QString CalibrationPage::selected(int sensor) const
+{
+    if (sensor < 1 || sensor > kSensors)
+        return QString();
+    return m_selected[sensor - 1];
+}
+
+QString CalibrationPage::now() const
+{
+    return CalibrationModel::timeText(m_clock().time());
+}
+
+void CalibrationPage::SendTarDat(const QString &index, const QString &kind, const QString &value)
+{
+    const QString name = CalibrationModel::sourceName(index, kind);
+    if (name.isEmpty())
+        return;
+    UpdateTarDat(name, value);
+}
+
+void CalibrationPage::UpdateTarDat(const QString &name, const QString &value)
+{
+    m_sources.add(name);
+    const QString time = now();
+    for (CalibrationColumn *column : m_columns) {
+        if (!column || column->selector()->currentText() != name)
+            continue;
+        // A typed level freezes the reading it belongs to.
+        if (column->isHolding())
+            return;
+        column->setEntry(time, value);
+    }
+}
+
+QString CalibrationPage::LoadTarDatValue(const QString &name) const
+{
+    const QString control = CalibrationModel::dashboardControlFor(name);
+    if (control.isEmpty() || !m_textOf)
+        return QString();
+    return m_textOf(control);
+}
+
+void CalibrationPage::InitTar()
+{
+    m_sources.clear();
+    for (int k = 1; k <= kSensors; ++k) {
+        CalibrationColumn *col = column(k);
+        if (!col)
+            continue;
+        QComboBox *selector = col->selector();
+        {
+            const QSignalBlocker quiet(selector);
+            selector->clear();
+            selector->addItem(CalibrationModel::noSource());
+            selector->setCurrentIndex(0);
+        }
+        m_selected[k - 1] = selector->currentText();
+        col->entryLine()->setEnabled(false);
+        ClearTarDat(k);
+    }
+}
+
+void CalibrationPage::ClearTarDat(int sensor)
+{
+    if (CalibrationColumn *col = column(sensor))
+        col->clear();
+}
+
+void CalibrationPage::cmbDatDropDown(int sensor)
+{
+    CalibrationColumn *col = column(sensor);
+    if (!col)
+        return;
+    QStringList others;
+    for (CalibrationColumn *other : m_columns) {
+        if (other && other != col)
+            others.append(other->selector()->currentText());
+    }
+    QComboBox *selector = col->selector();
+    const QSignalBlocker quiet(selector);
+    selector->clear();
+    selector->addItems(CalibrationModel::offeredSources(m_sources.names(), others));
+    selector->setCurrentIndex(
+        selector->findText(m_selected[sensor - 1], Qt::MatchExactly | Qt::MatchCaseSensitive));
+}
+
+void CalibrationPage::cmbDatChange(int sensor)
+{
+    CalibrationColumn *col = column(sensor);
+    if (!col)
+        return;
+    QComboBox *selector = col->selector();
+    const bool chosen = selector->currentIndex() > 0;
+    col->entryLine()->setEnabled(chosen);
+    const QString text = selector->currentText();
+    if (text == m_selected[sensor - 1])
+        return;
+    ClearTarDat(sensor);
+    m_selected[sensor - 1] = text;
+    col->setEntryValue(LoadTarDatValue(text));
+    col->setEntryTime(chosen ? now() : QString());
+}
+
+void CalibrationPage::AddTarPanel(int sensor, const QString &time, const QString &value,
+                                  const QString &level)
+{
+    if (CalibrationColumn *col = column(sensor))
+        col->addRow(time, value, level);
+}
+
+namespace {
+
+// The column a control of the page stands in.
+CalibrationColumn *columnOf(QObject *control)
+{
+    for (QObject *o = control; o; o = o->parent()) {
+        if (auto *col = qobject_cast<CalibrationColumn *>(o))
+            return col;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+void CalibrationPage::ClickDel(QObject *deleteButton)
+{
+    if (CalibrationColumn *col = columnOf(deleteButton))
+        col->deleteRow(deleteButton);
+}
+
+void CalibrationPage::ResizePanel(QWidget *rowContainer)
+{
+    if (CalibrationColumn *col = columnOf(rowContainer))
+        col->resizeRow(rowContainer);
+}
+
+void CalibrationPage::UpdateTarTitle(int sensor, int numberWidth, int actionWidth, int rowWidth)
+{
+    if (CalibrationColumn *col = column(sensor))
+        col->updateTitle(numberWidth, actionWidth, rowWidth);
+}
+
+void CalibrationPage::cmdSClick(int sensor)
+{
+    if (CalibrationColumn *col = column(sensor))
+        col->saveButton()->click();
+}
+
+void CalibrationPage::SaveTarFile(int sensor)
+{
+    CalibrationColumn *col = column(sensor);
+    if (!col)
+        return;
+    const QString comment = col->commentEdit()->text();
+    const QString source = col->selector()->currentText();
+    if (!SaveTXT(source, col->table().shownRows(), comment))
+        return;
+    // Written: the column starts afresh, as if "выбрать" had been chosen.
+    {
+        const QSignalBlocker quiet(col->selector());
+        col->selector()->setCurrentIndex(0);
+    }
+    cmbDatChange(sensor);
+}
+
+bool CalibrationPage::SaveTXT(const QString &source, const QVector<CalibrationModel::TableRow> &rows,
+                              const QString &comment)
+{
+    if (!m_sd)
+        return false;
+    const QString unitId = m_textOf ? m_textOf(QLatin1String(kUnitIdControl)) : QString();
+    const QByteArray bytes =
+        CalibrationExport::fileBytes(CalibrationExport::fileLines(unitId, source, rows, comment, m_clock()));
+    const QString proposed = CalibrationExport::proposedFileName(unitId, source, m_clock().date());
+
+    // The path the technician confirms is used unchanged (no default
+    // suffix), and an existing file is replaced only after asking.
+    m_sd->setOption(QFileDialog::DontUseNativeDialog, true);
+    m_sd->setOption(QFileDialog::DontConfirmOverwrite, false);
+    m_sd->setAcceptMode(QFileDialog::AcceptSave);
+    m_sd->setFileMode(QFileDialog::AnyFile);
+    m_sd->setDefaultSuffix(QString());
+    if (!m_appFolder.isEmpty())
+        m_sd->setDirectory(m_appFolder);
+    m_sd->selectFile(proposed);
+    if (m_sd->exec() != QDialog::Accepted)
+        return false;
+    const QString path = m_sd->selectedFiles().value(0);
+    if (path.isEmpty())
+        return false;
+
+    QSaveFile file(path);
+    const bool written = file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size()
+        && file.commit();
+    if (written)
+        return true;
+
+    // The column keeps its rows so the export can be repeated.
+    QMessageBox box(QMessageBox::Critical, QStringLiteral("Записать тарировочную таблицу в файл"),
+                    QStringLiteral("Не удалось записать тарировочную таблицу\n%1\n\n%2")
+                        .arg(QDir::toNativeSeparators(path), file.errorString()),
+                    QMessageBox::Ok, m_window);
+    box.setTextFormat(Qt::PlainText);
+    box.exec();
+    return false;
+}

@@ -1,0 +1,89 @@
+#pragma once
+
+#include "calibration/CalibrationModel.h"
+
+#include <QDateTime>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+
+#include <array>
+#include <functional>
+
+class CalibrationColumn;
+class QFileDialog;
+class QScrollArea;
+class QWidget;
+
+// The calibration page: four sensor columns side by side in the scroll area
+// scb2, the sources the terminal has reported, and the export of a column's
+// table through the window's dialog SD. Sensor numbers are 1 to 4; any other
+// number does nothing.
+class CalibrationPage : public QObject
+{
+    Q_OBJECT
+public:
+    static constexpr int kSensors = 4;
+
+    // Builds the columns panDat1..panDat4 inside scb2 (as its widget).
+    CalibrationPage(QScrollArea *scb2, QFileDialog *sd, QWidget *window);
+    ~CalibrationPage() override;
+
+    // AppFolder: where SD opens.
+    void setAppFolder(const QString &folder);
+    // Reads the dashboard's value controls by name (LL_I0, LL_LS0Y, LL_DN ...).
+    void setDashboardText(std::function<QString(const QString &controlName)> textOf);
+    // The local clock for reading times, line 2 of a file and its proposed
+    // name; the system clock unless replaced.
+    void setClock(std::function<QDateTime()> now);
+
+    // The feed: a reading of input or fuel level sensor `index` of kind
+    // "A", "F", "Y" or "Z"; other kinds are ignored.
+    void SendTarDat(const QString &index, const QString &kind, const QString &value);
+    // Registers the source and hands the reading to the column showing it,
+    // unless that column is holding for a typed level.
+    void UpdateTarDat(const QString &name, const QString &value);
+    // The dashboard's current text for a source, empty for an unknown name.
+    QString LoadTarDatValue(const QString &name) const;
+
+    // Full reset: no sources, every column unselected and empty.
+    void InitTar();
+    // Empties one column: rows, entry line, level, comment, export button.
+    void ClearTarDat(int sensor);
+
+    // The selector opens: offer "выбрать" and the sources no other column shows.
+    void cmbDatDropDown(int sensor);
+    // The selector's choice is applied; a different source discards the table.
+    void cmbDatChange(int sensor);
+
+    // Table editing (the column does the work).
+    void AddTarPanel(int sensor, const QString &time, const QString &value, const QString &level);
+    void ClickDel(QObject *deleteButton);
+    void ResizePanel(QWidget *rowContainer);
+    void UpdateTarTitle(int sensor, int numberWidth, int actionWidth, int rowWidth);
+    void cmdSClick(int sensor);
+
+    // Export: SaveTXT shows SD and writes the file; true when a file was
+    // written. A failed write is reported in a message box and gives false.
+    void SaveTarFile(int sensor);
+    bool SaveTXT(const QString &source, const QVector<CalibrationModel::TableRow> &rows,
+                 const QString &comment);
+
+    const QStringList &sourceList() const { return m_sources.names(); }
+    QString selected(int sensor) const;
+    CalibrationColumn *column(int sensor) const;
+
+private:
+    QString now() const;
+
+    QPointer<QScrollArea> m_scb2;
+    QPointer<QFileDialog> m_sd;
+    QPointer<QWidget> m_window;
+    QString m_appFolder;
+    std::function<QString(const QString &)> m_textOf;
+    std::function<QDateTime()> m_clock;
+
+    CalibrationModel::SourceList m_sources;
+    std::array<QPointer<CalibrationColumn>, kSensors> m_columns;
+    std::array<QString, kSensors> m_selected;
+};
