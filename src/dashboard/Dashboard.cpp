@@ -286,8 +286,9 @@ QWidget *Dashboard::buildTitleBar(const SectionSpec &spec, Section &section)
     layout->addWidget(section.foldButton);
     layout->addSpacing(kTitleGap);
 
-    auto *title = new QLabel(spec.title);
-    title->setTextFormat(Qt::PlainText);
+    // On a narrow column a long title condenses, then shortens, rather than
+    // losing both ends.
+    auto *title = new ElidedLabel(spec.title);
     title->setAlignment(Qt::AlignCenter);
     QFont bold = title->font();
     bold.setBold(true);
@@ -606,13 +607,17 @@ void Dashboard::SetV(QWidget *control, const QString &text, QRgb color)
         }
         return;
     }
+    // An edit scrolls to its cursor, which setText leaves at the end; a text
+    // longer than the edit shows from its start (an ID's tail alone misleads).
     if (auto *masked = qobject_cast<MaskedEdit *>(control)) {
         masked->setText(text);
+        masked->setCursorPosition(0);
         return;
     }
     if (auto *edit = qobject_cast<QLineEdit *>(control)) {
         setForeground(edit, QPalette::Text, color);
         edit->setText(text);
+        edit->setCursorPosition(0);
     }
 }
 

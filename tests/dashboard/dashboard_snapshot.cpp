@@ -18,7 +18,7 @@ int main(int argc, char **argv)
     const QString folder = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QDir::currentPath();
     const bool filled = app.arguments().contains(QStringLiteral("--filled"));
 
-    for (int width : {1000, 999, 800, 600, 500}) {
+    for (int width : {1000, 999, 800, 600, 400}) {
         QWidget page;
         page.setObjectName(QStringLiteral("tabLogger"));
         Dashboard dashboard(&page);

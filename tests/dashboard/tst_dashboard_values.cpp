@@ -139,6 +139,7 @@ private slots:
             QSignalSpy changed(masked, &QLineEdit::textChanged);
             m_dashboard->setValue(control, text, clRed);
             QCOMPARE(masked->text(), text);
+            QCOMPARE(masked->cursorPosition(), 0); // shows the start of a long text
             QCOMPARE(changed.count(), 1);
             QCOMPARE(masked->palette().color(QPalette::Text), before.color(QPalette::Text));
         } else if (auto *label = qobject_cast<QLabel *>(target)) {
@@ -149,6 +150,7 @@ private slots:
         } else if (auto *edit = qobject_cast<QLineEdit *>(target)) {
             m_dashboard->setValue(control, text, clGreen);
             QCOMPARE(edit->text(), text);
+            QCOMPARE(edit->cursorPosition(), 0);
             QCOMPARE(editColor(edit), clGreen);
         } else if (auto *bar = qobject_cast<QProgressBar *>(target)) {
             bar->setValue(7);
