@@ -211,8 +211,10 @@ Dashboard::Dashboard(QWidget *loggerPage) : QObject(loggerPage), m_page(loggerPa
     for (const SectionSpec &spec : sections())
         buildSection(spec, m_parking);
 
-    m_foldedPicture = Icons::foldedSection();
-    m_openPicture = Icons::openSection();
+    // The image list of the fold pictures: image 0 folded, image 1 open.
+    m_imgList = new QObject(this);
+    m_imgList->setObjectName(QStringLiteral("imgList"));
+    m_imgList->setProperty("images", QVariantList{Icons::foldedSection(), Icons::openSection()});
     UpdateBMP();
     indexControls();
 
@@ -866,8 +868,9 @@ void Dashboard::toggleSection(QWidget *panel)
 
 void Dashboard::UpdateBMP()
 {
-    m_foldedPicture = Icons::foldedSection();
-    m_openPicture = Icons::openSection();
+    const QVariantList images = m_imgList->property("images").toList();
+    m_foldedPicture = images.value(0).value<QPixmap>();
+    m_openPicture = images.value(1).value<QPixmap>();
     for (const Section &s : m_sections)
         s.foldButton->setIcon(QIcon(s.folded ? m_foldedPicture : m_openPicture));
 }

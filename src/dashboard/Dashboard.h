@@ -79,8 +79,9 @@ public:
     void setCalibrationPage(QWidget *tabTar);
     int columnCount() const { return m_columnCount; }
 
-    // Draws the two fold pictures and gives each fold button the one that
-    // fits its section (all open at start-up).
+    // Takes the two fold pictures from the image list imgList (a child
+    // object holding them as its "images") and gives each fold button the
+    // one that fits its section (all open at start-up).
     void UpdateBMP();
     QPixmap foldedPicture() const { return m_foldedPicture; }
     QPixmap openPicture() const { return m_openPicture; }
@@ -167,6 +168,7 @@ private:
 
     QPointer<QWidget> m_calibrationPage;
     int m_columnCount = -1;
+    QObject *m_imgList = nullptr;
     QPixmap m_foldedPicture;
     QPixmap m_openPicture;
 };

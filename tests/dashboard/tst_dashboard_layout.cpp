@@ -606,6 +606,13 @@ private slots:
         QVERIFY(inkInRow(folded, 6) > inkInRow(folded, 10));
         QVERIFY(inkInRow(open, 10) > inkInRow(open, 6));
         QCOMPARE(qAlpha(folded.pixel(0, 0)), 0);
+        // Both come from the image list: image 0 folded, image 1 open.
+        QObject *imgList = m_page->findChild<QObject *>(QStringLiteral("imgList"));
+        QVERIFY(imgList);
+        const QVariantList images = imgList->property("images").toList();
+        QCOMPARE(images.size(), 2);
+        QCOMPARE(images[0].value<QPixmap>().toImage(), folded);
+        QCOMPARE(images[1].value<QPixmap>().toImage(), open);
     }
 
     void fuelRowColumns_data()
