@@ -31,7 +31,7 @@ constexpr int kTitleButtonSize = 24;
 constexpr int kTitleGap = 4;
 constexpr int kCaptionGap = 8;
 constexpr int kSensorCaptionWidth = 150;
-constexpr int kSensorRightMargin = 16;
+constexpr int kGroupTitleIndent = 4;
 constexpr int kSettingsEditWidth = 159;
 constexpr int kPinEditWidth = 48;
 constexpr int kButtonWidth = 75;
@@ -467,7 +467,7 @@ void Dashboard::buildSensorGroup(const SensorGroupSpec &group, QBoxLayout *area)
     QWidget *header = fixedRow(kSensorRowHeight);
     header->setObjectName(group.header);
     auto *headerLayout = rowLayout(header, 6);
-    headerLayout->setContentsMargins(4, 0, kSensorRightMargin, 0);
+    headerLayout->setContentsMargins(kGroupTitleIndent, 0, kGroupTitleIndent, 0);
     headerLayout->addWidget(makeLine(), 1, Qt::AlignVCenter);
     auto *title = new QLabel(group.title);
     title->setTextFormat(Qt::PlainText);
@@ -499,8 +499,9 @@ void Dashboard::buildSensorGroup(const SensorGroupSpec &group, QBoxLayout *area)
         } else {
             row = fixedRow(kSensorRowHeight);
             row->setObjectName(spec.rowName);
+            // The value takes the rest of the row: the area's scroll bar
+            // keeps its own room, and on a 250-pixel column every pixel counts.
             auto *layout = rowLayout(row);
-            layout->setContentsMargins(0, 0, kSensorRightMargin, 0);
             auto *caption = makeCaption(spec.captionLabel.isEmpty() ? spec.caption : QStringLiteral(":"),
                                         kSensorCaptionWidth);
             caption->setObjectName(spec.captionLabel);
