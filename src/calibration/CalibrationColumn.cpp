@@ -100,7 +100,7 @@ CalibrationColumn::CalibrationColumn(int sensor, QWidget *parent) : QFrame(paren
     setGround(this, StatusColor::clWhite);
 
     auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(1, 1, 1, 1);
+    layout->setContentsMargins(0, 0, 0, 0); // inside the frame's own line
     layout->setSpacing(0);
     layout->addWidget(buildHeading());
 
@@ -326,6 +326,7 @@ void CalibrationColumn::addRow(const QString &time, const QString &value, const 
     row.container->installEventFilter(this);
     // Below every row already there, above the stretch that keeps them up.
     m_rowLayout->insertWidget(m_rowLayout->count() - 1, row.container);
+    row.container->show();
     resizeRow(row.container);
 }
 

@@ -1,0 +1,754 @@
+// The calibration page built offscreen in a window of its own: sources from
+// the feed, the selectors, holding a reading while a level is typed, saving,
+// numbering and deleting rows, the geometry that keeps titles and rows in
+// line, the full reset, and the export through the dialog SD into real files.
+
+#include "calibration/CalibrationColumn.h"
+#include "calibration/CalibrationPage.h"
+#include "dashboard/TMyPanel.h"
+
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QComboBox>
+#include <QFile>
+#include <QFileDialog>
+#include <QHash>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <functional>
+
+namespace {
+
+const QString kChoose = QStringLiteral("выбрать");
+const QString kIn0A = QStringLiteral("IN0 (аналоговый)");
+const QString kIn1F = QStringLiteral("IN1 (частотный)");
+const QString kIn2A = QStringLiteral("IN2 (аналоговый)");
+const QString kLls0Y = QStringLiteral("LLS0 (уровень)");
+const QString kLls1Z = QStringLiteral("LLS1 (частота)");
+
+QByteArray readFile(const QString &path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return QByteArray("<unreadable ") + path.toUtf8() + '>';
+    return f.readAll();
+}
+
+// Runs `answer` once a modal widget of kind T is the active one. The watch
+// belongs to `context`, so an unused answer ends with its test.
+template <typename T>
+void whenModal(QObject *context, std::function<void(T *)> answer)
+{
+    auto *watch = new QTimer(context);
+    watch->setInterval(5);
+    QObject::connect(watch, &QTimer::timeout, context, [watch, answer = std::move(answer)] {
+        auto *modal = qobject_cast<T *>(QApplication::activeModalWidget());
+        if (!modal)
+            return;
+        watch->stop();
+        watch->deleteLater();
+        answer(modal);
+    });
+    watch->start();
+}
+
+// Types the path into the dialog's name field and presses its Save button,
+// so the dialog's own checks (the overwrite question) run. selectFile()
+// would leave the field alone while it has the focus.
+void answerWith(QFileDialog *dialog, const QString &path)
+{
+    auto *name = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+    QVERIFY(name);
+    name->setText(path);
+    static_cast<QDialog *>(dialog)->accept(); // virtual: QFileDialog::accept
+}
+
+} // namespace
+
+class TestCalibrationPage : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void controls_carryTheirNamesAndKinds_data();
+    void controls_carryTheirNamesAndKinds();
+    void feed_addsSourcesThatSelectorsOffer();
+    void selector_doesNotOfferAnotherColumnsChoice();
+    void choosing_showsDashboardTextThenFollowsFeed();
+    void levelEdit_holdsTheReadingWhileItHasText();
+    void levelEdit_takesDigitsOnly_data();
+    void levelEdit_takesDigitsOnly();
+    void save_numbersRowsAndDeleteRenumbers();
+    void delete_inOneColumnLeavesOthers();
+    void changeOfSource_discardsTableAndComment();
+    void geometry_titlesAndEntryFollowTheRows();
+    void initTar_resetsEveryColumn();
+    void export_writesTheTableAndEmptiesTheColumn();
+    void export_cancelKeepsTheColumn();
+    void export_replacesAnExistingFileOnlyAfterAsking();
+    void export_writeFailure_showsReasonAndKeepsRows();
+
+private:
+    template <typename T> T *control(const QString &name) const;
+    CalibrationColumn *column(int k) const { return m_page->column(k); }
+    QStringList offered(int k);
+    void choose(int k, const QString &source);
+    void typeLevel(int k, const QString &keys);
+    void save(int k);
+    void saveRow(int k, const QString &time, const QString &value, const QString &level);
+    QVector<QWidget *> shownRows(int k) const;
+    QStringList rowTexts(int k) const;
+    QList<TMyPanel *> cellsOf(QWidget *row) const;
+
+    QWidget *m_window = nullptr;
+    QScrollArea *m_scb2 = nullptr;
+    QFileDialog *m_sd = nullptr;
+    CalibrationPage *m_page = nullptr;
+    QHash<QString, QString> m_dashboard;
+    QDateTime m_now;
+    QObject *m_answers = nullptr;
+    QTemporaryDir *m_dir = nullptr;
+    bool m_strandedModal = false;
+};
+
+void TestCalibrationPage::initTestCase()
+{
+    QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
+}
+
+void TestCalibrationPage::init()
+{
+    m_window = new QWidget;
+    m_window->resize(1024, 540);
+    auto *layout = new QVBoxLayout(m_window);
+    layout->setContentsMargins(0, 0, 0, 0);
+    m_scb2 = new QScrollArea(m_window);
+    m_scb2->setObjectName(QStringLiteral("scb2"));
+    m_scb2->setFrameShape(QFrame::NoFrame);
+    layout->addWidget(m_scb2);
+    m_sd = new QFileDialog(m_window);
+    m_sd->setObjectName(QStringLiteral("SD"));
+    m_sd->setOption(QFileDialog::DontUseNativeDialog);
+    m_sd->setAcceptMode(QFileDialog::AcceptSave);
+    m_sd->setNameFilter(QStringLiteral("TXT (*.txt)"));
+
+    m_dir = new QTemporaryDir;
+    QVERIFY(m_dir->isValid());
+    m_dashboard = {{"LL_DN", "U1"}, {"LL_I2", "замкнут"}, {"LL_LS0Y", "512"}};
+    m_now = QDateTime(QDate(2026, 12, 14), QTime(14, 5, 9));
+
+    m_page = new CalibrationPage(m_scb2, m_sd, m_window);
+    m_page->setAppFolder(m_dir->path() + QLatin1Char('/'));
+    m_page->setDashboardText([this](const QString &name) { return m_dashboard.value(name); });
+    m_page->setClock([this] { return m_now; });
+    m_page->InitTar();
+
+    m_answers = new QObject;
+    // A dialog nobody answers would hang the test: close it and fail.
+    auto *guard = new QTimer(m_answers);
+    guard->setSingleShot(true);
+    connect(guard, &QTimer::timeout, m_answers, [this] {
+        if (auto *modal = QApplication::activeModalWidget()) {
+            m_strandedModal = true;
+            modal->close();
+        }
+    });
+    guard->start(10000);
+    m_strandedModal = false;
+
+    m_window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_window));
+}
+
+void TestCalibrationPage::cleanup()
+{
+    delete m_answers;
+    m_answers = nullptr;
+    delete m_window;
+    m_window = nullptr;
+    m_page = nullptr;
+    delete m_dir;
+    m_dir = nullptr;
+    QVERIFY2(!m_strandedModal, "a dialog was left open");
+}
+
+template <typename T> T *TestCalibrationPage::control(const QString &name) const
+{
+    return m_window->findChild<T *>(name);
+}
+
+QStringList TestCalibrationPage::offered(int k)
+{
+    QComboBox *selector = column(k)->selector();
+    selector->showPopup();
+    QStringList items;
+    for (int i = 0; i < selector->count(); ++i)
+        items << selector->itemText(i);
+    selector->hidePopup();
+    return items;
+}
+
+// As the technician does it: open the list, click the item.
+void TestCalibrationPage::choose(int k, const QString &source)
+{
+    QComboBox *selector = column(k)->selector();
+    selector->showPopup();
+    const int index = selector->findText(source, Qt::MatchExactly | Qt::MatchCaseSensitive);
+    QVERIFY2(index >= 0, qPrintable(source + " not offered"));
+    QAbstractItemView *view = selector->view();
+    QTRY_VERIFY(view->isVisible());
+    const QRect item = view->visualRect(view->model()->index(index, 0));
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, item.center());
+    QTRY_VERIFY(!view->isVisible());
+    QCOMPARE(selector->currentText(), source);
+}
+
+// Key by key, as typed; characters without a key of their own on the test
+// keyboard arrive as text.
+void TestCalibrationPage::typeLevel(int k, const QString &keys)
+{
+    QLineEdit *edit = column(k)->levelEdit();
+    for (const QChar ch : keys) {
+        if (ch.unicode() < 0x80)
+            QTest::keyClick(edit, char(ch.unicode()));
+        else
+            QTest::sendKeyEvent(QTest::Click, edit, Qt::Key_unknown, QString(ch), Qt::NoModifier);
+    }
+}
+
+void TestCalibrationPage::save(int k)
+{
+    QPushButton *button = control<QPushButton>(QStringLiteral("cmdS%1").arg(k));
+    QVERIFY(button && button->isVisible());
+    QTest::mouseClick(button, Qt::LeftButton);
+}
+
+void TestCalibrationPage::saveRow(int k, const QString &time, const QString &value, const QString &level)
+{
+    column(k)->setEntry(time, value);
+    typeLevel(k, level);
+    save(k);
+}
+
+QVector<QWidget *> TestCalibrationPage::shownRows(int k) const
+{
+    QVector<QWidget *> rows;
+    const QScrollArea *area = control<QScrollArea>(QStringLiteral("scbDat%1").arg(k));
+    for (QWidget *w : area->widget()->findChildren<QWidget *>(Qt::FindDirectChildrenOnly)) {
+        if (w->property("tag").isValid() && !w->isHidden())
+            rows << w;
+    }
+    std::sort(rows.begin(), rows.end(), [](QWidget *a, QWidget *b) { return a->y() < b->y(); });
+    return rows;
+}
+
+QList<TMyPanel *> TestCalibrationPage::cellsOf(QWidget *row) const
+{
+    QList<TMyPanel *> cells = row->findChildren<TMyPanel *>(Qt::FindDirectChildrenOnly);
+    std::sort(cells.begin(), cells.end(), [](TMyPanel *a, TMyPanel *b) { return a->x() < b->x(); });
+    return cells;
+}
+
+// Each shown row, top down, as "number|time|value|level".
+QStringList TestCalibrationPage::rowTexts(int k) const
+{
+    QStringList texts;
+    for (QWidget *row : shownRows(k)) {
+        const QList<TMyPanel *> cells = cellsOf(row);
+        if (cells.size() != 5)
+            return {QStringLiteral("<row with %1 cells>").arg(cells.size())};
+        texts << cells.at(0)->text() + '|' + cells.at(1)->text() + '|' + cells.at(2)->text() + '|'
+                + cells.at(3)->text();
+    }
+    return texts;
+}
+
+void TestCalibrationPage::controls_carryTheirNamesAndKinds_data()
+{
+    QTest::addColumn<int>("k");
+    for (int k = 1; k <= 4; ++k)
+        QTest::addRow("sensor %d", k) << k;
+}
+
+void TestCalibrationPage::controls_carryTheirNamesAndKinds()
+{
+    QFETCH(int, k);
+    const auto named = [k](const char *role, int cell = 0) {
+        return QLatin1String(role) + QString::number(k) + (cell ? QString::number(cell) : QString());
+    };
+    auto *panDat = control<QFrame>(named("panDat"));
+    QVERIFY(panDat);
+    QCOMPARE(panDat->parentWidget()->parentWidget(), m_scb2->viewport());
+    QCOMPARE(panDat->width(), 336);
+    QCOMPARE(panDat->x(), (k - 1) * 336);
+
+    auto *selector = control<QComboBox>(named("cmbDat"));
+    QVERIFY(selector);
+    QVERIFY(!selector->isEditable());
+    QCOMPARE(selector->width(), 217);
+    QCOMPARE(selector->currentText(), kChoose);
+    for (int cell = 1; cell <= 3; ++cell) {
+        auto *entry = control<QLabel>(named("pd", cell));
+        QVERIFY(entry);
+        QVERIFY(entry->text().isEmpty());
+        QCOMPARE(entry->textFormat(), Qt::PlainText);
+    }
+    QVERIFY(control<QLineEdit>(named("pd", 4)));
+    const QStringList titles{"№", "Время", "Значение", "Уровень", "Действие"};
+    for (int cell = 1; cell <= 5; ++cell) {
+        auto *title = control<QLabel>(named("t", cell));
+        QVERIFY(title);
+        QCOMPARE(title->text(), titles.at(cell - 1));
+    }
+    auto *saveButton = control<QPushButton>(named("cmdS"));
+    QVERIFY(saveButton);
+    QCOMPARE(saveButton->text(), QStringLiteral("Сохранить"));
+    QVERIFY(saveButton->isHidden());
+    auto *exportButton = control<QAbstractButton>(named("cmdSE"));
+    QVERIFY(exportButton);
+    QCOMPARE(exportButton->toolTip(), QStringLiteral("Записать тарировочную таблицу в файл"));
+    QVERIFY(exportButton->isHidden());
+    QCOMPARE(exportButton->size(), QSize(30, 30));
+
+    auto *entryLine = control<QWidget>(named("panStat"));
+    QVERIFY(entryLine);
+    QVERIFY(!entryLine->isEnabled());
+    QCOMPARE(entryLine->height(), 25);
+    QCOMPARE(control<QWidget>(named("panTitle"))->height(), 25);
+    auto *commentBar = control<QWidget>(named("panCom"));
+    QVERIFY(commentBar);
+    QCOMPARE(commentBar->height(), 41);
+    auto *comment = control<QLineEdit>(named("txtCom"));
+    QVERIFY(comment);
+    QCOMPARE(comment->width(), commentBar->width() - 95);
+    auto *rowArea = control<QScrollArea>(named("scbDat"));
+    QVERIFY(rowArea);
+    // The row area takes what the heading and the comment bar leave.
+    QCOMPARE(rowArea->height(), panDat->contentsRect().height() - 100 - 41);
+}
+
+void TestCalibrationPage::feed_addsSourcesThatSelectorsOffer()
+{
+    QCOMPARE(offered(1), QStringList{kChoose});
+    m_page->SendTarDat("0", "Y", "512");
+    QCOMPARE(m_page->sourceList(), QStringList{kLls0Y});
+    for (int k = 1; k <= 4; ++k)
+        QCOMPARE(offered(k), (QStringList{kChoose, kLls0Y}));
+
+    // Not a calibration kind: neither a source nor a reading anywhere.
+    m_page->SendTarDat("2", "D", "замкнут");
+    m_page->SendTarDat("1", "Z", "700");
+    m_page->SendTarDat("0", "A", "3.3");
+    QCOMPARE(m_page->sourceList(), (QStringList{kIn0A, kLls0Y, kLls1Z}));
+    QCOMPARE(offered(3), (QStringList{kChoose, kIn0A, kLls0Y, kLls1Z}));
+    // Opening the list keeps the column unselected.
+    QCOMPARE(column(3)->selector()->currentText(), kChoose);
+}
+
+void TestCalibrationPage::selector_doesNotOfferAnotherColumnsChoice()
+{
+    m_page->SendTarDat("0", "A", "1.0");
+    m_page->SendTarDat("1", "F", "50");
+    choose(1, kIn0A);
+    QCOMPARE(offered(2), (QStringList{kChoose, kIn1F}));
+    choose(2, kIn1F);
+    QCOMPARE(offered(3), QStringList{kChoose});
+    // A column's own choice stays offered and selected in its own list.
+    QCOMPARE(offered(1), (QStringList{kChoose, kIn0A}));
+    QCOMPARE(column(1)->selector()->currentText(), kIn0A);
+    QCOMPARE(m_page->selected(1), kIn0A);
+}
+
+void TestCalibrationPage::choosing_showsDashboardTextThenFollowsFeed()
+{
+    m_page->SendTarDat("2", "A", "4.5");
+    m_now = QDateTime(QDate(2026, 12, 14), QTime(10, 0, 0));
+    // The dashboard last showed input 2 as a discrete input.
+    choose(1, kIn2A);
+    QVERIFY(column(1)->entryLine()->isEnabled());
+    QCOMPARE(control<QLabel>("pd13")->text(), QStringLiteral("замкнут"));
+    QCOMPARE(control<QLabel>("pd12")->text(), QStringLiteral("10:00:00"));
+
+    m_now = m_now.addSecs(5);
+    m_page->SendTarDat("2", "A", "4.6");
+    QCOMPARE(control<QLabel>("pd13")->text(), QStringLiteral("4.6"));
+    QCOMPARE(control<QLabel>("pd12")->text(), QStringLiteral("10:00:05"));
+    // Another source's reading and another column are left alone.
+    m_page->SendTarDat("3", "A", "9.9");
+    QCOMPARE(control<QLabel>("pd13")->text(), QStringLiteral("4.6"));
+    QVERIFY(control<QLabel>("pd23")->text().isEmpty());
+    // An empty reading shows as it is.
+    m_page->SendTarDat("2", "A", "");
+    QVERIFY(control<QLabel>("pd13")->text().isEmpty());
+}
+
+void TestCalibrationPage::levelEdit_holdsTheReadingWhileItHasText()
+{
+    m_page->SendTarDat("0", "Y", "100");
+    choose(2, kLls0Y);
+    m_page->SendTarDat("0", "Y", "101");
+    auto *save = control<QPushButton>("cmdS2");
+    QVERIFY(save->isHidden());
+
+    typeLevel(2, "35");
+    QVERIFY(save->isVisible());
+    m_now = m_now.addSecs(1);
+    m_page->SendTarDat("0", "Y", "102");
+    QCOMPARE(control<QLabel>("pd23")->text(), QStringLiteral("101"));
+    QCOMPARE(control<QLabel>("pd22")->text(), QStringLiteral("14:05:09"));
+
+    QTest::keyClick(column(2)->levelEdit(), Qt::Key_Backspace);
+    QVERIFY(save->isVisible());
+    QTest::keyClick(column(2)->levelEdit(), Qt::Key_Backspace);
+    QVERIFY(save->isHidden());
+    m_page->SendTarDat("0", "Y", "103");
+    QCOMPARE(control<QLabel>("pd23")->text(), QStringLiteral("103"));
+    QCOMPARE(control<QLabel>("pd22")->text(), QStringLiteral("14:05:10"));
+}
+
+void TestCalibrationPage::levelEdit_takesDigitsOnly_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("pasted");
+    QTest::addColumn<QString>("level");
+    QTest::newRow("letter between digits") << "12a3" << "" << "123";
+    QTest::newRow("minus") << "-" << "" << "";
+    QTest::newRow("comma and point") << "5,.7" << "" << "57";
+    QTest::newRow("blank and plus") << " +8" << "" << "8";
+    QTest::newRow("cyrillic") << "9ж" << "" << "9";
+    QTest::newRow("pasted mixture") << "1" << "4a-5 6" << "1456";
+    QTest::newRow("pasted letters only") << "" << "abc" << "";
+}
+
+void TestCalibrationPage::levelEdit_takesDigitsOnly()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, pasted);
+    QFETCH(QString, level);
+    m_page->SendTarDat("0", "Y", "100");
+    choose(1, kLls0Y);
+    QLineEdit *edit = column(1)->levelEdit();
+    typeLevel(1, typed);
+    if (!pasted.isEmpty())
+        edit->insert(pasted); // what a paste does
+    QTest::keyClick(edit, Qt::Key_Return);
+    QCOMPARE(edit->text(), level);
+    QCOMPARE(control<QPushButton>("cmdS1")->isVisible(), !level.isEmpty());
+}
+
+void TestCalibrationPage::save_numbersRowsAndDeleteRenumbers()
+{
+    m_page->SendTarDat("0", "Y", "100");
+    choose(1, kLls0Y);
+    m_page->SendTarDat("0", "Y", "110");
+    typeLevel(1, "10");
+    save(1);
+    QCOMPARE(rowTexts(1), QStringList{"1|14:05:09|110|10"});
+    // After a save the entry line waits for the next reading.
+    QVERIFY(control<QLabel>("pd12")->text().isEmpty());
+    QVERIFY(control<QLabel>("pd13")->text().isEmpty());
+    QVERIFY(column(1)->levelEdit()->text().isEmpty());
+    QVERIFY(control<QPushButton>("cmdS1")->isHidden());
+    QVERIFY(control<QToolButton>("cmdSE1")->isVisible());
+
+    // A level typed before the next reading gives a row without time and value.
+    typeLevel(1, "20");
+    m_page->SendTarDat("0", "Y", "120");
+    save(1);
+    saveRow(1, "14:06:00", "130", "30");
+    QCOMPARE(rowTexts(1), (QStringList{"1|14:05:09|110|10", "2|||20", "3|14:06:00|130|30"}));
+
+    QTest::mouseClick(shownRows(1).at(1)->findChild<QPushButton *>(), Qt::LeftButton);
+    QCOMPARE(rowTexts(1), (QStringList{"1|14:05:09|110|10", "2|14:06:00|130|30"}));
+    saveRow(1, "14:07:00", "140", "40");
+    QCOMPARE(rowTexts(1), (QStringList{"1|14:05:09|110|10", "2|14:06:00|130|30", "3|14:07:00|140|40"}));
+    // Hidden rows stay in the table with their index as tag.
+    QCOMPARE(column(1)->table().size(), 4);
+    QCOMPARE(shownRows(1).at(2)->property("tag").toInt(), 3);
+
+    while (!shownRows(1).isEmpty())
+        QTest::mouseClick(shownRows(1).constFirst()->findChild<QPushButton *>(), Qt::LeftButton);
+    QVERIFY(control<QToolButton>("cmdSE1")->isHidden());
+    saveRow(1, "14:08:00", "150", "50");
+    QCOMPARE(rowTexts(1), QStringList{"1|14:08:00|150|50"});
+    QVERIFY(control<QToolButton>("cmdSE1")->isVisible());
+}
+
+void TestCalibrationPage::delete_inOneColumnLeavesOthers()
+{
+    m_page->SendTarDat("0", "A", "1");
+    m_page->SendTarDat("1", "F", "2");
+    choose(1, kIn0A);
+    choose(3, kIn1F);
+    saveRow(1, "14:00:00", "1", "10");
+    saveRow(1, "14:00:01", "2", "20");
+    saveRow(3, "14:00:02", "3", "30");
+    QTest::mouseClick(shownRows(3).at(0)->findChild<QPushButton *>(), Qt::LeftButton);
+    QVERIFY(rowTexts(3).isEmpty());
+    QVERIFY(control<QToolButton>("cmdSE3")->isHidden());
+    QCOMPARE(rowTexts(1), (QStringList{"1|14:00:00|1|10", "2|14:00:01|2|20"}));
+    QVERIFY(control<QToolButton>("cmdSE1")->isVisible());
+}
+
+void TestCalibrationPage::changeOfSource_discardsTableAndComment()
+{
+    m_page->SendTarDat("0", "Y", "100");
+    m_page->SendTarDat("0", "A", "3");
+    choose(4, kLls0Y);
+    saveRow(4, "14:00:00", "100", "10");
+    column(4)->commentEdit()->setText(QStringLiteral("бак 1"));
+
+    // The same item again keeps everything.
+    choose(4, kLls0Y);
+    QCOMPARE(rowTexts(4).size(), 1);
+    QCOMPARE(column(4)->commentEdit()->text(), QStringLiteral("бак 1"));
+
+    QPointer<QWidget> row = shownRows(4).at(0);
+    choose(4, kIn0A);
+    QVERIFY(row.isNull()); // destroyed, not just hidden
+    QCOMPARE(column(4)->table().size(), 0);
+    QVERIFY(column(4)->commentEdit()->text().isEmpty());
+    QVERIFY(control<QToolButton>("cmdSE4")->isHidden());
+    QCOMPARE(control<QLabel>("pd43")->text(), QString()); // LL_I0 shows nothing yet
+    QCOMPARE(control<QLabel>("pd42")->text(), QStringLiteral("14:05:09"));
+
+    saveRow(4, "14:00:00", "3", "10");
+    typeLevel(4, "7");
+    choose(4, kChoose);
+    QVERIFY(rowTexts(4).isEmpty());
+    QVERIFY(!column(4)->entryLine()->isEnabled());
+    QVERIFY(control<QLabel>("pd42")->text().isEmpty());
+    QVERIFY(control<QLabel>("pd43")->text().isEmpty());
+    QVERIFY(column(4)->levelEdit()->text().isEmpty());
+    QVERIFY(control<QPushButton>("cmdS4")->isHidden());
+}
+
+void TestCalibrationPage::geometry_titlesAndEntryFollowTheRows()
+{
+    m_page->SendTarDat("0", "Y", "100");
+    choose(1, kLls0Y);
+    QWidget *entry = column(1)->entryLine();
+    const int w = entry->width();
+    int c = (w - 40 - 75) / 3;
+    QCOMPARE(control<QLabel>("t11")->width(), 38);
+    QCOMPARE(control<QLabel>("pd11")->width(), 38);
+    QCOMPARE(control<QLabel>("t12")->width(), c - 2);
+    QCOMPARE(control<QLabel>("pd12")->width(), c);
+    QCOMPARE(control<QLabel>("t13")->width(), c - 4);
+    QCOMPARE(control<QLabel>("t14")->width(), c - 4);
+    QCOMPARE(control<QLineEdit>("pd14")->geometry().left(), 40 + 2 * c + 1);
+    QCOMPARE(control<QLineEdit>("pd14")->width(), c - 1);
+    typeLevel(1, "1");
+    auto *save = control<QPushButton>("cmdS1");
+    QCOMPARE(save->width(), w - 40 - 3 * c - 1);
+    QCOMPARE(save->geometry().right(), w - 1);
+    save->click();
+
+    QWidget *row = shownRows(1).at(0);
+    const int rowWidth = row->width();
+    const QList<TMyPanel *> cells = cellsOf(row);
+    QCOMPARE(cells.at(0)->width(), 40);
+    QCOMPARE(cells.at(1)->width(), (rowWidth - 40 - 73) / 3);
+    QCOMPARE(cells.at(2)->width(), (rowWidth - 40 - 73) / 3);
+    QCOMPARE(cells.at(4)->width(), 75);
+    QCOMPARE(cells.at(4)->geometry().right(), rowWidth - 1);
+    QCOMPARE(cells.at(3)->geometry().right() + 1, cells.at(4)->x());
+    QCOMPARE(row->height(), 25);
+
+    // Enough rows for the scroll bar: rows narrow, and the titles follow.
+    const QScrollArea *area = control<QScrollArea>("scbDat1");
+    while (!area->verticalScrollBar()->isVisible()) {
+        QVERIFY(column(1)->table().size() < 100);
+        column(1)->addRow("14:00:00", "1", "1");
+        QApplication::processEvents();
+    }
+    QTRY_COMPARE(row->width(), area->viewport()->width());
+    QVERIFY(row->width() < rowWidth);
+    c = (row->width() - 40 - 75) / 3;
+    QCOMPARE(control<QLabel>("t12")->width(), c - 2);
+    QCOMPARE(control<QLabel>("pd13")->width(), c);
+    QCOMPARE(cellsOf(row).at(1)->width(), (row->width() - 40 - 73) / 3);
+}
+
+void TestCalibrationPage::initTar_resetsEveryColumn()
+{
+    m_page->SendTarDat("0", "Y", "100");
+    m_page->SendTarDat("1", "F", "5");
+    choose(1, kLls0Y);
+    choose(2, kIn1F);
+    saveRow(1, "14:00:00", "100", "10");
+    saveRow(2, "14:00:00", "5", "20");
+    typeLevel(2, "3");
+    column(2)->commentEdit()->setText(QStringLiteral("x"));
+
+    m_page->InitTar();
+    QVERIFY(m_page->sourceList().isEmpty());
+    for (int k = 1; k <= 4; ++k) {
+        QCOMPARE(column(k)->selector()->currentText(), kChoose);
+        QCOMPARE(m_page->selected(k), kChoose);
+        QVERIFY(!column(k)->entryLine()->isEnabled());
+        QVERIFY(rowTexts(k).isEmpty());
+        QCOMPARE(column(k)->table().size(), 0);
+        QVERIFY(column(k)->commentEdit()->text().isEmpty());
+        QVERIFY(column(k)->levelEdit()->text().isEmpty());
+        QVERIFY(column(k)->exportButton()->isHidden());
+        QVERIFY(column(k)->saveButton()->isHidden());
+        QVERIFY(column(k)->entryTime().isEmpty());
+        QVERIFY(column(k)->entryValue().isEmpty());
+        QCOMPARE(offered(k), QStringList{kChoose});
+    }
+    // A reading after the reset only enters the list.
+    m_page->SendTarDat("0", "Y", "100");
+    QVERIFY(column(1)->entryValue().isEmpty());
+    QCOMPARE(offered(1), (QStringList{kChoose, kLls0Y}));
+}
+
+void TestCalibrationPage::export_writesTheTableAndEmptiesTheColumn()
+{
+    m_page->SendTarDat("0", "Y", "1234");
+    m_page->SendTarDat("0", "A", "1");
+    choose(1, kIn0A);
+    saveRow(1, "13:00:00", "1", "5");
+    choose(2, kLls0Y);
+    saveRow(2, "14:05:09", "1234", "50");
+    saveRow(2, "14:05:30", "1300", "55"); // deleted below: not exported
+    saveRow(2, "", "", "60");
+    saveRow(2, "14:06:00", "123456789012", "70");
+    QTest::mouseClick(shownRows(2).at(1)->findChild<QPushButton *>(), Qt::LeftButton);
+    QVERIFY(column(2)->exportButton()->isVisible());
+
+    const QString path = m_dir->filePath(QStringLiteral("out.txt"));
+    QString proposed;
+    QString folder;
+    whenModal<QFileDialog>(m_answers, [&](QFileDialog *dialog) {
+        QCOMPARE(dialog, m_sd);
+        proposed = dialog->selectedFiles().value(0);
+        folder = dialog->directory().absolutePath();
+        answerWith(dialog, path);
+    });
+    QTest::mouseClick(column(2)->exportButton(), Qt::LeftButton);
+
+    QCOMPARE(proposed, m_dir->filePath(QStringLiteral("U1_LLS0(уровень)_14-12-26.txt")));
+    QCOMPARE(folder, QDir(m_dir->path()).absolutePath());
+    QCOMPARE(readFile(path), readFile(QStringLiteral(PROBEX_TEST_DATA "/calibration/lls0-three-rows.txt")));
+
+    QCOMPARE(column(2)->selector()->currentText(), kChoose);
+    QCOMPARE(m_page->selected(2), kChoose);
+    QVERIFY(rowTexts(2).isEmpty());
+    QCOMPARE(column(2)->table().size(), 0);
+    QVERIFY(column(2)->exportButton()->isHidden());
+    QVERIFY(!column(2)->entryLine()->isEnabled());
+    QVERIFY(column(2)->entryTime().isEmpty());
+    // The other column is untouched, and the source is offered again.
+    QCOMPARE(rowTexts(1), QStringList{"1|13:00:00|1|5"});
+    QCOMPARE(offered(3), (QStringList{kChoose, kLls0Y}));
+}
+
+void TestCalibrationPage::export_cancelKeepsTheColumn()
+{
+    m_page->SendTarDat("0", "Y", "1");
+    choose(1, kLls0Y);
+    saveRow(1, "14:00:00", "1", "10");
+    column(1)->commentEdit()->setText(QStringLiteral("бак"));
+    whenModal<QFileDialog>(m_answers, [](QFileDialog *dialog) { dialog->reject(); });
+    m_page->SaveTarFile(1);
+    QCOMPARE(rowTexts(1), QStringList{"1|14:00:00|1|10"});
+    QCOMPARE(column(1)->selector()->currentText(), kLls0Y);
+    QCOMPARE(column(1)->commentEdit()->text(), QStringLiteral("бак"));
+    QVERIFY(column(1)->exportButton()->isVisible());
+    QVERIFY(QDir(m_dir->path()).entryList(QDir::Files).isEmpty());
+}
+
+void TestCalibrationPage::export_replacesAnExistingFileOnlyAfterAsking()
+{
+    const QString path = m_dir->filePath(QStringLiteral("table.txt"));
+    {
+        QFile old(path);
+        QVERIFY(old.open(QIODevice::WriteOnly));
+        old.write("old table\r\n");
+    }
+    m_page->SendTarDat("0", "Y", "1");
+    choose(1, kLls0Y);
+    saveRow(1, "14:00:00", "1", "10");
+
+    // Refused: the dialog stays open and is then cancelled.
+    bool asked = false;
+    whenModal<QFileDialog>(m_answers, [&](QFileDialog *dialog) {
+        whenModal<QMessageBox>(m_answers, [&, dialog](QMessageBox *box) {
+            asked = true;
+            box->button(QMessageBox::No)->click();
+            QTimer::singleShot(0, dialog, [dialog] { dialog->reject(); });
+        });
+        answerWith(dialog, path);
+    });
+    m_page->SaveTarFile(1);
+    QVERIFY(asked);
+    QCOMPARE(readFile(path), QByteArray("old table\r\n"));
+    QCOMPARE(rowTexts(1).size(), 1);
+
+    // Confirmed: replaced.
+    whenModal<QFileDialog>(m_answers, [&](QFileDialog *dialog) {
+        whenModal<QMessageBox>(m_answers, [](QMessageBox *box) { box->button(QMessageBox::Yes)->click(); });
+        answerWith(dialog, path);
+    });
+    m_page->SaveTarFile(1);
+    QVERIFY(readFile(path).startsWith("ID "));
+    QVERIFY(rowTexts(1).isEmpty());
+}
+
+void TestCalibrationPage::export_writeFailure_showsReasonAndKeepsRows()
+{
+    // The parent of the chosen path is a regular file: no permission trick,
+    // so it fails for root as well.
+    const QString blocker = m_dir->filePath(QStringLiteral("not-a-folder"));
+    {
+        QFile f(blocker);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+    }
+    const QString path = blocker + QStringLiteral("/table.txt");
+    m_page->SendTarDat("0", "Y", "1");
+    choose(3, kLls0Y);
+    saveRow(3, "14:00:00", "1", "10");
+    column(3)->commentEdit()->setText(QStringLiteral("бак"));
+
+    QString message;
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+    whenModal<QFileDialog>(m_answers, [&](QFileDialog *dialog) {
+        whenModal<QMessageBox>(m_answers, [&](QMessageBox *box) {
+            message = box->text();
+            icon = box->icon();
+            box->accept();
+        });
+        answerWith(dialog, path);
+    });
+    m_page->SaveTarFile(3);
+
+    QCOMPARE(icon, QMessageBox::Critical);
+    QVERIFY2(message.contains(QDir::toNativeSeparators(path)), qPrintable(message));
+    // The system's reason follows the name.
+    QVERIFY2(message.section(QDir::toNativeSeparators(path), 1).trimmed().size() > 0, qPrintable(message));
+    QVERIFY(!QFileInfo::exists(path));
+    QCOMPARE(rowTexts(3), QStringList{"1|14:00:00|1|10"});
+    QCOMPARE(column(3)->selector()->currentText(), kLls0Y);
+    QCOMPARE(column(3)->commentEdit()->text(), QStringLiteral("бак"));
+    QVERIFY(column(3)->exportButton()->isVisible());
+    QVERIFY(column(3)->entryLine()->isEnabled());
+}
+
+QTEST_MAIN(TestCalibrationPage)
+#include "tst_calibration_page.moc"
