@@ -21,6 +21,7 @@ constexpr int kExportSize = 30;
 constexpr int kSaveHeight = 22;
 constexpr int kDeleteHeight = 23;
 constexpr int kCommentEditMargin = 95;
+constexpr int kCommentMargin = 4;
 constexpr int kTitleRule = 4;
 constexpr int kEntryRule = 2;
 const char kTagProperty[] = "tag";
@@ -347,10 +348,11 @@ void CalibrationColumn::deleteRow(QObject *deleteButton)
 
 void CalibrationColumn::renumber()
 {
+    // m_rows runs in table order, so one pass numbers the shown rows.
+    int number = 0;
     for (const RowCells &row : std::as_const(m_rows)) {
-        const int index = row.container->property(kTagProperty).toInt();
-        if (m_table.isShown(index))
-            row.number->setText(QString::number(m_table.numberOf(index)));
+        if (m_table.isShown(row.container->property(kTagProperty).toInt()))
+            row.number->setText(QString::number(++number));
     }
 }
 
@@ -431,12 +433,18 @@ void CalibrationColumn::entryLineResized()
 
 void CalibrationColumn::commentBarResized()
 {
-    const int editWidth = qMax(0, m_commentBar->width() - kCommentEditMargin);
-    const int editHeight = m_comment->sizeHint().height();
+    // The edit is the bar's width less 95, flush right; a platform font wider
+    // than the one that width was chosen for narrows the edit rather than cut
+    // the label.
+    const int barWidth = m_commentBar->width();
     const int labelWidth = m_commentLabel->sizeHint().width();
+    const int editRight = barWidth - kCommentMargin;
+    const int editLeft = qMax(editRight - (barWidth - kCommentEditMargin),
+                              kCommentMargin + labelWidth + kCommentMargin);
+    const int editHeight = m_comment->sizeHint().height();
     const int top = (m_commentBar->height() - editHeight) / 2;
-    m_comment->setGeometry(m_commentBar->width() - editWidth - 6, top, editWidth, editHeight);
-    m_commentLabel->setGeometry(6, top, labelWidth, editHeight);
+    m_commentLabel->setGeometry(kCommentMargin, top, labelWidth, editHeight);
+    m_comment->setGeometry(editLeft, top, qMax(0, editRight - editLeft), editHeight);
 }
 
 bool CalibrationColumn::eventFilter(QObject *watched, QEvent *event)

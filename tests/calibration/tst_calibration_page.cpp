@@ -335,7 +335,15 @@ void TestCalibrationPage::controls_carryTheirNamesAndKinds()
     QCOMPARE(commentBar->height(), 41);
     auto *comment = control<QLineEdit>(named("txtCom"));
     QVERIFY(comment);
-    QCOMPARE(comment->width(), commentBar->width() - 95);
+    // Bar width less 95, unless the platform's font needs more for the label.
+    auto *commentLabel = commentBar->findChild<QLabel *>();
+    QVERIFY(commentLabel);
+    QCOMPARE(commentLabel->text(), QStringLiteral("Комментарий :"));
+    QVERIFY(commentLabel->geometry().right() < comment->x());
+    QVERIFY(commentLabel->width() >= commentLabel->sizeHint().width());
+    QVERIFY(comment->width() <= commentBar->width() - 95);
+    QVERIFY(comment->width() >= commentBar->width() - 95 - commentLabel->width());
+    QVERIFY(comment->geometry().right() < commentBar->width());
     auto *rowArea = control<QScrollArea>(named("scbDat"));
     QVERIFY(rowArea);
     // The row area takes what the heading and the comment bar leave.
