@@ -3,6 +3,7 @@
 #include "app/MainForm.h"
 #include "serial/CommDrv.h"
 #include "../support/PtyPair.h"
+#include "../support/WindowSupport.h"
 
 #include <QAction>
 #include <QLabel>
@@ -14,6 +15,8 @@
 #include <QTabBar>
 #include <QTabWidget>
 #include <QtTest>
+
+#include <memory>
 
 namespace {
 
@@ -218,14 +221,9 @@ void TestMainWindow::frameFromPtyReachesLabels()
     PtyPair pty;
     if (!pty.isOpen())
         QSKIP("No pseudo-terminals on this machine (/dev/ptmx)");
-    qputenv("PROBEX_EXTRA_PORTS", pty.slavePath().toLocal8Bit());
-    TForm1 form;
-    qputenv("PROBEX_EXTRA_PORTS", "");
-    QAction *entry = nullptr;
-    for (QAction *item : form.findChild<QMenu *>(QStringLiteral("DeviceItem"))->actions()) {
-        if (item->property("devicePath").toString() == pty.slavePath())
-            entry = item;
-    }
+    auto owner = formOffering({pty.slavePath()});
+    TForm1 &form = *owner;
+    QAction *entry = portEntry(form, pty.slavePath());
     QVERIFY(entry);
     entry->trigger();
     QVERIFY(form.driver()->Connected());
@@ -266,13 +264,11 @@ void TestMainWindow::decodedValuesReachLabelsWithColours()
     PtyPair pty;
     if (!pty.isOpen())
         QSKIP("No pseudo-terminals on this machine (/dev/ptmx)");
-    qputenv("PROBEX_EXTRA_PORTS", pty.slavePath().toLocal8Bit());
-    TForm1 form;
-    qputenv("PROBEX_EXTRA_PORTS", "");
-    for (QAction *item : form.findChild<QMenu *>(QStringLiteral("DeviceItem"))->actions()) {
-        if (item->property("devicePath").toString() == pty.slavePath())
-            item->trigger();
-    }
+    auto owner = formOffering({pty.slavePath()});
+    TForm1 &form = *owner;
+    QAction *entry = portEntry(form, pty.slavePath());
+    QVERIFY(entry);
+    entry->trigger();
     QVERIFY(form.driver()->Connected());
     QVERIFY(pty.write(">PB=6999;3600\r\n>DS=1536\r\n>GS=5;60;150;31;90\r\n>MS=5\r\n>DF=1;2\r\n"
                       ">CA=123456\r\n>ID2=1\r\n>PIN1=9753\r\n"));
@@ -314,15 +310,10 @@ void TestMainWindow::exitClosesWindowAndPort()
     PtyPair pty;
     if (!pty.isOpen())
         QSKIP("No pseudo-terminals on this machine (/dev/ptmx)");
-    qputenv("PROBEX_EXTRA_PORTS", pty.slavePath().toLocal8Bit());
-    TForm1 form;
-    qputenv("PROBEX_EXTRA_PORTS", "");
+    auto owner = formOffering({pty.slavePath()});
+    TForm1 &form = *owner;
     form.show();
-    QAction *entry = nullptr;
-    for (QAction *item : form.findChild<QMenu *>(QStringLiteral("DeviceItem"))->actions()) {
-        if (item->property("devicePath").toString() == pty.slavePath())
-            entry = item;
-    }
+    QAction *entry = portEntry(form, pty.slavePath());
     QVERIFY(entry);
     entry->trigger();
     QVERIFY(form.driver()->Connected());

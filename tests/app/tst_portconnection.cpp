@@ -4,6 +4,7 @@
 #include "app/MainForm.h"
 #include "serial/CommDrv.h"
 #include "../support/PtyPair.h"
+#include "../support/WindowSupport.h"
 
 #include <QAction>
 #include <QFileInfo>
@@ -40,14 +41,7 @@ private:
     template <class T> T *w(const char *name) const { return m_form->findChild<T *>(QLatin1String(name)); }
     QLabel *label(const char *name) const { return w<QLabel>(name); }
 
-    QAction *entry(const QString &path) const
-    {
-        for (QAction *item : w<QMenu>("DeviceItem")->actions()) {
-            if (item->property("devicePath").toString() == path)
-                return item;
-        }
-        return nullptr;
-    }
+    QAction *entry(const QString &path) const { return portEntry(*m_form, path); }
     QList<QAction *> entries() const
     {
         QList<QAction *> found;
@@ -108,9 +102,8 @@ private slots:
         if (!m_a->isOpen() || !m_b->isOpen())
             QSKIP("No pseudo-terminals on this machine (/dev/ptmx)");
         m_missing = QDir::tempPath() + QStringLiteral("/probex-no-such-port-%1").arg(QCoreApplication::applicationPid());
-        qputenv("PROBEX_EXTRA_PORTS", (m_a->slavePath() + QLatin1Char(':') + m_b->slavePath() + QLatin1Char(':') + m_missing).toLocal8Bit());
         QLocale::setDefault(QLocale::c());
-        m_form = std::make_unique<TForm1>();
+        m_form = formOffering({m_a->slavePath(), m_b->slavePath(), m_missing});
     }
     void cleanup()
     {

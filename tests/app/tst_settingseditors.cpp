@@ -2,6 +2,7 @@
 #include "app/MainForm.h"
 #include "serial/CommDrv.h"
 #include "../support/PtyPair.h"
+#include "../support/WindowSupport.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -31,10 +32,9 @@ private:
     int tagOf(const char *action) const { return w<QAction>(action)->property("tag").toInt(); }
     void connectPort()
     {
-        for (QAction *item : w<QMenu>("DeviceItem")->actions()) {
-            if (item->property("devicePath").toString() == m_pty->slavePath())
-                item->trigger();
-        }
+        QAction *entry = portEntry(*m_form, m_pty->slavePath());
+        QVERIFY(entry);
+        entry->trigger();
         QVERIFY(m_form->driver()->Connected());
     }
 
@@ -44,8 +44,7 @@ private slots:
         m_pty = std::make_unique<PtyPair>();
         if (!m_pty->isOpen())
             QSKIP("No pseudo-terminals on this machine (/dev/ptmx)");
-        qputenv("PROBEX_EXTRA_PORTS", m_pty->slavePath().toLocal8Bit());
-        m_form = std::make_unique<TForm1>();
+        m_form = formOffering({m_pty->slavePath()});
     }
     void cleanup()
     {
