@@ -258,7 +258,11 @@ void TForm1::buildFrame()
 
     m_dashboard = new Dashboard(tabLogger);
     m_dashboard->setCalibrationPage(tabTar);
-    m_log = new SessionLog(findChild<QPlainTextEdit *>(QStringLiteral("Memo")), this);
+    auto *memo = findChild<QPlainTextEdit *>(QStringLiteral("Memo"));
+    // Records have no blanks to break at; a wrapped record keeps its stamp
+    // on its first line.
+    memo->setWordWrapMode(QTextOption::WrapAnywhere);
+    m_log = new SessionLog(memo, this);
     connect(m_log, &SessionLog::spoolError, this, &TForm1::showStreamProblem);
 }
 
