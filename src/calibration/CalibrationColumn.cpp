@@ -351,8 +351,12 @@ void CalibrationColumn::renumber()
     // m_rows runs in table order, so one pass numbers the shown rows.
     int number = 0;
     for (const RowCells &row : std::as_const(m_rows)) {
-        if (m_table.isShown(row.container->property(kTagProperty).toInt()))
-            row.number->setText(QString::number(++number));
+        if (!m_table.isShown(row.container->property(kTagProperty).toInt()))
+            continue;
+        // Only the rows below the deleted one change their number.
+        const QString text = QString::number(++number);
+        if (row.number->text() != text)
+            row.number->setText(text);
     }
 }
 

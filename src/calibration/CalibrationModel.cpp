@@ -2,7 +2,6 @@
 
 #include <QCollator>
 #include <QLocale>
-#include <QRegularExpression>
 
 #include <algorithm>
 
@@ -49,16 +48,18 @@ constexpr int kHeadLength = 7;
 QChar timeSeparator()
 {
     const QString format = QLocale().timeFormat(QLocale::ShortFormat);
-    const qsizetype hours = format.indexOf(QRegularExpression(QStringLiteral("[hH]")));
-    if (hours >= 0) {
-        for (qsizetype i = hours; i < format.size(); ++i) {
-            const QChar c = format.at(i);
-            if (c == QLatin1Char('h') || c == QLatin1Char('H'))
-                continue;
-            if (c != QLatin1Char('\'') && !c.isLetter() && !c.isSpace())
-                return c;
-            break;
+    bool inHours = false;
+    for (const QChar c : format) {
+        const bool hour = c == QLatin1Char('h') || c == QLatin1Char('H');
+        if (hour) {
+            inHours = true;
+            continue;
         }
+        if (!inHours)
+            continue;
+        if (c != QLatin1Char('\'') && !c.isLetter() && !c.isSpace())
+            return c;
+        break;
     }
     return QLatin1Char(':');
 }

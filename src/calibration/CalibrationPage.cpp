@@ -98,14 +98,13 @@ void CalibrationPage::SendTarDat(const QString &index, const QString &kind, cons
 void CalibrationPage::UpdateTarDat(const QString &name, const QString &value)
 {
     m_sources.add(name);
-    const QString time = now();
     for (CalibrationColumn *column : m_columns) {
         if (!column || column->selector()->currentText() != name)
             continue;
         // A typed level freezes the reading it belongs to.
         if (column->isHolding())
             return;
-        column->setEntry(time, value);
+        column->setEntry(now(), value);
     }
 }
 
