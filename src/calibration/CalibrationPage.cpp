@@ -175,6 +175,13 @@ void CalibrationPage::cmbDatChange(int sensor)
     m_selected[sensor - 1] = text;
     col->setEntryValue(LoadTarDatValue(text));
     col->setEntryTime(chosen ? now() : QString());
+
+    // A closed selector can still be stepped with the keys or the wheel:
+    // its list must not keep offering the source just taken here.
+    for (int other = 1; other <= kSensors; ++other) {
+        if (other != sensor)
+            cmbDatDropDown(other);
+    }
 }
 
 void CalibrationPage::AddTarPanel(int sensor, const QString &time, const QString &value,

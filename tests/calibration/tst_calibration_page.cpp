@@ -372,9 +372,18 @@ void TestCalibrationPage::selector_doesNotOfferAnotherColumnsChoice()
 {
     m_page->SendTarDat("0", "A", "1.0");
     m_page->SendTarDat("1", "F", "50");
+    QCOMPARE(offered(2), (QStringList{kChoose, kIn0A, kIn1F}));
     choose(1, kIn0A);
+    // Stepping the closed selector of column 2 never reaches column 1's source.
+    QComboBox *second = column(2)->selector();
+    for (int step = 0; step < 3; ++step) {
+        QTest::keyClick(second, Qt::Key_Down);
+        QVERIFY(second->currentText() != kIn0A);
+    }
+    QCOMPARE(second->currentText(), kIn1F);
+    QCOMPARE(m_page->selected(2), kIn1F);
+    QVERIFY(column(2)->entryLine()->isEnabled());
     QCOMPARE(offered(2), (QStringList{kChoose, kIn1F}));
-    choose(2, kIn1F);
     QCOMPARE(offered(3), QStringList{kChoose});
     // A column's own choice stays offered and selected in its own list.
     QCOMPARE(offered(1), (QStringList{kChoose, kIn0A}));
