@@ -16,7 +16,7 @@ QString conversionMessage(const QString &field, const QString &tag)
     QString shown = field.left(kReportedFieldLength);
     if (field.size() > kReportedFieldLength)
         shown += QLatin1String("...");
-    return QStringLiteral("Cannot convert field \"%1\" of %2").arg(shown, tag);
+    return QStringLiteral("Не удалось преобразовать поле \"%1\" записи %2").arg(shown, tag);
 }
 
 } // namespace

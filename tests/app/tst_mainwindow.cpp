@@ -303,6 +303,16 @@ void TestMainWindow::decodedValuesReachLabelsWithColours()
     // The session log shows the PIN masked.
     QTRY_VERIFY(form.findChild<QPlainTextEdit *>(QStringLiteral("Memo"))->toPlainText().contains(QStringLiteral(">PIN1=****")));
     QVERIFY(!form.findChild<QPlainTextEdit *>(QStringLiteral("Memo"))->toPlainText().contains(QStringLiteral("9753")));
+
+    // A field that cannot be converted ends that frame's decoding and is
+    // named in the footer, without a dialog; the next frame decodes again.
+    QVERIFY(pty.write(">GAS=1480;7,5\r\n>GS=9;1;2;3;4\r\n"));
+    auto *status = form.findChild<QLabel *>(QStringLiteral("StreamStatus"));
+    QTRY_VERIFY(status->text().contains(QStringLiteral("\"7,5\"")));
+    QVERIFY(status->text().contains(QStringLiteral(">GAS=1480;")));
+    QVERIFY(!QApplication::activeModalWidget());
+    QTRY_COMPARE(form.findChild<QLabel *>(QStringLiteral("LL_GS0"))->text(), QStringLiteral("9"));
+    QCOMPARE(form.findChild<QLabel *>(QStringLiteral("LL_GAS1480"))->text(), QStringLiteral("-"));
 }
 
 void TestMainWindow::exitClosesWindowAndPort()

@@ -339,12 +339,12 @@ void TestDecoders::canGas_data()
     row("GAS code with a further digit is no CO record", {">GAS=14801;" + one}, {{"LL_GAS1480", kUnwritten}});
     row("GAS letter stops the frame", {">GAS=1480;" + one, ">GK=1;2\r\n>GAS=1480;x\r\n>DN=abc\r\n"},
         {{"LL_GAS1480", kUnwritten}, {"LL_GK0", "1"}, {"LL_GK1", "2"}, {"LL_DN", kUnwritten}}, {},
-        {"Cannot convert field \"x\" of >GAS=1480;"});
+        {"Не удалось преобразовать поле \"x\" записи >GAS=1480;"});
     row("GAS empty field stops the frame", {">GAS=10;\r\n>CA=1\r\n"}, {{"LL_GAS10", kUnwritten}, {"LL_CA", kUnwritten}},
-        {}, {"Cannot convert field \"\" of >GAS=10;"});
+        {}, {"Не удалось преобразовать поле \"\" записи >GAS=10;"});
     row("GAS error in one of two gases", {">GAS=1480;" + one + "\r\n>GAS=10;1.5\r\n>GAS=20;0\r\n"},
         {{"LL_GAS1480", "1.0000"}, {"LL_GAS10", kUnwritten}, {"LL_GAS20", kUnwritten}}, {},
-        {"Cannot convert field \"1.5\" of >GAS=10;"});
+        {"Не удалось преобразовать поле \"1.5\" записи >GAS=10;"});
 }
 
 void TestDecoders::sensors_data()
@@ -387,12 +387,12 @@ void TestDecoders::sensors_data()
     row("ML3 supply temperature", {">ML3=1;" + pattern(-3.125f)}, {{"LL_ML1", "-3.13"}});
     row("ML3 set point", {">ML3=2;" + pattern(20.0f)}, {{"LL_ML2", "20.00"}});
     row("ML3 selector x stops the frame", {">ML3=x;1\r\n>ICT=1;2;3\r\n"},
-        {{"LL_ML0", kUnwritten}, {"LL_ICT0", kUnwritten}}, {}, {"Cannot convert field \"x\" of >ML3="});
-    row("ML3 empty selector stops the frame", {">ML3=;1"}, {}, {}, {"Cannot convert field \"\" of >ML3="});
+        {{"LL_ML0", kUnwritten}, {"LL_ICT0", kUnwritten}}, {}, {"Не удалось преобразовать поле \"x\" записи >ML3="});
+    row("ML3 empty selector stops the frame", {">ML3=;1"}, {}, {}, {"Не удалось преобразовать поле \"\" записи >ML3="});
     row("ML3 bad temperature stops the frame", {">ML3=1;x\r\n>ICT=1;2;3\r\n"},
-        {{"LL_ML1", kUnwritten}, {"LL_ICT0", kUnwritten}}, {}, {"Cannot convert field \"x\" of >ML3="});
+        {{"LL_ML1", kUnwritten}, {"LL_ICT0", kUnwritten}}, {}, {"Не удалось преобразовать поле \"x\" записи >ML3="});
     row("ML3 bad container code stops the frame", {">ML3=3;AB;1\r\n>ICT=1;2;3\r\n"},
-        {{"LL_ML3", kUnwritten}, {"LL_ICT0", kUnwritten}}, {}, {"Cannot convert field \"AB\" of >ML3="});
+        {{"LL_ML3", kUnwritten}, {"LL_ICT0", kUnwritten}}, {}, {"Не удалось преобразовать поле \"AB\" записи >ML3="});
     row("ICT bill acceptor", {">ICT=100;1500;12"}, {{"LL_ICT0", "100"}, {"LL_ICT1", "1500"}, {"LL_ICT2", "12"}});
 }
 

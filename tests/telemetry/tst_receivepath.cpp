@@ -216,7 +216,7 @@ void TestReceivePath::conversionErrorStopsFrameKeepsEarlierValues()
     QCOMPARE(sink.text("LL_GK0"), QStringLiteral("1"));
     QCOMPARE(sink.text("LL_DN"), QStringLiteral("abc"));
     QVERIFY(!sink.hasValue("LL_CA"));
-    QCOMPARE(sink.decodeErrors(), QStringList{QStringLiteral("Cannot convert field \"x\" of >GAS=1480;")});
+    QCOMPARE(sink.decodeErrors(), QStringList{QStringLiteral("Не удалось преобразовать поле \"x\" записи >GAS=1480;")});
     // The frame still counted and was logged.
     QCOMPARE(sink.logLines().size(), 3);
     QCOMPARE(path.receivedTotal(), 22 + 9 + 40);
@@ -233,7 +233,7 @@ void TestReceivePath::conversionErrorReportShortensLongFields()
     receive(path, ">GAS=10;" + QByteArray(5000, 'y') + "\r\n");
     QCOMPARE(sink.decodeErrors().size(), 1);
     QCOMPARE(sink.decodeErrors().first(),
-             QStringLiteral("Cannot convert field \"%1...\" of >GAS=10;").arg(QString(64, QLatin1Char('y'))));
+             QStringLiteral("Не удалось преобразовать поле \"%1...\" записи >GAS=10;").arg(QString(64, QLatin1Char('y'))));
 }
 
 void TestReceivePath::recordingSinkStartsAndResetsLikeTheWindow()
