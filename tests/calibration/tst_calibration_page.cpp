@@ -63,17 +63,6 @@ void whenModal(QObject *context, std::function<void(T *)> answer)
     watch->start();
 }
 
-// Types the path into the dialog's name field and presses its Save button,
-// so the dialog's own checks (the overwrite question) run. selectFile()
-// would leave the field alone while it has the focus.
-void answerWith(QFileDialog *dialog, const QString &path)
-{
-    auto *name = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
-    QVERIFY(name);
-    name->setText(path);
-    static_cast<QDialog *>(dialog)->accept(); // virtual: QFileDialog::accept
-}
-
 } // namespace
 
 class TestCalibrationPage : public QObject

@@ -5,6 +5,7 @@
 #include "dashboard/LogText.h"
 #include "dashboard/SessionLog.h"
 #include "dashboard/SessionLogSave.h"
+#include "../support/DialogSupport.h"
 
 #include <QApplication>
 #include <QFileDialog>
@@ -177,8 +178,7 @@ void TestSessionLogSave::save_writesWholeSession()
     fillLog();
     const QString path = m_tmp.filePath("session.log");
     whenModal<QFileDialog>(m_answers, [&](QFileDialog *) {
-        m_dialog->selectFile(path);
-        acceptDialog(m_dialog);
+        answerWith(m_dialog, path);
     });
     saveSessionLog(m_window, m_dialog, *m_log, "-", "-", kNow);
 
@@ -202,8 +202,7 @@ void TestSessionLogSave::existingFile_askedBeforeReplacing_noKeepsIt()
             question = box->text();
             box->button(QMessageBox::No)->click();
         });
-        m_dialog->selectFile(path);
-        acceptDialog(m_dialog); // asks, is answered No, stays open
+        answerWith(m_dialog, path); // asks, is answered No, stays open
         QVERIFY(m_dialog->isVisible());
         m_dialog->reject();
     });
@@ -252,8 +251,7 @@ void TestSessionLogSave::failedSave_showsMessageWithFileName()
             boxParent = box->parentWidget();
             box->accept();
         });
-        m_dialog->selectFile(path);
-        acceptDialog(m_dialog);
+        answerWith(m_dialog, path);
     });
     saveSessionLog(m_window, m_dialog, *m_log, "-", "-", kNow);
     QFile::setPermissions(m_tmp.filePath("readonly"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
