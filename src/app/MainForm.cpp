@@ -1,6 +1,7 @@
 #include "app/MainForm.h"
 
 #include "app/ActionTable.h"
+#include "calibration/CalibrationPage.h"
 #include "commands/CommandSet.h"
 #include "commands/SettingsEditors.h"
 #include "dashboard/Dashboard.h"
@@ -85,20 +86,10 @@ TForm1::TForm1(QWidget *parent) : QMainWindow(parent)
     m_receive = std::make_unique<ReceivePath>(static_cast<DashboardSink &>(*this));
 
     buildActions();
+    buildDialogs();
     buildFrame();
     buildMenus();
     wireDashboard();
-
-    SaveDialog1 = new QFileDialog(this);
-    SaveDialog1->setObjectName(QStringLiteral("SaveDialog1"));
-    SaveDialog1->setOption(QFileDialog::DontUseNativeDialog);
-    SaveDialog1->setAcceptMode(QFileDialog::AcceptSave);
-
-    SD = new QFileDialog(this);
-    SD->setObjectName(QStringLiteral("SD"));
-    SD->setOption(QFileDialog::DontUseNativeDialog);
-    SD->setAcceptMode(QFileDialog::AcceptSave);
-    SD->setNameFilter(QStringLiteral("TXT (*.txt)"));
 
     setMinimumSize(1024, 600);
     resize(1008, 710);
@@ -118,6 +109,7 @@ TForm1::~TForm1()
 void TForm1::FormCreate()
 {
     AppFolder = QCoreApplication::applicationDirPath() + QLatin1Char('/');
+    m_calibration->setAppFolder(AppFolder);
     resize(width(), 600);
     scb2->horizontalScrollBar()->setValue(0);
     PC->setCurrentIndex(0);
@@ -174,6 +166,20 @@ void TForm1::buildActions()
 QAction *TForm1::action(const char *name) const
 {
     return findChild<QAction *>(QLatin1String(name));
+}
+
+void TForm1::buildDialogs()
+{
+    SaveDialog1 = new QFileDialog(this);
+    SaveDialog1->setObjectName(QStringLiteral("SaveDialog1"));
+    SaveDialog1->setOption(QFileDialog::DontUseNativeDialog);
+    SaveDialog1->setAcceptMode(QFileDialog::AcceptSave);
+
+    SD = new QFileDialog(this);
+    SD->setObjectName(QStringLiteral("SD"));
+    SD->setOption(QFileDialog::DontUseNativeDialog);
+    SD->setAcceptMode(QFileDialog::AcceptSave);
+    SD->setNameFilter(QStringLiteral("TXT (*.txt)"));
 }
 
 void TForm1::buildFrame()
@@ -264,6 +270,16 @@ void TForm1::buildFrame()
     memo->setWordWrapMode(QTextOption::WrapAnywhere);
     m_log = new SessionLog(memo, this);
     connect(m_log, &SessionLog::spoolError, this, &TForm1::showStreamProblem);
+
+    m_calibration = new CalibrationPage(scb2, SD, this);
+    m_calibration->setDashboardText([this](const QString &name) {
+        QWidget *control = m_dashboard->control(name);
+        if (auto *label = qobject_cast<QLabel *>(control))
+            return label->text();
+        if (auto *edit = qobject_cast<QLineEdit *>(control))
+            return edit->text();
+        return QString();
+    });
 }
 
 void TForm1::buildMenus()
@@ -403,6 +419,7 @@ void TForm1::StatClearExecute()
 {
     m_dashboard->resetDashboard();
     m_log->clear();
+    m_calibration->InitTar();
     m_streamStatus->clear();
     m_streamStatus->setToolTip(QString());
 }
@@ -449,9 +466,9 @@ void TForm1::fullReset()
     StatClearExecute();
 }
 
-void TForm1::feedCalibration(const QString &, const QString &, const QString &)
+void TForm1::feedCalibration(const QString &index, const QString &kind, const QString &value)
 {
-    // The calibration page takes readings once it exists.
+    m_calibration->SendTarDat(index, kind, value);
 }
 
 void TForm1::appendLog(const QString &text)

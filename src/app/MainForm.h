@@ -5,6 +5,7 @@
 #include <QMainWindow>
 #include <memory>
 
+class CalibrationPage;
 class Dashboard;
 class QAction;
 class QActionGroup;
@@ -55,6 +56,7 @@ public:
     TCommPortDriver *driver() const { return Q; }
     Dashboard *dashboard() const { return m_dashboard; }
     SessionLog *sessionLog() const { return m_log; }
+    CalibrationPage *calibrationPage() const { return m_calibration; }
 
 protected:
     void closeEvent(QCloseEvent *event) override; // FormCloseQuery
@@ -71,6 +73,7 @@ private:
     void reportDecodeError(const QString &message) override;
 
     void placeOnScreen();
+    void buildDialogs();
     void buildFrame();
     void buildActions();
     void buildMenus();
@@ -86,6 +89,7 @@ private:
     std::unique_ptr<ReceivePath> m_receive;
     Dashboard *m_dashboard = nullptr;
     SessionLog *m_log = nullptr;
+    CalibrationPage *m_calibration = nullptr;
     QTabWidget *PC = nullptr;
     QWidget *tabLogger = nullptr;
     QWidget *tabTar = nullptr;

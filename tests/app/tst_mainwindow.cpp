@@ -1,11 +1,13 @@
 // The main window built offscreen: frame, menus, action list, start-up state,
 // and one frame's way from a pseudo-terminal to the labels.
 #include "app/MainForm.h"
+#include "calibration/CalibrationPage.h"
 #include "serial/CommDrv.h"
 #include "../support/PtyPair.h"
 #include "../support/WindowSupport.h"
 
 #include <QAction>
+#include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -46,6 +48,7 @@ private slots:
     void pagesSwitchFromTheMenuOnly();
     void frameFromPtyReachesLabels();
     void decodedValuesReachLabelsWithColours();
+    void readingsReachTheCalibrationPage();
     void exitClosesWindowAndPort();
 };
 
@@ -313,6 +316,38 @@ void TestMainWindow::decodedValuesReachLabelsWithColours()
     QVERIFY(!QApplication::activeModalWidget());
     QTRY_COMPARE(form.findChild<QLabel *>(QStringLiteral("LL_GS0"))->text(), QStringLiteral("9"));
     QCOMPARE(form.findChild<QLabel *>(QStringLiteral("LL_GAS1480"))->text(), QStringLiteral("-"));
+}
+
+void TestMainWindow::readingsReachTheCalibrationPage()
+{
+    PtyPair pty;
+    if (!pty.isOpen())
+        QSKIP("No pseudo-terminals on this machine (/dev/ptmx)");
+    auto owner = formOffering({pty.slavePath()});
+    TForm1 &form = *owner;
+    QAction *entry = portEntry(form, pty.slavePath());
+    QVERIFY(entry);
+    entry->trigger();
+    QVERIFY(pty.write(">LLS=1;5;1024;700;25\r\n>IA3=812\r\n"));
+    CalibrationPage *page = form.calibrationPage();
+    QTRY_COMPARE(page->sourceList(),
+                 QStringList({"IN3 (аналоговый)", "LLS0 (уровень)", "LLS0 (частота)"}));
+
+    // Column 1 follows the fuel level reading it is given.
+    page->cmbDatDropDown(1);
+    auto *selector = form.findChild<QComboBox *>(QStringLiteral("cmbDat1"));
+    const int choice = selector->findText(QStringLiteral("LLS0 (уровень)"));
+    QVERIFY(choice > 0);
+    selector->setCurrentIndex(choice);
+    emit selector->activated(choice); // as the technician's pick does
+    QCOMPARE(form.findChild<QLabel *>(QStringLiteral("pd13"))->text(), QStringLiteral("1024"));
+    QVERIFY(pty.write(">LLS=1;5;1030;701;25\r\n"));
+    QTRY_COMPARE(form.findChild<QLabel *>(QStringLiteral("pd13"))->text(), QStringLiteral("1030"));
+
+    // The terminal's restart empties the page with the dashboard.
+    QVERIFY(pty.write(">SERV=0\r\n"));
+    QTRY_VERIFY(page->sourceList().isEmpty());
+    QCOMPARE(selector->currentText(), QStringLiteral("выбрать"));
 }
 
 void TestMainWindow::exitClosesWindowAndPort()
