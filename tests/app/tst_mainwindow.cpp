@@ -222,8 +222,9 @@ void TestMainWindow::pagesSwitchFromTheMenuOnly()
 void TestMainWindow::frameFromPtyReachesLabels()
 {
     PtyPair pty;
-    if (!pty.isOpen())
-        QSKIP("No pseudo-terminals on this machine (/dev/ptmx)");
+    QString why;
+    if (!pty.open(&why))
+        QSKIP(qPrintable(why));
     auto owner = formOffering({pty.slavePath()});
     TForm1 &form = *owner;
     QAction *entry = portEntry(form, pty.slavePath());
@@ -265,8 +266,9 @@ void TestMainWindow::frameFromPtyReachesLabels()
 void TestMainWindow::decodedValuesReachLabelsWithColours()
 {
     PtyPair pty;
-    if (!pty.isOpen())
-        QSKIP("No pseudo-terminals on this machine (/dev/ptmx)");
+    QString why;
+    if (!pty.open(&why))
+        QSKIP(qPrintable(why));
     auto owner = formOffering({pty.slavePath()});
     TForm1 &form = *owner;
     QAction *entry = portEntry(form, pty.slavePath());
@@ -321,8 +323,9 @@ void TestMainWindow::decodedValuesReachLabelsWithColours()
 void TestMainWindow::readingsReachTheCalibrationPage()
 {
     PtyPair pty;
-    if (!pty.isOpen())
-        QSKIP("No pseudo-terminals on this machine (/dev/ptmx)");
+    QString why;
+    if (!pty.open(&why))
+        QSKIP(qPrintable(why));
     auto owner = formOffering({pty.slavePath()});
     TForm1 &form = *owner;
     QAction *entry = portEntry(form, pty.slavePath());
@@ -353,8 +356,9 @@ void TestMainWindow::readingsReachTheCalibrationPage()
 void TestMainWindow::exitClosesWindowAndPort()
 {
     PtyPair pty;
-    if (!pty.isOpen())
-        QSKIP("No pseudo-terminals on this machine (/dev/ptmx)");
+    QString why;
+    if (!pty.open(&why))
+        QSKIP(qPrintable(why));
     auto owner = formOffering({pty.slavePath()});
     TForm1 &form = *owner;
     form.show();

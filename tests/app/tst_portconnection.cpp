@@ -99,8 +99,9 @@ private slots:
     {
         m_a = std::make_unique<PtyPair>();
         m_b = std::make_unique<PtyPair>();
-        if (!m_a->isOpen() || !m_b->isOpen())
-            QSKIP("No pseudo-terminals on this machine (/dev/ptmx)");
+        QString why;
+        if (!m_a->open(&why) || !m_b->open(&why))
+            QSKIP(qPrintable(why));
         m_missing = QDir::tempPath() + QStringLiteral("/probex-no-such-port-%1").arg(QCoreApplication::applicationPid());
         QLocale::setDefault(QLocale::c());
         m_form = formOffering({m_a->slavePath(), m_b->slavePath(), m_missing});
@@ -262,7 +263,7 @@ private slots:
         start(m_a->slavePath());
         QVERIFY(m_a->write(">GS=9;45;120;12;270\r\n>DN=U7\r\n"));
         QTRY_COMPARE(label("LL_GS0")->text(), QStringLiteral("9"));
-        m_a->close();
+        m_a->closeMaster();
         QTRY_COMPARE(label("L_PSTAT")->text(), QStringLiteral("Нет подключения"));
         QVERIFY(!m_form->driver()->Connected());
         QCOMPARE(textColour(label("L_PSTAT")), kRed);

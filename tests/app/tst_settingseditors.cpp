@@ -42,8 +42,9 @@ private slots:
     void init()
     {
         m_pty = std::make_unique<PtyPair>();
-        if (!m_pty->isOpen())
-            QSKIP("No pseudo-terminals on this machine (/dev/ptmx)");
+        QString why;
+        if (!m_pty->open(&why))
+            QSKIP(qPrintable(why));
         m_form = formOffering({m_pty->slavePath()});
     }
     void cleanup()

@@ -6,6 +6,7 @@
 #include "calibration/CalibrationColumn.h"
 #include "calibration/CalibrationPage.h"
 #include "dashboard/TMyPanel.h"
+#include "../support/DialogSupport.h"
 
 #include <QAbstractItemView>
 #include <QApplication>

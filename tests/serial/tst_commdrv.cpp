@@ -1,6 +1,6 @@
 #include "serial/CommDrv.h"
 #include "serial/PortDirectory.h"
-#include "PtyPair.h"
+#include "../support/PtyPair.h"
 
 #include <QFile>
 #include <QMetaEnum>
