@@ -3,7 +3,6 @@
 #include "app/MainForm.h"
 #include "calibration/CalibrationPage.h"
 #include "serial/CommDrv.h"
-#include "../support/PtyPair.h"
 #include "../support/WindowSupport.h"
 
 #include <QAction>
@@ -221,15 +220,11 @@ void TestMainWindow::pagesSwitchFromTheMenuOnly()
 
 void TestMainWindow::frameFromPtyReachesLabels()
 {
-    PtyPair pty;
-    QString why;
-    if (!pty.open(&why))
-        QSKIP(qPrintable(why));
-    auto owner = formOffering({pty.slavePath()});
-    TForm1 &form = *owner;
-    QAction *entry = portEntry(form, pty.slavePath());
-    QVERIFY(entry);
-    entry->trigger();
+    ConnectedWindow window;
+    if (!window.open())
+        QSKIP(qPrintable(window.problem));
+    PtyPair &pty = window.pty;
+    TForm1 &form = *window.form;
     QVERIFY(form.driver()->Connected());
     auto *pin = form.findChild<QLabel *>(QStringLiteral("LL_PIN"));
     auto *sats = form.findChild<QLabel *>(QStringLiteral("LL_GS0"));
@@ -265,15 +260,11 @@ void TestMainWindow::frameFromPtyReachesLabels()
 
 void TestMainWindow::decodedValuesReachLabelsWithColours()
 {
-    PtyPair pty;
-    QString why;
-    if (!pty.open(&why))
-        QSKIP(qPrintable(why));
-    auto owner = formOffering({pty.slavePath()});
-    TForm1 &form = *owner;
-    QAction *entry = portEntry(form, pty.slavePath());
-    QVERIFY(entry);
-    entry->trigger();
+    ConnectedWindow window;
+    if (!window.open())
+        QSKIP(qPrintable(window.problem));
+    PtyPair &pty = window.pty;
+    TForm1 &form = *window.form;
     QVERIFY(form.driver()->Connected());
     QVERIFY(pty.write(">PB=6999;3600\r\n>DS=1536\r\n>GS=5;60;150;31;90\r\n>MS=5\r\n>DF=1;2\r\n"
                       ">CA=123456\r\n>ID2=1\r\n>PIN1=9753\r\n"));
@@ -322,15 +313,12 @@ void TestMainWindow::decodedValuesReachLabelsWithColours()
 
 void TestMainWindow::readingsReachTheCalibrationPage()
 {
-    PtyPair pty;
-    QString why;
-    if (!pty.open(&why))
-        QSKIP(qPrintable(why));
-    auto owner = formOffering({pty.slavePath()});
-    TForm1 &form = *owner;
-    QAction *entry = portEntry(form, pty.slavePath());
-    QVERIFY(entry);
-    entry->trigger();
+    ConnectedWindow window;
+    if (!window.open())
+        QSKIP(qPrintable(window.problem));
+    PtyPair &pty = window.pty;
+    TForm1 &form = *window.form;
+    QVERIFY(form.driver()->Connected());
     QVERIFY(pty.write(">LLS=1;5;1024;700;25\r\n>IA3=812\r\n"));
     CalibrationPage *page = form.calibrationPage();
     QTRY_COMPARE(page->sourceList(),
@@ -355,16 +343,12 @@ void TestMainWindow::readingsReachTheCalibrationPage()
 
 void TestMainWindow::exitClosesWindowAndPort()
 {
-    PtyPair pty;
-    QString why;
-    if (!pty.open(&why))
-        QSKIP(qPrintable(why));
-    auto owner = formOffering({pty.slavePath()});
-    TForm1 &form = *owner;
+    ConnectedWindow window;
+    if (!window.open())
+        QSKIP(qPrintable(window.problem));
+    TForm1 &form = *window.form;
     form.show();
-    QAction *entry = portEntry(form, pty.slavePath());
-    QVERIFY(entry);
-    entry->trigger();
+    QVERIFY(form.isVisible());
     QVERIFY(form.driver()->Connected());
     form.findChild<QAction *>(QStringLiteral("N2"))->trigger();
     QVERIFY(!form.isVisible());
