@@ -142,11 +142,11 @@ void TForm1::buildActions()
 {
     auto *list = new QObject(this);
     list->setObjectName(QStringLiteral("ActionList"));
-    for (const ActionSpec &spec : actionTable()) {
-        auto *act = new QAction(QString::fromUtf8(spec.caption), list);
-        act->setObjectName(QLatin1String(spec.name));
-        act->setProperty("category", QString::fromUtf8(spec.category));
-        act->setProperty("tag", spec.tag);
+    for (const ActionSpec &entry : actionTable()) {
+        auto *act = new QAction(QString::fromUtf8(entry.caption), list);
+        act->setObjectName(QLatin1String(entry.name));
+        act->setProperty("category", QString::fromUtf8(entry.category));
+        act->setProperty("tag", entry.tag);
         const QString line = fixedCommandLine(act->objectName());
         if (!line.isEmpty())
             connect(act, &QAction::triggered, this, [this, line] { sendLine(line); });
@@ -286,29 +286,29 @@ void TForm1::buildMenus()
 {
     QMenuBar *bar = menuBar();
     bar->setObjectName(QStringLiteral("MainMenu1"));
-    for (const MenuSpec &spec : menuTable()) {
-        QMenu *menu = bar->addMenu(QString::fromUtf8(spec.title));
-        menu->setObjectName(QLatin1String(spec.name));
+    for (const MenuSpec &entry : menuTable()) {
+        QMenu *menu = bar->addMenu(QString::fromUtf8(entry.title));
+        menu->setObjectName(QLatin1String(entry.name));
     }
     DeviceItem = findChild<QMenu *>(QStringLiteral("DeviceItem"));
     m_portGroup = new QActionGroup(this);
     m_portGroup->setExclusive(true);
 
-    auto addItem = [this](const MenuItemSpec &spec) {
-        auto *menu = findChild<QMenu *>(QLatin1String(spec.menu));
+    auto addItem = [this](const MenuItemSpec &entry) {
+        auto *menu = findChild<QMenu *>(QLatin1String(entry.menu));
         auto *item = new QAction(menu);
-        item->setObjectName(QLatin1String(spec.name));
-        if (spec.kind == MenuItemKind::Separator) {
+        item->setObjectName(QLatin1String(entry.name));
+        if (entry.kind == MenuItemKind::Separator) {
             item->setSeparator(true);
         } else {
-            QAction *target = action(spec.action);
-            item->setText(spec.caption ? QString::fromUtf8(spec.caption) : target->text());
+            QAction *target = action(entry.action);
+            item->setText(entry.caption ? QString::fromUtf8(entry.caption) : target->text());
             item->setEnabled(target->isEnabled());
             connect(item, &QAction::triggered, target, [target] { target->trigger(); });
             connect(target, &QAction::enabledChanged, item, &QAction::setEnabled);
-            if (spec.shortcut)
-                item->setShortcut(QKeySequence(QLatin1String(spec.shortcut)));
-            if (spec.radioGroup == 2) {
+            if (entry.shortcut)
+                item->setShortcut(QKeySequence(QLatin1String(entry.shortcut)));
+            if (entry.radioGroup == 2) {
                 item->setCheckable(true);
                 m_portGroup->addAction(item);
             }
@@ -317,8 +317,8 @@ void TForm1::buildMenus()
         return item;
     };
 
-    for (const MenuItemSpec &spec : menuItemTable()) {
-        if (QLatin1String(spec.name) == QLatin1String("N1")) {
+    for (const MenuItemSpec &entry : menuItemTable()) {
+        if (QLatin1String(entry.name) == QLatin1String("N1")) {
             // The speed items stand between the port entries' closing separator
             // and "Обновить список".
             m_speedGroup = new QActionGroup(this);
@@ -334,7 +334,7 @@ void TForm1::buildMenus()
             }
             findChild<QAction *>(QStringLiteral("br1"))->setChecked(true);
         }
-        QAction *item = addItem(spec);
+        QAction *item = addItem(entry);
         if (item->objectName() == QLatin1String("N17"))
             m_portEntriesEnd = item;
     }

@@ -164,10 +164,10 @@ QProgressBar *makeBar(const QString &name, int maximum, int width)
     return bar;
 }
 
-QPushButton *makeButton(const ButtonSpec &spec)
+QPushButton *makeButton(const ButtonSpec &entry)
 {
-    auto *button = new QPushButton(spec.caption);
-    button->setObjectName(spec.name);
+    auto *button = new QPushButton(entry.caption);
+    button->setObjectName(entry.name);
     button->setFixedSize(kButtonWidth, kButtonHeight);
     return button;
 }
@@ -208,8 +208,8 @@ Dashboard::Dashboard(QWidget *loggerPage) : QObject(loggerPage), m_page(loggerPa
         fillBackground(m_columns[c], kColumnColors[c]);
     }
 
-    for (const SectionSpec &spec : sections())
-        buildSection(spec, m_parking);
+    for (const SectionSpec &entry : sections())
+        buildSection(entry, m_parking);
 
     // The image list of the fold pictures: image 0 folded, image 1 open.
     m_imgList = new QObject(this);
@@ -244,25 +244,25 @@ void Dashboard::indexControls()
 
 // ---- building --------------------------------------------------------------
 
-void Dashboard::buildSection(const SectionSpec &spec, QWidget *column)
+void Dashboard::buildSection(const SectionSpec &entry, QWidget *column)
 {
     Section section;
-    section.fillsColumn = spec.fillsColumn;
+    section.fillsColumn = entry.fillsColumn;
     section.panel = new QWidget(column);
-    section.panel->setObjectName(spec.name);
+    section.panel->setObjectName(entry.name);
     section.layout = new QVBoxLayout(section.panel);
     section.layout->setContentsMargins(kSectionBorder, kSectionBorder, kSectionBorder, kSectionBorder);
     section.layout->setSpacing(0);
-    section.layout->addWidget(buildTitleBar(spec, section));
+    section.layout->addWidget(buildTitleBar(entry, section));
 
-    switch (spec.content) {
+    switch (entry.content) {
     case Content::Rows: {
         section.content = new QWidget;
         auto *rows = new QVBoxLayout(section.content);
         rows->setContentsMargins(0, 0, 0, 0);
         rows->setSpacing(0);
-        for (const RowSpec &row : spec.rows)
-            rows->addWidget(buildRow(row, row.captionWidth > 0 ? row.captionWidth : spec.captionWidth));
+        for (const RowSpec &row : entry.rows)
+            rows->addWidget(buildRow(row, row.captionWidth > 0 ? row.captionWidth : entry.captionWidth));
         break;
     }
     case Content::SensorArea:
@@ -272,25 +272,25 @@ void Dashboard::buildSection(const SectionSpec &spec, QWidget *column)
         section.content = buildDataArea();
         break;
     }
-    section.layout->addWidget(section.content, spec.fillsColumn ? 1 : 0);
+    section.layout->addWidget(section.content, entry.fillsColumn ? 1 : 0);
 
     connect(section.foldButton, &QToolButton::clicked, this, [this, panel = section.panel] { toggleSection(panel); });
     m_sections.push_back(section);
 }
 
-QWidget *Dashboard::buildTitleBar(const SectionSpec &spec, Section &section)
+QWidget *Dashboard::buildTitleBar(const SectionSpec &entry, Section &section)
 {
     auto *bar = fixedRow(kTitleBarHeight);
     auto *layout = rowLayout(bar, 0);
     layout->setContentsMargins(kTitleBarBorder, kTitleBarBorder, kTitleBarBorder, kTitleBarBorder);
 
-    section.foldButton = makeTitleButton(spec.foldButton, kHintHide, QIcon());
+    section.foldButton = makeTitleButton(entry.foldButton, kHintHide, QIcon());
     layout->addWidget(section.foldButton);
     layout->addSpacing(kTitleGap);
 
     // On a narrow column a long title condenses, then shortens, rather than
     // losing both ends.
-    auto *title = new ElidedLabel(spec.title);
+    auto *title = new ElidedLabel(entry.title);
     title->setAlignment(Qt::AlignCenter);
     QFont bold = title->font();
     bold.setBold(true);
@@ -300,18 +300,18 @@ QWidget *Dashboard::buildTitleBar(const SectionSpec &spec, Section &section)
     fillBackground(title, StatusColor::clMoneyGreen);
     layout->addWidget(title, 1);
 
-    const bool connection = spec.name == QLatin1String("PanelA1");
+    const bool connection = entry.name == QLatin1String("PanelA1");
     if (connection) {
         // Port buttons are inserted before this gap at run time.
         bar->setObjectName(kConnectionTitleRow);
         title->setObjectName(kConnectionTitle);
-        title->setToolTip(spec.title);
+        title->setToolTip(entry.title);
         title->installEventFilter(this);
         m_panelCom = bar;
         m_portButtonLayout = layout;
         m_connectionTitle = title;
     }
-    for (const TitleButtonSpec &button : spec.titleButtons) {
+    for (const TitleButtonSpec &button : entry.titleButtons) {
         auto *gap = new QWidget;
         gap->setFixedWidth(kTitleGap);
         layout->addWidget(gap);
@@ -322,16 +322,16 @@ QWidget *Dashboard::buildTitleBar(const SectionSpec &spec, Section &section)
     return bar;
 }
 
-QWidget *Dashboard::buildRow(const RowSpec &spec, int captionWidth)
+QWidget *Dashboard::buildRow(const RowSpec &entry, int captionWidth)
 {
-    QWidget *row = fixedRow(spec.height);
-    switch (spec.kind) {
+    QWidget *row = fixedRow(entry.height);
+    switch (entry.kind) {
     case RowKind::Gap:
         return row;
     case RowKind::Separator:
     case RowKind::FullSeparator: {
         auto *layout = new QVBoxLayout(row);
-        const int indent = spec.kind == RowKind::Separator ? captionWidth + kCaptionGap : 0;
+        const int indent = entry.kind == RowKind::Separator ? captionWidth + kCaptionGap : 0;
         layout->setContentsMargins(indent, 0, 0, 0);
         layout->addStretch(1);
         layout->addWidget(makeLine());
@@ -340,7 +340,7 @@ QWidget *Dashboard::buildRow(const RowSpec &spec, int captionWidth)
     case RowKind::Buttons: {
         auto *layout = rowLayout(row, kButtonGap);
         layout->setContentsMargins(0, 4, 0, 0);
-        for (const ButtonSpec &button : spec.buttons)
+        for (const ButtonSpec &button : entry.buttons)
             layout->addWidget(makeButton(button), 0, Qt::AlignTop);
         layout->addStretch(1);
         return row;
@@ -356,11 +356,11 @@ QWidget *Dashboard::buildRow(const RowSpec &spec, int captionWidth)
             makeEditLook(edit);
             return edit;
         };
-        layout->addWidget(makeCaption(spec.caption, captionWidth));
-        layout->addWidget(pinEdit(spec.control));
+        layout->addWidget(makeCaption(entry.caption, captionWidth));
+        layout->addWidget(pinEdit(entry.control));
         layout->addStretch(1);
-        layout->addWidget(makeCaption(spec.caption2, 0));
-        layout->addWidget(pinEdit(spec.extra));
+        layout->addWidget(makeCaption(entry.caption2, 0));
+        layout->addWidget(pinEdit(entry.extra));
         // The pair spans the width of the edits below it.
         row->setFixedWidth(captionWidth + kCaptionGap + kSettingsEditWidth);
         return row;
@@ -370,30 +370,30 @@ QWidget *Dashboard::buildRow(const RowSpec &spec, int captionWidth)
     }
 
     auto *layout = rowLayout(row);
-    if (spec.kind == RowKind::Input) {
+    if (entry.kind == RowKind::Input) {
         auto *cell = new QWidget;
         cell->setFixedWidth(kInputMarkerCell);
         auto *marker = new QFrame(cell);
         marker->setFrameShape(QFrame::Box);
         marker->setLineWidth(1);
-        marker->setGeometry((kInputMarkerCell - kMarkerSize) / 2, (spec.height - kMarkerSize) / 2, kMarkerSize,
+        marker->setGeometry((kInputMarkerCell - kMarkerSize) / 2, (entry.height - kMarkerSize) / 2, kMarkerSize,
                             kMarkerSize);
-        fillBackground(marker, spec.marker);
+        fillBackground(marker, entry.marker);
         layout->addWidget(cell);
         layout->setSpacing(0);
-        auto *caption = makeCaption(spec.caption, captionWidth);
-        caption->setObjectName(spec.extra);
+        auto *caption = makeCaption(entry.caption, captionWidth);
+        caption->setObjectName(entry.extra);
         caption->setProperty("tag", 0);
         layout->addWidget(caption);
         layout->addSpacing(kCaptionGap);
     } else {
-        layout->addWidget(makeCaption(spec.caption, captionWidth));
+        layout->addWidget(makeCaption(entry.caption, captionWidth));
     }
 
-    switch (spec.kind) {
+    switch (entry.kind) {
     case RowKind::ReadOnlyEdit: {
         auto *edit = new QLineEdit(kUnset);
-        edit->setObjectName(spec.control);
+        edit->setObjectName(entry.control);
         edit->setReadOnly(true);
         makeEditLook(edit);
         layout->addWidget(edit, 1);
@@ -402,8 +402,8 @@ QWidget *Dashboard::buildRow(const RowSpec &spec, int captionWidth)
     case RowKind::TextEdit:
     case RowKind::SecretEdit: {
         auto *edit = new MaskedEdit;
-        edit->setObjectName(spec.control);
-        if (spec.kind == RowKind::SecretEdit)
+        edit->setObjectName(entry.control);
+        if (entry.kind == RowKind::SecretEdit)
             edit->setEchoMode(QLineEdit::Password);
         edit->setFixedWidth(kSettingsEditWidth);
         makeEditLook(edit);
@@ -412,15 +412,15 @@ QWidget *Dashboard::buildRow(const RowSpec &spec, int captionWidth)
         break;
     }
     case RowKind::BarLabel:
-        layout->addWidget(makeBar(spec.control, spec.barMaximum, spec.barWidth));
-        layout->addWidget(makeValueLabel(spec.extra, spec.tag, Qt::AlignRight), 1);
+        layout->addWidget(makeBar(entry.control, entry.barMaximum, entry.barWidth));
+        layout->addWidget(makeValueLabel(entry.extra, entry.tag, Qt::AlignRight), 1);
         break;
     case RowKind::LabelBar:
-        layout->addWidget(makeValueLabel(spec.control, spec.tag), 1);
-        layout->addWidget(makeBar(spec.extra, spec.barMaximum, spec.barWidth));
+        layout->addWidget(makeValueLabel(entry.control, entry.tag), 1);
+        layout->addWidget(makeBar(entry.extra, entry.barMaximum, entry.barWidth));
         break;
     default:
-        layout->addWidget(makeValueLabel(spec.control, spec.tag), 1);
+        layout->addWidget(makeValueLabel(entry.control, entry.tag), 1);
         break;
     }
     return row;
@@ -489,24 +489,24 @@ void Dashboard::buildSensorGroup(const SensorGroupSpec &group, QBoxLayout *area)
         headers.push_back(columns);
     }
 
-    for (const SensorRowSpec &spec : group.rows) {
+    for (const SensorRowSpec &entry : group.rows) {
         QWidget *row = nullptr;
         if (group.kind == GroupKind::FuelLevel) {
-            row = buildFuelRow(nullptr, spec.rowName,
-                               {spec.captionLabel, spec.control, fuelFrequencyLabel(spec.control),
-                                fuelTemperatureLabel(spec.control)},
+            row = buildFuelRow(nullptr, entry.rowName,
+                               {entry.captionLabel, entry.control, fuelFrequencyLabel(entry.control),
+                                fuelTemperatureLabel(entry.control)},
                                {QStringLiteral(":"), kUnset, kUnset, kUnset}, false);
         } else {
             row = fixedRow(kSensorRowHeight);
-            row->setObjectName(spec.rowName);
+            row->setObjectName(entry.rowName);
             // The value takes the rest of the row: the area's scroll bar
             // keeps its own room, and on a 250-pixel column every pixel counts.
             auto *layout = rowLayout(row);
-            auto *caption = makeCaption(spec.captionLabel.isEmpty() ? spec.caption : QStringLiteral(":"),
+            auto *caption = makeCaption(entry.captionLabel.isEmpty() ? entry.caption : QStringLiteral(":"),
                                         kSensorCaptionWidth);
-            caption->setObjectName(spec.captionLabel);
+            caption->setObjectName(entry.captionLabel);
             layout->addWidget(caption);
-            layout->addWidget(makeValueLabel(spec.control, kSensorTag), 1);
+            layout->addWidget(makeValueLabel(entry.control, kSensorTag), 1);
         }
         // Folded until the first value, like after a reset.
         row->hide();

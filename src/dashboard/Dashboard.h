@@ -129,8 +129,8 @@ private:
         QWidget *line = nullptr;         // the column-title row's rule
     };
 
-    void buildSection(const DashboardTables::SectionSpec &spec, QWidget *column);
-    QWidget *buildTitleBar(const DashboardTables::SectionSpec &spec, Section &section);
+    void buildSection(const DashboardTables::SectionSpec &entry, QWidget *column);
+    QWidget *buildTitleBar(const DashboardTables::SectionSpec &entry, Section &section);
     QWidget *buildRow(const DashboardTables::RowSpec &row, int captionWidth);
     QWidget *buildSensorArea();
     QWidget *buildDataArea();
