@@ -1,7 +1,10 @@
 #!/usr/bin/env bash
-# Configures and builds into ./build (or $PROBEX_BUILD_DIR).
+# Configures and builds into ./build (or $PROBEX_BUILD_DIR); arguments name
+# the targets to build, all of them when there are none.
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 build=${PROBEX_BUILD_DIR:-$here/build}
 cmake -S "$here" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build "$build" -j"$(nproc)"
+targets=()
+for t in "$@"; do targets+=(--target "$t"); done
+cmake --build "$build" -j"$(nproc)" "${targets[@]}"

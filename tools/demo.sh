@@ -5,7 +5,7 @@ set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 build=${PROBEX_BUILD_DIR:-$here/build}
 "$here/tools/install-deps.sh"
-"$here/tools/build.sh"
+"$here/tools/build.sh" probex probex-sim
 link=${XDG_RUNTIME_DIR:-/tmp}/probex-sim
 "$build/tools/probex-sim/probex-sim" --link "$link" "$@" &
 sim=$!
