@@ -3,6 +3,7 @@
 #include "telemetry/DashboardSink.h"
 
 #include <QMainWindow>
+#include <QPointer>
 #include <memory>
 
 class CalibrationPage;
@@ -97,6 +98,7 @@ private:
     QMenu *DeviceItem = nullptr;
     QAction *m_portEntriesEnd = nullptr; // separator N17: port entries go before it
     QActionGroup *m_portGroup = nullptr;
+    QPointer<QAction> m_checkedPort; // the port entry holding the mark of group 2
     QActionGroup *m_speedGroup = nullptr;
     QFileDialog *SaveDialog1 = nullptr;
     QFileDialog *SD = nullptr;

@@ -179,6 +179,9 @@ private slots:
 
         w<QAction>("StopItem")->trigger();
         QVERIFY(!m_form->driver()->Connected());
+        // Stopping changes no check mark: the port stays the chosen one.
+        QVERIFY(entry(m_a->slavePath())->isChecked());
+        QVERIFY(!w<QAction>("StopItem")->isChecked());
         QCOMPARE(label("L_PNUM")->text(), QStringLiteral("-"));
         QCOMPARE(label("L_PSTAT")->text(), QStringLiteral("Нет подключения"));
         QCOMPARE(textColour(label("L_PSTAT")), kRed);
