@@ -158,10 +158,10 @@ void FrameSplitter::deliver(const char *data, int size, bool overflow, const Fra
     } catch (const std::exception &e) {
         failure = QString::fromUtf8(e.what());
     } catch (...) {
-        failure = QStringLiteral("unknown error");
+        failure = QStringLiteral("неизвестная ошибка");
     }
     if (failure.isEmpty())
-        failure = QStringLiteral("unknown error");
+        failure = QStringLiteral("неизвестная ошибка");
     ++m_failureCount;
     result.errors.append(failure);
 }

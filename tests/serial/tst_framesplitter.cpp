@@ -175,7 +175,7 @@ void TestFrameSplitter::throwingHandler_nextFramesStillDelivered()
     const auto first = splitter.feed(QByteArray("A\nB\nC\nD"), handler);
     QCOMPARE(seen, (Frames{"A\n", "B\n", "C\n"}));
     QCOMPARE(first.frames, 3);
-    QCOMPARE(first.errors, (QStringList{"bad record B", "unknown error"}));
+    QCOMPARE(first.errors, (QStringList{"bad record B", "неизвестная ошибка"}));
     QCOMPARE(splitter.handlerFailureCount(), qint64(2));
     QCOMPARE(splitter.heldBytes(), QByteArray("D"));
 
