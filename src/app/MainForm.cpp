@@ -88,6 +88,9 @@ TForm1::TForm1(QWidget *parent) : QMainWindow(parent)
     buildActions();
     buildDialogs();
     buildFrame();
+    // The log batches its lines against floods; once a read is handled, the
+    // memo shows every frame it held, as the dashboard does.
+    connect(Q, &TCommPortDriver::framesDelivered, m_log, &SessionLog::flush);
     buildMenus();
     wireDashboard();
 

@@ -263,6 +263,7 @@ void TCommPortDriver::onReadyRead()
 
 void TCommPortDriver::readAvailable()
 {
+    int frames = 0;
     while (m_serial->isOpen() && m_serial->bytesAvailable() > 0) {
         if (!m_onReceiveData) {
             m_serial->readAll();
@@ -280,9 +281,12 @@ void TCommPortDriver::readAvailable()
         const FrameSplitter::FeedResult result
             = m_splitter.feed(m_readScratch.constData(), int(count),
                               [this, &handler](const char *data, int size) { handler(this, data, size); });
+        frames += result.frames;
         for (const QString &message : result.errors)
             emit receiveHandlerFailed(message);
     }
+    if (frames > 0)
+        emit framesDelivered();
 }
 
 void TCommPortDriver::onPortError(QSerialPort::SerialPortError error)

@@ -119,6 +119,9 @@ signals:
     void connectionLost(const QString &reason);
     // A frame handler threw; the frame counts as handled, reception goes on.
     void receiveHandlerFailed(const QString &message);
+    // Everything the port held has been read and its frames handed on;
+    // the owner may now show what those frames left behind.
+    void framesDelivered();
 
 private:
     void onReadyRead();

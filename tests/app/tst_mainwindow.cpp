@@ -243,7 +243,8 @@ void TestMainWindow::frameFromPtyReachesLabels()
     QTRY_COMPARE(form.findChild<QLineEdit *>(QStringLiteral("LL_DN"))->text(), QStringLiteral("U7"));
     QCOMPARE(pin->text(), QStringLiteral("37 B"));
     QCOMPARE(form.receivedTotal(), qint64(37));
-    QTRY_VERIFY(memo->toPlainText().contains(QStringLiteral(">DN=U7")));
+    // The log is as current as the dashboard once a read is handled.
+    QVERIFY(memo->toPlainText().contains(QStringLiteral(">DN=U7")));
 
     // The terminal restarts: everything is cleared, the total is not.
     QVERIFY(pty.write(">SERV=0\r\n"));
