@@ -7,6 +7,7 @@
 #include <memory>
 
 class CalibrationPage;
+struct PortEntry;
 class Dashboard;
 class QAction;
 class QActionGroup;
@@ -84,7 +85,7 @@ private:
     void onConnectionLost(const QString &reason);
     void showStreamProblem(const QString &message);
     QAction *action(const char *name) const;
-    void addPort(int number, const QString &caption, const QString &devicePath, int index);
+    void addPort(const PortEntry &port);
 
     TCommPortDriver *Q = nullptr;
     std::unique_ptr<ReceivePath> m_receive;

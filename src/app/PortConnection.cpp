@@ -58,15 +58,15 @@ void TForm1::FindActionExecute()
                 delete *it;
         }
     }
-    int index = 0;
     for (const PortEntry &port : PortDirectory::instance().listPorts())
-        addPort(port.number, port.caption, port.devicePath, index++);
+        addPort(port);
 }
 
-void TForm1::addPort(int number, const QString &caption, const QString &devicePath, int index)
+void TForm1::addPort(const PortEntry &port)
 {
-    Q_UNUSED(index)
-    auto *entry = new QAction(caption, DeviceItem);
+    const int number = port.number;
+    const QString &devicePath = port.devicePath;
+    auto *entry = new QAction(port.caption, DeviceItem);
     entry->setProperty(kTag, number);
     entry->setProperty(kDevicePath, devicePath);
     entry->setCheckable(true);
