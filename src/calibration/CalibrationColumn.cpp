@@ -16,6 +16,7 @@
 
 namespace {
 
+constexpr int kInnerMargin = 2; // inside the 1-pixel frame line
 constexpr int kSelectorWidth = 217;
 constexpr int kExportSize = 30;
 constexpr int kSaveHeight = 22;
@@ -101,7 +102,10 @@ CalibrationColumn::CalibrationColumn(int sensor, QWidget *parent) : QFrame(paren
     setGround(this, StatusColor::clWhite);
 
     auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0); // inside the frame's own line
+    // The form's column keeps 3 pixels on each side for its border, so a
+    // 336-pixel column gives 330-pixel title, entry and row lines; the
+    // widths of their cells are worked out from those.
+    layout->setContentsMargins(kInnerMargin, kInnerMargin, kInnerMargin, kInnerMargin);
     layout->setSpacing(0);
     layout->addWidget(buildHeading());
 

@@ -337,7 +337,12 @@ void TestCalibrationPage::controls_carryTheirNamesAndKinds()
     auto *rowArea = control<QScrollArea>(named("scbDat"));
     QVERIFY(rowArea);
     // The row area takes what the heading and the comment bar leave.
-    QCOMPARE(rowArea->height(), panDat->contentsRect().height() - 100 - 41);
+    auto *heading = control<QWidget>(named("panHead"));
+    QVERIFY(heading);
+    QCOMPARE(heading->height(), 100);
+    QCOMPARE(rowArea->y(), heading->geometry().bottom() + 1);
+    QCOMPARE(rowArea->geometry().bottom() + 1, commentBar->y());
+    QCOMPARE(commentBar->geometry().bottom() + 3, panDat->height() - 1);
 }
 
 void TestCalibrationPage::feed_addsSourcesThatSelectorsOffer()
@@ -551,7 +556,11 @@ void TestCalibrationPage::geometry_titlesAndEntryFollowTheRows()
     choose(1, kLls0Y);
     QWidget *entry = column(1)->entryLine();
     const int w = entry->width();
+    // A column of 336 pixels leaves 330 inside its border for the title and
+    // entry lines and the rows: c = 71 there, 72 in a row.
+    QCOMPARE(w, 330);
     int c = (w - 40 - 75) / 3;
+    QCOMPARE(c, 71);
     QCOMPARE(control<QLabel>("t11")->width(), 38);
     QCOMPARE(control<QLabel>("pd11")->width(), 38);
     QCOMPARE(control<QLabel>("t12")->width(), c - 2);
@@ -568,8 +577,11 @@ void TestCalibrationPage::geometry_titlesAndEntryFollowTheRows()
 
     QWidget *row = shownRows(1).at(0);
     const int rowWidth = row->width();
+    QCOMPARE(rowWidth, 330);
     const QList<TMyPanel *> cells = cellsOf(row);
     QCOMPARE(cells.at(0)->width(), 40);
+    QCOMPARE(cells.at(1)->width(), 72);
+    QCOMPARE(control<QLabel>("t12")->width(), 69);
     QCOMPARE(cells.at(1)->width(), (rowWidth - 40 - 73) / 3);
     QCOMPARE(cells.at(2)->width(), (rowWidth - 40 - 73) / 3);
     QCOMPARE(cells.at(4)->width(), 75);
