@@ -160,7 +160,11 @@ QWidget *CalibrationColumn::buildHeading()
     m_selector->addItem(CalibrationModel::noSource());
     m_selector->setCurrentIndex(0);
     connect(m_selector, &SourceSelector::aboutToOpen, this, [this] { emit selectorOpening(m_sensor); });
+    // A pick by mouse, keys or wheel, and a selection made from outside the
+    // page, both apply the choice. A pick that changes the item raises both
+    // signals; the second finds the choice already applied and stops.
     connect(m_selector, &QComboBox::activated, this, [this] { emit selectorChosen(m_sensor); });
+    connect(m_selector, &QComboBox::currentIndexChanged, this, [this] { emit selectorChosen(m_sensor); });
     topLayout->addWidget(m_selector);
     topLayout->addStretch(1);
 

@@ -80,6 +80,7 @@ private slots:
     void feed_addsSourcesThatSelectorsOffer();
     void selector_doesNotOfferAnotherColumnsChoice();
     void choosing_showsDashboardTextThenFollowsFeed();
+    void choosing_fromCodeAppliesLikeAPick();
     void levelEdit_holdsTheReadingWhileItHasText();
     void levelEdit_takesDigitsOnly_data();
     void levelEdit_takesDigitsOnly();
@@ -407,6 +408,30 @@ void TestCalibrationPage::choosing_showsDashboardTextThenFollowsFeed()
     // An empty reading shows as it is.
     m_page->SendTarDat("2", "A", "");
     QVERIFY(control<QLabel>("pd13")->text().isEmpty());
+}
+
+void TestCalibrationPage::choosing_fromCodeAppliesLikeAPick()
+{
+    m_page->SendTarDat("0", "Y", "100");
+    m_page->SendTarDat("2", "A", "4.5");
+    offered(2);
+    QComboBox *selector = column(2)->selector();
+    selector->setCurrentIndex(selector->findText(kLls0Y));
+    QCOMPARE(m_page->selected(2), kLls0Y);
+    QVERIFY(column(2)->entryLine()->isEnabled());
+    QCOMPARE(column(2)->entryValue(), QStringLiteral("512"));
+    QCOMPARE(offered(1), (QStringList{kChoose, kIn2A}));
+    saveRow(2, "14:00:00", "512", "10");
+
+    // The technician's pick raises both signals: the row survives the same
+    // choice, and a new one discards it once.
+    choose(2, kLls0Y);
+    QCOMPARE(rowTexts(2), QStringList{"1|14:00:00|512|10"});
+    selector->setCurrentIndex(0);
+    QCOMPARE(m_page->selected(2), kChoose);
+    QVERIFY(rowTexts(2).isEmpty());
+    QVERIFY(!column(2)->entryLine()->isEnabled());
+    QVERIFY(column(2)->entryTime().isEmpty());
 }
 
 void TestCalibrationPage::levelEdit_holdsTheReadingWhileItHasText()
