@@ -2,11 +2,13 @@
 
 #include "app/ActionTable.h"
 #include "calibration/CalibrationPage.h"
+#include "commands/ActionBinding.h"
 #include "commands/CommandSet.h"
 #include "commands/SettingsEditors.h"
 #include "dashboard/Dashboard.h"
 #include "dashboard/SessionLog.h"
 #include "dashboard/SessionLogSave.h"
+#include "dashboard/WidgetColours.h"
 #include "resources/Icons.h"
 #include "serial/CommDrv.h"
 #include "telemetry/ReceivePath.h"
@@ -43,22 +45,8 @@ QWidget *makePanel(QWidget *parent, const char *name, QRgb color)
 {
     auto *panel = new QWidget(parent);
     panel->setObjectName(QLatin1String(name));
-    panel->setAutoFillBackground(true);
-    QPalette palette = panel->palette();
-    palette.setColor(QPalette::Window, QColor::fromRgb(color));
-    panel->setPalette(palette);
+    fillBackground(panel, color);
     return panel;
-}
-
-// A push button that carries an action: its click runs the action and it
-// follows the action's enabled state, as a menu item does.
-void bindButton(QAbstractButton *button, QAction *action)
-{
-    if (!button || !action)
-        return;
-    QObject::connect(button, &QAbstractButton::clicked, action, &QAction::trigger);
-    button->setEnabled(action->isEnabled());
-    QObject::connect(action, &QAction::enabledChanged, button, &QWidget::setEnabled);
 }
 
 } // namespace
@@ -361,7 +349,7 @@ void TForm1::buildMenus()
 
 void TForm1::wireDashboard()
 {
-    bindButton(findChild<QAbstractButton *>(QStringLiteral("Button1")), action("DoCommand"));
+    bindButtonToAction(findChild<QAbstractButton *>(QStringLiteral("Button1")), action("DoCommand"));
     // Header buttons call the command handlers directly; UpdateStatus enables
     // them with the connection.
     static const struct { const char *button; const char *action; } headerButtons[] = {

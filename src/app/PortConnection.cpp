@@ -3,6 +3,7 @@
 #include "app/MainForm.h"
 
 #include "dashboard/Dashboard.h"
+#include "dashboard/WidgetColours.h"
 #include "serial/CommDrv.h"
 #include "serial/PortDirectory.h"
 #include "telemetry/FieldScanner.h"
@@ -30,13 +31,10 @@ int tagOf(const QObject *object)
 // Only the port in use is black with green text; the others the reverse.
 void colourPortPanel(QWidget *panel, bool inUse)
 {
-    const QColor ground = QColor::fromRgb(inUse ? StatusColor::clBlack : StatusColor::clMoneyGreen);
-    const QColor text = QColor::fromRgb(inUse ? StatusColor::clMoneyGreen : StatusColor::clBlack);
-    QPalette palette = panel->palette();
-    palette.setColor(QPalette::Window, ground);
-    palette.setColor(QPalette::WindowText, text);
-    palette.setColor(QPalette::ButtonText, text);
-    panel->setPalette(palette);
+    const Rgb text = inUse ? StatusColor::clMoneyGreen : StatusColor::clBlack;
+    fillBackground(panel, inUse ? StatusColor::clBlack : StatusColor::clMoneyGreen);
+    setForeground(panel, QPalette::WindowText, text);
+    setForeground(panel, QPalette::ButtonText, text);
 }
 
 } // namespace
@@ -89,7 +87,6 @@ void TForm1::addPort(const PortEntry &port)
     panel->setProperty(kTag, number);
     panel->setProperty(kDevicePath, devicePath);
     panel->setFixedWidth(28);
-    panel->setAutoFillBackground(true);
     QFont bold = panel->font();
     bold.setBold(true);
     panel->setFont(bold);
@@ -100,10 +97,7 @@ void TForm1::addPort(const PortEntry &port)
     auto *strip = new QWidget(panel);
     strip->setProperty(kTag, -1);
     strip->setFixedWidth(4);
-    strip->setAutoFillBackground(true);
-    QPalette white = strip->palette();
-    white.setColor(QPalette::Window, QColor::fromRgb(StatusColor::clWhite));
-    strip->setPalette(white);
+    fillBackground(strip, StatusColor::clWhite);
     auto *button = new QToolButton(panel);
     button->setText(QString::number(number));
     button->setProperty(kTag, number);

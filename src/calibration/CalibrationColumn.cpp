@@ -1,5 +1,7 @@
 #include "calibration/CalibrationColumn.h"
 
+#include "dashboard/WidgetColours.h"
+
 #include "dashboard/TMyPanel.h"
 #include "telemetry/StatusColors.h"
 
@@ -51,14 +53,6 @@ public:
     }
 };
 
-void setGround(QWidget *w, Rgb colour)
-{
-    QPalette p = w->palette();
-    p.setColor(QPalette::Window, QColor::fromRgba(colour));
-    w->setPalette(p);
-    w->setAutoFillBackground(true);
-}
-
 void setBold(QWidget *w)
 {
     QFont f = w->font();
@@ -99,7 +93,7 @@ CalibrationColumn::CalibrationColumn(int sensor, QWidget *parent) : QFrame(paren
     setObjectName(name("panDat"));
     setFrameShape(QFrame::Box);
     setLineWidth(1);
-    setGround(this, StatusColor::clWhite);
+    fillBackground(this, StatusColor::clWhite);
 
     auto *layout = new QVBoxLayout(this);
     // The form's column keeps 3 pixels on each side for its border, so a
@@ -116,7 +110,7 @@ CalibrationColumn::CalibrationColumn(int sensor, QWidget *parent) : QFrame(paren
     m_rowArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_rowArea->verticalScrollBar()->setSingleStep(CalibrationColumn::kLineHeight);
     m_rowHost = new QWidget;
-    setGround(m_rowHost, StatusColor::clWhite);
+    fillBackground(m_rowHost, StatusColor::clWhite);
     m_rowLayout = new QVBoxLayout(m_rowHost);
     m_rowLayout->setContentsMargins(0, 0, 0, 0);
     m_rowLayout->setSpacing(0);
@@ -140,7 +134,7 @@ QWidget *CalibrationColumn::buildHeading()
     auto *heading = new QWidget(this);
     heading->setObjectName(name("panHead"));
     heading->setFixedHeight(kHeadingHeight);
-    setGround(heading, StatusColor::clMoneyGreen);
+    fillBackground(heading, StatusColor::clMoneyGreen);
     auto *layout = new QVBoxLayout(heading);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
@@ -248,7 +242,7 @@ QWidget *CalibrationColumn::buildComment()
     m_commentBar = new QWidget(this);
     m_commentBar->setObjectName(name("panCom"));
     m_commentBar->setFixedHeight(kCommentHeight);
-    setGround(m_commentBar, StatusColor::clMoneyGreen);
+    fillBackground(m_commentBar, StatusColor::clMoneyGreen);
     m_commentBar->installEventFilter(this);
 
     m_commentLabel = new QLabel(QStringLiteral("Комментарий :"), m_commentBar);

@@ -1,7 +1,9 @@
 #include "commands/SettingsEditors.h"
 
+#include "commands/ActionBinding.h"
 #include "commands/CommandSet.h"
 #include "dashboard/MaskedEdit.h"
+#include "dashboard/WidgetColours.h"
 #include "telemetry/StatusColors.h"
 
 #include <QAbstractButton>
@@ -11,22 +13,9 @@
 
 namespace {
 
-void setFontColour(QLineEdit *edit, Rgb colour)
-{
-    QPalette palette = edit->palette();
-    palette.setColor(QPalette::Text, QColor::fromRgb(colour));
-    edit->setPalette(palette);
-}
-
-// A button carries its action: the click runs it, the enabled state follows.
 void bind(QWidget *window, const char *buttonName, QAction *action)
 {
-    auto *button = window->findChild<QAbstractButton *>(QLatin1String(buttonName));
-    if (!button || !action)
-        return;
-    QObject::connect(button, &QAbstractButton::clicked, action, &QAction::trigger);
-    button->setEnabled(action->isEnabled());
-    QObject::connect(action, &QAction::enabledChanged, button, &QWidget::setEnabled);
+    bindButtonToAction(window->findChild<QAbstractButton *>(QLatin1String(buttonName)), action);
 }
 
 struct SimNames
@@ -98,7 +87,7 @@ void SettingsEditors::checkPin(const Sim &sim)
         return;
     const int tag = pinBlockPosition(pinText(sim.pin));
     sim.pinWrite->setProperty("tag", tag);
-    setFontColour(sim.pin, tag != 0 ? StatusColor::clRed : StatusColor::clBlack);
+    setForeground(sim.pin, QPalette::Text, tag != 0 ? StatusColor::clRed : StatusColor::clBlack);
     sim.pinWrite->setEnabled(m_portOpen() && tag == 0);
 }
 
@@ -112,7 +101,7 @@ void SettingsEditors::checkAccess(const Sim &sim)
             continue;
         const QString hint = accessTextProblem(edit->text());
         edit->setToolTip(hint);
-        setFontColour(edit, hint.isEmpty() ? StatusColor::clBlack : StatusColor::clRed);
+        setForeground(edit, QPalette::Text, hint.isEmpty() ? StatusColor::clBlack : StatusColor::clRed);
         if (!hint.isEmpty())
             ++blocks;
     }

@@ -4,6 +4,7 @@
 #include "dashboard/DashboardTables.h"
 #include "dashboard/ElidedLabel.h"
 #include "dashboard/MaskedEdit.h"
+#include "dashboard/WidgetColours.h"
 #include "resources/Icons.h"
 #include "telemetry/StatusColors.h"
 
@@ -53,22 +54,13 @@ const QString kValuePrefix = QStringLiteral("LL_");
 const QString kHintHide = QStringLiteral("Скрыть");
 const QString kHintShow = QStringLiteral("Показать");
 
-void setForeground(QWidget *widget, QPalette::ColorRole role, QRgb rgb)
+// Flat buttons on a panel take its ground too.
+void fillPanel(QWidget *widget, QRgb rgb)
 {
-    if (widget->palette().color(role).rgba() == rgb)
-        return;
+    fillBackground(widget, rgb);
     QPalette palette = widget->palette();
-    palette.setColor(role, QColor::fromRgba(rgb));
-    widget->setPalette(palette);
-}
-
-void fillBackground(QWidget *widget, QRgb rgb)
-{
-    QPalette palette = widget->palette();
-    palette.setColor(QPalette::Window, QColor::fromRgba(rgb));
     palette.setColor(QPalette::Button, QColor::fromRgba(rgb));
     widget->setPalette(palette);
-    widget->setAutoFillBackground(true);
 }
 
 QHBoxLayout *rowLayout(QWidget *row, int spacing = kCaptionGap)
@@ -149,7 +141,7 @@ QToolButton *makeTitleButton(const QString &name, const QString &hint, const QIc
     button->setAutoRaise(true);
     button->setFixedSize(kTitleButtonSize, kTitleButtonSize);
     button->setFocusPolicy(Qt::NoFocus);
-    fillBackground(button, StatusColor::clMoneyGreen);
+    fillPanel(button, StatusColor::clMoneyGreen);
     return button;
 }
 
@@ -185,7 +177,7 @@ Dashboard::Dashboard(QWidget *loggerPage) : QObject(loggerPage), m_page(loggerPa
     m_pageScroll->setWidgetResizable(true);
     m_panel0 = new QWidget;
     m_panel0->setObjectName(QStringLiteral("Panel0"));
-    fillBackground(m_panel0, StatusColor::clWhite);
+    fillPanel(m_panel0, StatusColor::clWhite);
     m_pageScroll->setWidget(m_panel0);
     if (auto *pageLayout = loggerPage->layout()) {
         pageLayout->addWidget(m_pageScroll);
@@ -205,7 +197,7 @@ Dashboard::Dashboard(QWidget *loggerPage) : QObject(loggerPage), m_page(loggerPa
     for (int c = 0; c < int(m_columns.size()); ++c) {
         m_columns[c] = new QWidget(m_panel0);
         m_columns[c]->setObjectName(QStringLiteral("Panel%1").arg(c + 1));
-        fillBackground(m_columns[c], kColumnColors[c]);
+        fillPanel(m_columns[c], kColumnColors[c]);
     }
 
     for (const SectionSpec &entry : sections())
@@ -297,7 +289,7 @@ QWidget *Dashboard::buildTitleBar(const SectionSpec &entry, Section &section)
     title->setFont(bold);
     title->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     title->setMinimumWidth(0);
-    fillBackground(title, StatusColor::clMoneyGreen);
+    fillPanel(title, StatusColor::clMoneyGreen);
     layout->addWidget(title, 1);
 
     const bool connection = entry.name == QLatin1String("PanelA1");
@@ -378,7 +370,7 @@ QWidget *Dashboard::buildRow(const RowSpec &entry, int captionWidth)
         marker->setLineWidth(1);
         marker->setGeometry((kInputMarkerCell - kMarkerSize) / 2, (entry.height - kMarkerSize) / 2, kMarkerSize,
                             kMarkerSize);
-        fillBackground(marker, entry.marker);
+        fillPanel(marker, entry.marker);
         layout->addWidget(cell);
         layout->setSpacing(0);
         auto *caption = makeCaption(entry.caption, captionWidth);
