@@ -22,7 +22,6 @@ struct MenuItemSpec
     const char *action;  // the action it triggers (nullptr for separators and own handlers)
     const char *caption; // the item's own caption, nullptr: the action's
     const char *shortcut;
-    int radioGroup;      // 0: not a radio item
 };
 
 struct MenuSpec

@@ -299,18 +299,6 @@ void TForm1::buildMenus()
             connect(target, &QAction::enabledChanged, item, &QAction::setEnabled);
             if (entry.shortcut)
                 item->setShortcut(QKeySequence(QLatin1String(entry.shortcut)));
-            if (entry.radioGroup == 2) {
-                item->setCheckable(true);
-                m_portGroup->addAction(item);
-                // "Стоп" belongs to the ports' radio group but never takes the
-                // mark itself: stopping leaves the chosen port's entry checked.
-                connect(item, &QAction::triggered, this, [this, item] {
-                    if (m_checkedPort)
-                        m_checkedPort->setChecked(true);
-                    else
-                        item->setChecked(false);
-                });
-            }
         }
         menu->addAction(item);
         return item;

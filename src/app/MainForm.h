@@ -3,7 +3,6 @@
 #include "telemetry/DashboardSink.h"
 
 #include <QMainWindow>
-#include <QPointer>
 #include <memory>
 
 class CalibrationPage;
@@ -98,8 +97,9 @@ private:
     QScrollArea *scb2 = nullptr;
     QMenu *DeviceItem = nullptr;
     QAction *m_portEntriesEnd = nullptr; // separator N17: port entries go before it
+    // The port entries' radio group. "Стоп" stands with them but never takes
+    // the mark: stopping leaves the chosen port's entry checked.
     QActionGroup *m_portGroup = nullptr;
-    QPointer<QAction> m_checkedPort; // the port entry holding the mark of group 2
     QActionGroup *m_speedGroup = nullptr;
     QFileDialog *SaveDialog1 = nullptr;
     QFileDialog *SD = nullptr;

@@ -72,10 +72,6 @@ void TForm1::addPort(const PortEntry &port)
     if (number >= 1 && number <= 9)
         entry->setShortcut(QKeySequence(Qt::CTRL | Qt::Key(Qt::Key_0 + number)));
     m_portGroup->addAction(entry);
-    connect(entry, &QAction::toggled, this, [this, entry](bool checked) {
-        if (checked)
-            m_checkedPort = entry;
-    });
     // Entries stand in listing order between the two separators.
     DeviceItem->insertAction(m_portEntriesEnd, entry);
     connect(entry, &QAction::triggered, this, [this, entry] { StartExecute(entry); });
