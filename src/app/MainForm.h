@@ -53,6 +53,9 @@ public:
     void UpdateStatus();
     void UpdatePort();
     void UpdateSpeed(bool enable);
+    // Connects to a device as a pick of its menu entry does, adding the entry
+    // if the device is not listed; false with the reason when it did not open.
+    bool connectToDevice(const QString &path, QString *problem = nullptr);
 
     TCommPortDriver *driver() const { return Q; }
     Dashboard *dashboard() const { return m_dashboard; }
