@@ -2,7 +2,8 @@
 # Installs what a fresh Debian 12 machine lacks to build, run and test the tool.
 set -euo pipefail
 packages=(build-essential cmake qt6-base-dev qt6-serialport-dev qt6-qpa-plugins libgl-dev
-          fontconfig fonts-dejavu-core)
+          fontconfig fonts-dejavu-core
+          dpkg-dev file appstream desktop-file-utils)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
