@@ -52,8 +52,8 @@ private slots:
     void everyFrameArrivesWithItsCrLfAfterALateConnect();
     void stampsPaceTheLinesAcrossMidnight_data();
     void stampsPaceTheLinesAcrossMidnight();
-    void refusedSpeed_data();
-    void refusedSpeed();
+    void refusedOptions_data();
+    void refusedOptions();
 };
 
 void TestSimReplay::badLogIsRefusedAsTheDecoderRefusesIt_data()
@@ -156,7 +156,7 @@ void TestSimReplay::stampsPaceTheLinesAcrossMidnight()
     }
 }
 
-void TestSimReplay::refusedSpeed_data()
+void TestSimReplay::refusedOptions_data()
 {
     QTest::addColumn<QStringList>("arguments");
     const QString log = decodeFixture("all-records.log");
@@ -166,9 +166,13 @@ void TestSimReplay::refusedSpeed_data()
     QTest::newRow("not a number") << QStringList{QStringLiteral("--replay"), log, QStringLiteral("--speed"),
                                                  QStringLiteral("fast")};
     QTest::newRow("without a replay") << QStringList{QStringLiteral("--speed"), QStringLiteral("2")};
+    QTest::newRow("with a rate") << QStringList{QStringLiteral("--replay"), log, QStringLiteral("--rate"),
+                                                QStringLiteral("50")};
+    QTest::newRow("with a count") << QStringList{QStringLiteral("--replay"), log, QStringLiteral("--count"),
+                                                 QStringLiteral("5")};
 }
 
-void TestSimReplay::refusedSpeed()
+void TestSimReplay::refusedOptions()
 {
     QFETCH(QStringList, arguments);
     const ToolRun run = runTool(QStringLiteral(PROBEX_SIM_PATH), arguments, kWaitMs);

@@ -173,9 +173,19 @@ bool readReplayOptions(const QCommandLineParser &parser, const ReplayOptions &op
             return false;
         }
     }
-    if (parser.isSet(options.replay) && settings.file.isEmpty()) {
+    if (!parser.isSet(options.replay))
+        return true;
+    if (settings.file.isEmpty()) {
         *error = QStringLiteral("--replay wants a file");
         return false;
+    }
+    // The recording plays as it was: the simulated terminal's settings have
+    // nothing to act on.
+    for (const char *stream : {"rate", "count", "seed", "quiet-start", "unit-id", "imei", "model"}) {
+        if (parser.isSet(QLatin1String(stream))) {
+            *error = QStringLiteral("--%1 does not go with --replay (use --speed)").arg(QLatin1String(stream));
+            return false;
+        }
     }
     return true;
 }
