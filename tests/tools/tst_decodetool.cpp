@@ -65,6 +65,7 @@ private slots:
     void resetClearsWhatCameBefore();
     void badInputIsRefused_data();
     void badInputIsRefused();
+    void directoryIsRefusedByBothTools();
     void timelineStreamsEveryWriteInOrder();
     void rawCaptureIsFramedAtLineFeedsLikeTheWindow();
     void localeChoosesTheDecimalSeparator();
@@ -249,6 +250,21 @@ void TestDecodeTool::badInputIsRefused()
         QCOMPARE(QString::fromUtf8(run.err), QStringLiteral("probex-decode: ") + path + message + u'\n');
         QVERIFY2(run.out.isEmpty(), "nothing on stdout for a refused file");
     }
+}
+
+void TestDecodeTool::directoryIsRefusedByBothTools()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString expected = QStringLiteral(": %1: это каталог, а не файл\n").arg(dir.path());
+    const ToolRun decode = runDecode({dir.path()});
+    QCOMPARE(decode.exitCode, 2);
+    QCOMPARE(QString::fromUtf8(decode.err), QStringLiteral("probex-decode") + expected);
+#ifdef PROBEX_SIM_PATH
+    const ToolRun sim = runTool(QStringLiteral(PROBEX_SIM_PATH), {QStringLiteral("--replay"), dir.path()});
+    QCOMPARE(sim.exitCode, 2);
+    QCOMPARE(QString::fromUtf8(sim.err), QStringLiteral("probex-sim") + expected);
+#endif
 }
 
 void TestDecodeTool::timelineStreamsEveryWriteInOrder()
