@@ -25,6 +25,7 @@ void ReceivePath::receive(const char *data, int size)
 {
     if (!data || size <= 0)
         return;
+    m_lastFailure = Failure();
     const QString text = Cp1251::toUnicode(data, size);
     m_total += size;
     m_sink.setValue(QStringLiteral("LL_PIN"), FormatByteCount(m_total), StatusColor::clGray);
@@ -35,6 +36,7 @@ void ReceivePath::receive(const char *data, int size)
         runDecoders(scanner, m_sink);
     } catch (const ConversionError &error) {
         // The frame's decoding ends here; what earlier decoders showed stays.
+        m_lastFailure = Failure{error.field(), scanner.lastTag()};
         m_sink.reportDecodeError(conversionMessage(error.field(), scanner.lastTag()));
     }
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QString>
 #include <QtGlobal>
 
 class DashboardSink;
@@ -19,7 +20,17 @@ public:
     // Continues a total kept elsewhere, e.g. across a reconnect to the same port.
     void setTotal(qint64 total) { m_total = total; }
 
+    // The field and record of the conversion error that ended the last
+    // frame's decoding; both empty when it decoded to the end.
+    struct Failure
+    {
+        QString field;
+        QString record;
+    };
+    const Failure &lastFailure() const { return m_lastFailure; }
+
 private:
     DashboardSink &m_sink;
     qint64 m_total = 0;
+    Failure m_lastFailure;
 };

@@ -4,6 +4,7 @@
 
 #include "PtyLink.h"
 #include "SimTerminal.h"
+#include "SimReplay.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -60,6 +61,7 @@ struct Config
     QString link;
     double rate = kDefaultRate; // 0: as fast as the link allows
     qint64 count = 0;           // 0: unlimited
+    ReplaySettings replay;
 };
 
 int fail(const QString &message)
@@ -102,7 +104,10 @@ int parseArguments(const QCoreApplication &app, Config &config)
                                    QStringLiteral("Model code reported in >DI= (200 to 203, default 201)."),
                                    QStringLiteral("code"));
     parser.addOptions({link, rate, seed, count, quiet, unitId, imei, model});
+    const ReplayOptions replayOptions = addReplayOptions(parser);
     parser.process(app);
+    if (QString replayError; !readReplayOptions(parser, replayOptions, config.replay, &replayError))
+        return fail(replayError);
 
     config.link = parser.value(link);
     if (parser.isSet(rate)) {
@@ -206,6 +211,11 @@ int main(int argc, char *argv[])
     Config config;
     if (const int code = parseArguments(app, config); code >= 0)
         return code;
+    // A log that cannot be replayed is refused before the device appears.
+    if (!config.replay.file.isEmpty()) {
+        if (const QString problem = checkReplayLog(config.replay.file); !problem.isEmpty())
+            return fail(problem);
+    }
 
     QSocketNotifier signalNotifier(g_signalPipe[0], QSocketNotifier::Read);
     QObject::connect(&signalNotifier, &QSocketNotifier::activated, &app, [] { QCoreApplication::quit(); });
@@ -220,6 +230,16 @@ int main(int argc, char *argv[])
 
     std::printf("%s\n", qPrintable(link.slavePath()));
     std::fflush(stdout);
+
+    if (!config.replay.file.isEmpty()) {
+        SimReplay replay(link, config.replay);
+        if (!replay.start(&error))
+            return fail(error);
+        const int code = app.exec();
+        ::close(g_signalPipe[0]);
+        ::close(g_signalPipe[1]);
+        return code;
+    }
 
     SimTerminal terminal(config.settings);
     QElapsedTimer clock;

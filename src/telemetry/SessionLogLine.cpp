@@ -1,0 +1,132 @@
+#include "SessionLogLine.h"
+
+namespace SessionLogLine {
+
+namespace {
+
+// The stamp's layout, one character per position: 'd' a digit, anything else
+// itself.
+constexpr char kStampPattern[] = "dd:dd:dd.ddd";
+static_assert(sizeof(kStampPattern) - 1 == kStampLength);
+
+int code(char c)
+{
+    return static_cast<unsigned char>(c);
+}
+
+int code(QChar c)
+{
+    return c.unicode();
+}
+
+template <typename Char>
+int digit(Char c)
+{
+    const int value = code(c) - '0';
+    return value >= 0 && value <= 9 ? value : -1;
+}
+
+// Milliseconds since midnight, or -1.
+template <typename Text>
+int stampValue(const Text &stamp)
+{
+    if (stamp.size() != kStampLength)
+        return -1;
+    int digits[9];
+    int count = 0;
+    for (int i = 0; i < kStampLength; ++i) {
+        const auto c = stamp[i];
+        if (kStampPattern[i] == 'd') {
+            const int d = digit(c);
+            if (d < 0)
+                return -1;
+            digits[count++] = d;
+        } else if (code(c) != kStampPattern[i]) {
+            return -1;
+        }
+    }
+    const int hours = digits[0] * 10 + digits[1];
+    const int minutes = digits[2] * 10 + digits[3];
+    const int seconds = digits[4] * 10 + digits[5];
+    const int millis = digits[6] * 100 + digits[7] * 10 + digits[8];
+    if (hours > 23 || minutes > 59 || seconds > 59)
+        return -1;
+    return ((hours * 60 + minutes) * 60 + seconds) * 1000 + millis;
+}
+
+template <typename Text>
+Kind kindOfText(const Text &line)
+{
+    if (line.isEmpty())
+        return Kind::Blank;
+    if (line.size() < kTextOffset || stampValue(line.first(kStampLength)) < 0 || code(line[kStampLength]) != ' ')
+        return Kind::Invalid;
+    if (code(line[kStampLength + 1]) == ' ')
+        return Kind::Terminal;
+    if (code(line[kStampLength + 1]) == '#' && line.size() >= kNoteTextOffset
+        && code(line[kStampLength + 2]) == ' ')
+        return Kind::Note;
+    return Kind::Invalid;
+}
+
+} // namespace
+
+QByteArrayView withoutLineEnd(QByteArrayView line)
+{
+    if (line.endsWith('\n'))
+        line.chop(1);
+    if (line.endsWith('\r'))
+        line.chop(1);
+    return line;
+}
+
+Parsed parse(QByteArrayView line)
+{
+    line = withoutLineEnd(line);
+    Parsed parsed;
+    parsed.kind = kindOfText(line);
+    switch (parsed.kind) {
+    case Kind::Terminal:
+        parsed.stamp = line.first(kStampLength);
+        parsed.text = line.sliced(kTextOffset);
+        break;
+    case Kind::Note:
+        parsed.stamp = line.first(kStampLength);
+        parsed.text = line.sliced(kNoteTextOffset);
+        break;
+    case Kind::Blank:
+    case Kind::Invalid:
+        break;
+    }
+    return parsed;
+}
+
+bool isValidStamp(QByteArrayView stamp)
+{
+    return stampValue(stamp) >= 0;
+}
+
+bool isValidStamp(QStringView stamp)
+{
+    return stampValue(stamp) >= 0;
+}
+
+int stampMilliseconds(QByteArrayView stamp)
+{
+    return stampValue(stamp);
+}
+
+Kind kindOf(QStringView line)
+{
+    return kindOfText(line);
+}
+
+QString noteLine(const QString &stamp, const QString &note)
+{
+    QString flat = note;
+    flat.replace(QLatin1Char('\r'), QLatin1Char(' '));
+    flat.replace(QLatin1Char('\n'), QLatin1Char(' '));
+    return stamp + QLatin1String(" # ") + flat;
+}
+
+} // namespace SessionLogLine

@@ -1,0 +1,166 @@
+#include "LogDecoder.h"
+
+#include "serial/FrameSplitter.h"
+#include "telemetry/SessionLogLine.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+namespace {
+
+constexpr qsizetype kRawChunk = 64 * 1024;
+const QByteArray kFrameEnd = QByteArrayLiteral("\r\n");
+
+} // namespace
+
+const QString LogDecoder::kMask = QStringLiteral("****");
+
+QString InputProblem::message(const QString &file) const
+{
+    if (line > 0)
+        return QStringLiteral("%1:%2: %3").arg(file).arg(line).arg(reason);
+    return QStringLiteral("%1: %2").arg(file, reason);
+}
+
+LineReader::LineReader(QIODevice &device)
+    : m_device(device)
+    , m_buffer(kMaxLineLength + 1, Qt::Uninitialized)
+{
+}
+
+std::optional<QByteArrayView> LineReader::next(std::optional<InputProblem> &problem)
+{
+    if (m_device.atEnd())
+        return std::nullopt;
+    ++m_lineNumber;
+    const qint64 n = m_device.readLine(m_buffer.data(), m_buffer.size());
+    if (n < 0) {
+        problem = InputProblem{m_lineNumber, QStringLiteral("ошибка чтения: %1").arg(m_device.errorString())};
+        return std::nullopt;
+    }
+    if (n > 0 && m_buffer.at(n - 1) != '\n' && !m_device.atEnd()) {
+        problem = InputProblem{m_lineNumber, QStringLiteral("не журнал сеанса: строка длиннее %1 байт")
+                                                 .arg(kMaxLineLength)};
+        return std::nullopt;
+    }
+    return QByteArrayView(m_buffer.constData(), n);
+}
+
+std::optional<InputProblem> openInput(QIODevice &device, const QString &path)
+{
+    const QFileInfo info(path);
+    if (!info.exists())
+        return InputProblem{0, QStringLiteral("файл не найден")};
+    if (info.isDir())
+        return InputProblem{0, QStringLiteral("это каталог, а не файл")};
+    auto *file = qobject_cast<QFile *>(&device);
+    if (file)
+        file->setFileName(path);
+    if (!device.open(QIODevice::ReadOnly))
+        return InputProblem{0, QStringLiteral("не удаётся открыть: %1").arg(device.errorString())};
+    // A device file or a pipe has no size to check; its first read tells.
+    if (info.isFile() && info.size() == 0)
+        return InputProblem{1, QStringLiteral("пустой файл")};
+    return std::nullopt;
+}
+
+std::optional<InputProblem> checkSessionLog(QIODevice &file)
+{
+    LineReader reader(file);
+    std::optional<InputProblem> problem;
+    // Blank lines are the saved file's closing CR LF: they may only end it.
+    qint64 firstBlank = 0;
+    qint64 lines = 0;
+    while (const auto line = reader.next(problem)) {
+        ++lines;
+        const SessionLogLine::Kind kind = SessionLogLine::parse(*line).kind;
+        if (kind == SessionLogLine::Kind::Invalid)
+            return InputProblem{reader.lineNumber(), QStringLiteral("не журнал сеанса: строка без метки времени "
+                                                                    "«чч:мм:сс.ммм» и двух пробелов")};
+        if (kind == SessionLogLine::Kind::Blank) {
+            if (firstBlank == 0)
+                firstBlank = reader.lineNumber();
+        } else if (firstBlank > 0) {
+            return InputProblem{firstBlank, QStringLiteral("не журнал сеанса: пустая строка внутри журнала")};
+        }
+    }
+    if (problem)
+        return problem;
+    if (lines == 0)
+        return InputProblem{1, QStringLiteral("пустой файл")};
+    return std::nullopt;
+}
+
+LogDecoder::LogDecoder()
+    : m_receive(static_cast<DashboardSink &>(*this))
+{
+}
+
+bool LogDecoder::isSecret(const QString &control)
+{
+    static const QString secrets[] = {QStringLiteral("LL_SP"), QStringLiteral("LL_SP2"),
+                                      QStringLiteral("LL_SS21"), QStringLiteral("LL_SS22")};
+    return std::find(std::begin(secrets), std::end(secrets), control) != std::end(secrets);
+}
+
+void LogDecoder::setValue(const QString &control, const QString &text, Rgb color)
+{
+    const QString &shown = isSecret(control) ? kMask : text;
+    if (!hasValue(control) && !m_written.contains(control))
+        m_written.append(control);
+    RecordingSink::setValue(control, shown, color);
+    if (m_onWrite)
+        m_onWrite(control, shown, color);
+}
+
+void LogDecoder::decodeFrame(QByteArrayView frame, qint64 number)
+{
+    ++m_frames;
+    m_receive.receive(frame.data(), int(frame.size()));
+    clearHistory();
+    const ReceivePath::Failure &failure = m_receive.lastFailure();
+    if (m_onError && !failure.record.isEmpty())
+        m_onError(number, failure.field, failure.record);
+}
+
+std::optional<InputProblem> LogDecoder::decodeLog(QIODevice &file,
+                                                  const std::function<void(QByteArrayView, qint64)> &onLine)
+{
+    LineReader reader(file);
+    std::optional<InputProblem> problem;
+    QByteArray frame;
+    while (const auto line = reader.next(problem)) {
+        const SessionLogLine::Parsed parsed = SessionLogLine::parse(*line);
+        if (parsed.kind == SessionLogLine::Kind::Invalid)
+            return InputProblem{reader.lineNumber(), QStringLiteral("не журнал сеанса: строка без метки времени "
+                                                                    "«чч:мм:сс.ммм» и двух пробелов")};
+        if (parsed.kind != SessionLogLine::Kind::Terminal)
+            continue;
+        if (onLine)
+            onLine(parsed.stamp, reader.lineNumber());
+        frame.clear();
+        frame.append(parsed.text.data(), parsed.text.size());
+        frame.append(kFrameEnd);
+        decodeFrame(frame, reader.lineNumber());
+    }
+    return problem;
+}
+
+std::optional<InputProblem> LogDecoder::decodeRaw(QIODevice &file)
+{
+    // The window's driver: the default receive buffer, end byte LF. Bytes
+    // after the last LF wait for more, as they would in the window.
+    FrameSplitter splitter(FrameSplitter::kDefaultCapacity, '\n');
+    QByteArray chunk(kRawChunk, Qt::Uninitialized);
+    for (;;) {
+        const qint64 n = file.read(chunk.data(), chunk.size());
+        if (n < 0)
+            return InputProblem{m_frames + 1, QStringLiteral("ошибка чтения: %1").arg(file.errorString())};
+        if (n == 0)
+            break;
+        splitter.feed(chunk.constData(), int(n), [this](const char *data, int size) {
+            decodeFrame(QByteArrayView(data, size), m_frames + 1);
+        });
+    }
+    return std::nullopt;
+}
