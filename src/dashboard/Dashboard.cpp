@@ -280,8 +280,7 @@ QWidget *Dashboard::buildTitleBar(const SectionSpec &entry, Section &section)
     layout->addWidget(section.foldButton);
     layout->addSpacing(kTitleGap);
 
-    // On a narrow column a long title condenses, then shortens, rather than
-    // losing both ends.
+    // On a narrow column a long title shortens rather than losing both ends.
     auto *title = new ElidedLabel(entry.title);
     title->setAlignment(Qt::AlignCenter);
     QFont bold = title->font();
@@ -376,6 +375,8 @@ QWidget *Dashboard::buildRow(const RowSpec &entry, int captionWidth)
         auto *caption = makeCaption(entry.caption, captionWidth);
         caption->setObjectName(entry.extra);
         caption->setProperty("tag", 0);
+        m_inputCaptions.push_back(caption);
+        m_inputCaptionWidth = captionWidth;
         layout->addWidget(caption);
         layout->addSpacing(kCaptionGap);
     } else {
@@ -639,8 +640,39 @@ QString Dashboard::caption(const QString &label) const
 
 void Dashboard::setCaption(const QString &label, const QString &text)
 {
-    if (auto *l = qobject_cast<QLabel *>(m_controls.value(label)))
-        l->setText(text);
+    auto *l = qobject_cast<QLabel *>(m_controls.value(label));
+    if (!l || l->text() == text)
+        return;
+    l->setText(text);
+    if (std::find(m_inputCaptions.begin(), m_inputCaptions.end(), l) != m_inputCaptions.end())
+        fitInputCaptions();
+}
+
+void Dashboard::fitInputCaptions()
+{
+    // The input rows share one caption width, so their values stay in one
+    // column: the designed width, or what the longest name the terminal
+    // gave needs.
+    int width = m_inputCaptionWidth;
+    for (QLabel *caption : m_inputCaptions)
+        width = std::max(width, caption->fontMetrics().horizontalAdvance(caption->text()));
+    width = std::min(width, kInputCaptionMaxWidth);
+    for (QLabel *caption : m_inputCaptions) {
+        if (caption->width() != width || caption->minimumWidth() != width)
+            caption->setFixedWidth(width);
+    }
+}
+
+QFont Dashboard::windowFont()
+{
+    QFont font;
+    // Noto Sans (fonts-noto-core) at 10 pixels fits every caption; Liberation
+    // Sans, metric-compatible with Arimo, fits them too.
+    font.setFamilies({QStringLiteral("Noto Sans"), QStringLiteral("Liberation Sans"), QStringLiteral("Arimo")});
+    font.setStyleHint(QFont::SansSerif);
+    font.setPixelSize(kFontPixelSize);
+    font.setBold(false);
+    return font;
 }
 
 void Dashboard::ResetValues(QWidget *container)
