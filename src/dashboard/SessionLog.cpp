@@ -97,6 +97,18 @@ bool MemoFollower::eventFilter(QObject *watched, QEvent *event)
     if (watched == m_memo) {
         switch (event->type()) {
         case QEvent::Show:
+            if (!m_following) {
+                // Lines appended while hidden make the memo bring its cursor
+                // into view as it shows; the paused reader stays put.
+                holdPlace();
+                static_cast<QObject *>(m_memo)->event(event);
+                restorePlace(0);
+                placeButton();
+                return true;
+            }
+            scrollToEnd();
+            placeButton();
+            break;
         case QEvent::Resize:
             if (m_following)
                 scrollToEnd();
@@ -161,38 +173,38 @@ void MemoFollower::linesAppended(int count)
     updateButton();
 }
 
-void MemoFollower::beforeTrim()
+void MemoFollower::holdPlace()
 {
-    m_trimTopBlock = -1;
+    m_placeBlock = -1;
     if (m_following)
         return;
     // The first line the reader sees: its block and its line within it.
     const QTextCursor top = m_memo->cursorForPosition(QPoint(0, 0));
-    m_trimTopBlock = top.blockNumber();
-    m_trimTopLine = 0;
+    m_placeBlock = top.blockNumber();
+    m_placeLine = 0;
     if (const QTextLayout *layout = top.block().layout()) {
         const QTextLine line = layout->lineForTextPosition(top.positionInBlock());
         if (line.isValid())
-            m_trimTopLine = line.lineNumber();
+            m_placeLine = line.lineNumber();
     }
 }
 
-void MemoFollower::trimmed(int blocks)
+void MemoFollower::restorePlace(int blocks)
 {
-    if (m_following || m_trimTopBlock < 0)
+    if (m_following || m_placeBlock < 0)
         return;
     // The memo scrolls by visual lines; the same lines are now `blocks`
     // blocks higher up.
-    const int target = m_trimTopBlock - blocks;
+    const int target = m_placeBlock - blocks;
     QScrollBar *bar = m_memo->verticalScrollBar();
     const QScopedValueRollback<bool> guard(m_scrolling, true);
     if (target < 0) {
         bar->setValue(0);
     } else {
         const QTextBlock block = m_memo->document()->findBlockByNumber(target);
-        bar->setValue(block.firstLineNumber() + m_trimTopLine);
+        bar->setValue(block.firstLineNumber() + m_placeLine);
     }
-    m_trimTopBlock = -1;
+    m_placeBlock = -1;
 }
 
 void MemoFollower::updateButton()
@@ -310,13 +322,13 @@ void SessionLog::flushMemo()
                 m_memo->clear();
             } else if (drop > 0) {
                 if (m_follower)
-                    m_follower->beforeTrim();
+                    m_follower->holdPlace();
                 QTextCursor cursor(doc);
                 cursor.setPosition(0);
                 cursor.setPosition(doc->findBlockByNumber(drop).position(), QTextCursor::KeepAnchor);
                 cursor.removeSelectedText();
                 if (m_follower)
-                    m_follower->trimmed(drop);
+                    m_follower->restorePlace(drop);
             }
         }
         m_memo->appendPlainText(m_memoPending.join(QLatin1Char('\n')));

@@ -32,10 +32,11 @@ public:
 
     // The log appended `count` lines at the end.
     void linesAppended(int count);
-    // The log is about to drop `blocks` lines from the top, and has dropped
-    // them once `trimmed` runs: a paused reader stays on the lines they read.
-    void beforeTrim();
-    void trimmed(int blocks);
+    // A paused reader's place (the first line in view) is held before the
+    // log drops lines from the memo's top, and restored once `blocks` lines
+    // went, so the reader stays on the lines they read.
+    void holdPlace();
+    void restorePlace(int blocks);
     // Back to the newest line and following (the button, a clear).
     void follow();
 
@@ -54,8 +55,8 @@ private:
     bool m_following = true;
     bool m_scrolling = false; // our own scroll moves, not the reader's
     qint64 m_unseen = 0;
-    int m_trimTopBlock = -1;
-    int m_trimTopLine = 0;
+    int m_placeBlock = -1;
+    int m_placeLine = 0;
 };
 
 // The session log behind the memo `Memo`. Every frame gives one line

@@ -79,7 +79,8 @@ private:
         QVERIFY2(bar->value() == bar->maximum(), after);
         QVERIFY2(bottomLine().endsWith(recordOf(m_sent - 1)), qPrintable(QStringLiteral("%1: bottom line is %2")
                                                                              .arg(QLatin1String(after), bottomLine())));
-        QVERIFY2(!newLinesButton()->isVisible(), after);
+        QToolButton *button = newLinesButton();
+        QVERIFY2(!button || !button->isVisible(), after);
     }
 
 private slots:
@@ -149,6 +150,7 @@ private slots:
         QVERIFY(!reading.endsWith(recordOf(m_sent - 1)));
         send(25);
         QCOMPARE(topLine(), reading);
+        QVERIFY(newLinesButton());
         QVERIFY(newLinesButton()->isVisible());
         QVERIFY2(newLinesButton()->text().contains(QStringLiteral("(25)")), qPrintable(newLinesButton()->text()));
         QVERIFY(newLinesButton()->text().contains(QStringLiteral("к новым строкам")));
