@@ -19,6 +19,7 @@
 #include <QScrollBar>
 #include <QTextBlock>
 #include <QToolButton>
+#include <QWheelEvent>
 #include <QtTest>
 
 #include <memory>
@@ -178,10 +179,14 @@ private slots:
         send(10);
         verifyNewestShown("following after the button");
 
-        // Scrolling to the end by hand follows as well.
-        bar->triggerAction(QAbstractSlider::SliderPageStepSub);
+        // The mouse wheel pauses too; scrolling to the end by hand follows.
+        const QPoint inside = memo()->viewport()->rect().center();
+        QWheelEvent wheel(inside, memo()->viewport()->mapToGlobal(inside), QPoint(), QPoint(0, 3 * 120),
+                          Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(memo()->viewport(), &wheel);
         send(3);
         QVERIFY(newLinesButton()->isVisible());
+        QVERIFY(newLinesButton()->text().contains(QStringLiteral("(3)")));
         bar->triggerAction(QAbstractSlider::SliderToMaximum);
         send(3);
         verifyNewestShown("scrolled to the end");
