@@ -97,18 +97,17 @@ bool MemoFollower::eventFilter(QObject *watched, QEvent *event)
     if (watched == m_memo) {
         switch (event->type()) {
         case QEvent::Show:
-            if (!m_following) {
-                // Lines appended while hidden make the memo bring its cursor
-                // into view as it shows; the paused reader stays put.
-                holdPlace();
-                static_cast<QObject *>(m_memo)->event(event);
+            // Lines appended while hidden make the memo bring its cursor
+            // into view as it shows; the end, or the paused reader's place,
+            // wins over that.
+            holdPlace();
+            static_cast<QObject *>(m_memo)->event(event);
+            if (m_following)
+                scrollToEnd();
+            else
                 restorePlace(0);
-                placeButton();
-                return true;
-            }
-            scrollToEnd();
             placeButton();
-            break;
+            return true;
         case QEvent::Resize:
             if (m_following)
                 scrollToEnd();

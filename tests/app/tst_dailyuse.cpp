@@ -130,7 +130,9 @@ private slots:
         send(5);
         verifyNewestShown("unfolding a section above");
 
-        // Lines that arrive while "Тарировка" is shown.
+        // Lines that arrive while "Тарировка" is shown, after a click that
+        // put the memo's cursor on an older line.
+        QTest::mouseClick(memo()->viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(4, 4));
         form().N9Click();
         QCoreApplication::processEvents();
         send(40);
