@@ -46,7 +46,7 @@ deb=${debs[0]}
 [ "$(dpkg-deb -f "$deb" Version)" = 0.91 ] || fail "the package version is not 0.91"
 [ -n "$(dpkg-deb -f "$deb" Maintainer)" ] || fail "the package has no maintainer"
 depends=$(dpkg-deb -f "$deb" Depends)
-for dependency in libqt6serialport6 libqt6widgets6 libc6 fonts-liberation2 qt6-translations-l10n; do
+for dependency in libqt6serialport6 libqt6widgets6 libc6 fonts-noto-core qt6-translations-l10n; do
   [[ "$depends" == *"$dependency"* ]] || fail "Depends lacks $dependency: $depends"
 done
 contents=$(dpkg-deb -c "$deb")

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs, builds, starts the terminal simulator on a pseudo-terminal and the
-# tool with that port in its list ("sim" in the "COM порт" menu).
+# tool with that port in its list ("probex-sim" in the "COM порт" menu).
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 build=${PROBEX_BUILD_DIR:-$here/build}

@@ -4,6 +4,8 @@ set -euo pipefail
 packages=(build-essential cmake qt6-base-dev qt6-serialport-dev qt6-qpa-plugins libgl-dev
           fontconfig fonts-dejavu-core
           dpkg-dev file appstream desktop-file-utils)
+# The window's font (Noto Sans) and Qt's own Russian texts.
+packages+=(fonts-noto-core qt6-translations-l10n)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -3,6 +3,7 @@
 #include "app/ActionTable.h"
 #include "calibration/CalibrationPage.h"
 #include "commands/ActionBinding.h"
+#include "commands/CommandHistory.h"
 #include "commands/CommandSet.h"
 #include "commands/SettingsEditors.h"
 #include "dashboard/Dashboard.h"
@@ -56,9 +57,7 @@ TForm1::TForm1(QWidget *parent) : QMainWindow(parent)
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("Veltor Probex"));
     setWindowIcon(Icons::appIcon());
-    QFont font = this->font();
-    font.setPointSize(8);
-    setFont(font);
+    setFont(Dashboard::windowFont());
 
     Q = new TCommPortDriver(this);
     Q->setObjectName(QStringLiteral("Q"));
@@ -256,9 +255,6 @@ void TForm1::buildFrame()
     m_dashboard = new Dashboard(tabLogger);
     m_dashboard->setCalibrationPage(tabTar);
     auto *memo = findChild<QPlainTextEdit *>(QStringLiteral("Memo"));
-    // Records have no blanks to break at; a wrapped record keeps its stamp
-    // on its first line.
-    memo->setWordWrapMode(QTextOption::WrapAnywhere);
     m_log = new SessionLog(memo, this);
     connect(m_log, &SessionLog::spoolError, this, &TForm1::showStreamProblem);
 
@@ -338,6 +334,7 @@ void TForm1::buildMenus()
 void TForm1::wireDashboard()
 {
     bindButtonToAction(findChild<QAbstractButton *>(QStringLiteral("Button1")), action("DoCommand"));
+    new ConsoleKeys(findChild<QLineEdit *>(QStringLiteral("SendBox")), action("DoCommand"));
     // Header buttons call the command handlers directly; UpdateStatus enables
     // them with the connection.
     static const struct { const char *button; const char *action; } headerButtons[] = {

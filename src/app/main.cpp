@@ -1,5 +1,6 @@
 #include "app/MainForm.h"
 #include "app/StartupOptions.h"
+#include "app/Translations.h"
 
 #include <QApplication>
 
@@ -13,6 +14,7 @@ int main(int argc, char *argv[])
         return reportStartupOutcome(options);
 
     QApplication app(argc, argv);
+    installQtRussian(app);
     // The application's title. Not the display name: on X11 Qt would append
     // that to the window's own caption.
     QApplication::setApplicationName(QStringLiteral("Veltor Probex 0.91"));

@@ -47,6 +47,8 @@ constexpr int kBarHeight = 12;
 constexpr int kReceivedCounterWidth = 110;
 constexpr int kPlaceholderHeight = 40;
 constexpr int kSensorTag = 1;
+// A section that fills its column keeps room for a few rows of its content.
+constexpr int kFillingSectionMinimum = 160;
 
 const QString kUnset = QStringLiteral("---");
 const QString kReset = QStringLiteral("-");
@@ -217,6 +219,7 @@ Dashboard::Dashboard(QWidget *loggerPage) : QObject(loggerPage), m_page(loggerPa
         m_columns[c]->setGeometry(c * DashboardLayout::kColumnUnit, 0, DashboardLayout::kColumnUnit, 600);
 
     m_panel0->installEventFilter(this);
+    m_pageScroll->viewport()->installEventFilter(this);
 }
 
 QWidget *Dashboard::control(const QString &name) const
@@ -280,8 +283,7 @@ QWidget *Dashboard::buildTitleBar(const SectionSpec &entry, Section &section)
     layout->addWidget(section.foldButton);
     layout->addSpacing(kTitleGap);
 
-    // On a narrow column a long title condenses, then shortens, rather than
-    // losing both ends.
+    // On a narrow column a long title shortens rather than losing both ends.
     auto *title = new ElidedLabel(entry.title);
     title->setAlignment(Qt::AlignCenter);
     QFont bold = title->font();
@@ -376,6 +378,8 @@ QWidget *Dashboard::buildRow(const RowSpec &entry, int captionWidth)
         auto *caption = makeCaption(entry.caption, captionWidth);
         caption->setObjectName(entry.extra);
         caption->setProperty("tag", 0);
+        m_inputCaptions.push_back(caption);
+        m_inputCaptionWidth = captionWidth;
         layout->addWidget(caption);
         layout->addSpacing(kCaptionGap);
     } else {
@@ -639,8 +643,39 @@ QString Dashboard::caption(const QString &label) const
 
 void Dashboard::setCaption(const QString &label, const QString &text)
 {
-    if (auto *l = qobject_cast<QLabel *>(m_controls.value(label)))
-        l->setText(text);
+    auto *l = qobject_cast<QLabel *>(m_controls.value(label));
+    if (!l || l->text() == text)
+        return;
+    l->setText(text);
+    if (std::find(m_inputCaptions.begin(), m_inputCaptions.end(), l) != m_inputCaptions.end())
+        fitInputCaptions();
+}
+
+void Dashboard::fitInputCaptions()
+{
+    // The input rows share one caption width, so their values stay in one
+    // column: the designed width, or what the longest name the terminal
+    // gave needs.
+    int width = m_inputCaptionWidth;
+    for (QLabel *caption : m_inputCaptions)
+        width = std::max(width, caption->fontMetrics().horizontalAdvance(caption->text()));
+    width = std::min(width, kInputCaptionMaxWidth);
+    for (QLabel *caption : m_inputCaptions) {
+        if (caption->width() != width || caption->minimumWidth() != width)
+            caption->setFixedWidth(width);
+    }
+}
+
+QFont Dashboard::windowFont()
+{
+    QFont font;
+    // Noto Sans (fonts-noto-core) at 10 pixels fits every caption; Liberation
+    // Sans, metric-compatible with Arimo, fits them too.
+    font.setFamilies({QStringLiteral("Noto Sans"), QStringLiteral("Liberation Sans"), QStringLiteral("Arimo")});
+    font.setStyleHint(QFont::SansSerif);
+    font.setPixelSize(kFontPixelSize);
+    font.setBold(false);
+    return font;
 }
 
 void Dashboard::ResetValues(QWidget *container)
@@ -738,7 +773,6 @@ void Dashboard::updateMinimumHeight()
 {
     // The tallest column decides; a section that fills its column counts
     // with room for a few rows of its content.
-    constexpr int kFillingSectionMinimum = 160;
     int needed = 0;
     for (const auto &list : m_columnSections) {
         int height = 0;
@@ -787,12 +821,21 @@ void Dashboard::layoutColumn(int column)
 {
     QWidget *host = m_columns[column];
     const int width = host->width();
+    // When another column makes the page taller than the window, a filling
+    // section ends at the window's lower edge rather than the page's, so the
+    // newest log line and the console stay in sight without scrolling.
+    const int visible = m_pageScroll->viewport()->height();
+    const int bottom = visible > 0 ? std::min(host->height(), visible) : host->height();
     int y = 0;
     for (QWidget *panel : m_columnSections[column]) {
         const Section *s = sectionFor(panel);
         int height = kFoldedSectionHeight;
-        if (!s->folded)
-            height = s->fillsColumn ? std::max(host->height() - y, kFoldedSectionHeight) : panel->sizeHint().height();
+        if (!s->folded && s->fillsColumn) {
+            const int room = std::max(host->height() - y, kFoldedSectionHeight);
+            height = std::min(room, std::max(bottom - y, kFillingSectionMinimum));
+        } else if (!s->folded) {
+            height = panel->sizeHint().height();
+        }
         panel->setGeometry(0, y, width, height);
         y += height;
     }
@@ -918,13 +961,18 @@ bool Dashboard::eventFilter(QObject *watched, QEvent *event)
 {
     if (event->type() != QEvent::Resize)
         return QObject::eventFilter(watched, event);
-    if (watched == m_panel0)
+    if (watched == m_panel0) {
         Panel0Resize();
-    else if (watched == m_connectionTitle)
+    } else if (watched == m_pageScroll->viewport()) {
+        // The page keeps its height while the window shrinks below it.
+        for (int c = 0; c < int(m_columns.size()); ++c)
+            layoutColumn(c);
+    } else if (watched == m_connectionTitle) {
         Panel289Resize();
-    else if (watched == m_sensorArea)
+    } else if (watched == m_sensorArea) {
         scbCDatResize();
-    else if (auto *widget = qobject_cast<QWidget *>(watched))
+    } else if (auto *widget = qobject_cast<QWidget *>(watched)) {
         fuelLevelRowResize(widget);
+    }
     return QObject::eventFilter(watched, event);
 }

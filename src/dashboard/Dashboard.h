@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QFont>
 #include <QHash>
 #include <QObject>
 #include <QPixmap>
@@ -38,6 +39,16 @@ class Dashboard : public QObject
 public:
     static constexpr int kFoldedSectionHeight = 34;
     static constexpr int kSensorRowHeight = 20;
+    static constexpr int kFontPixelSize = 10;
+    // The widest an input row's caption grows to hold what the terminal
+    // names the input ("Дискретный Выход [МD] 0:").
+    static constexpr int kInputCaptionMaxWidth = 150;
+
+    // The window's one font, for every control of it: a family and pixel
+    // size in which each caption of the page fits the width it was designed
+    // for, so that no caption is shrunk or cut on its own. Where the first
+    // family is not installed the next one serves, then the system's sans.
+    static QFont windowFont();
 
     // Builds Panel0 and all its content inside loggerPage (added to the
     // page's layout, or to a new one filling the page).
@@ -144,6 +155,7 @@ private:
     Section *sectionFor(QWidget *panel);
     const Section *sectionFor(QWidget *panel) const;
     void indexControls();
+    void fitInputCaptions();
 
     QWidget *m_page = nullptr;
     QScrollArea *m_pageScroll = nullptr;
@@ -165,6 +177,8 @@ private:
     std::vector<std::pair<QWidget *, std::vector<QWidget *>>> m_sensorRows;
     std::vector<QWidget *> m_sensorHeaders;
     std::vector<FuelRow> m_fuelRows;
+    std::vector<QLabel *> m_inputCaptions; // LL0..LL7
+    int m_inputCaptionWidth = 0;
 
     QPointer<QWidget> m_calibrationPage;
     int m_columnCount = -1;

@@ -12,45 +12,23 @@ ElidedLabel::ElidedLabel(const QString &text, QWidget *parent) : QLabel(parent)
     setText(text);
 }
 
-QFont ElidedLabel::fittingFont(QString *shown) const
-{
-    const int available = contentsRect().width();
-    QFont narrow = font();
-    for (int stretch : {int(QFont::SemiCondensed), int(QFont::Condensed)}) {
-        narrow.setStretch(stretch);
-        if (QFontMetrics(narrow).horizontalAdvance(text()) <= available) {
-            *shown = text();
-            return narrow;
-        }
-    }
-    *shown = QFontMetrics(narrow).elidedText(text(), Qt::ElideRight, available);
-    return narrow;
-}
-
 bool ElidedLabel::isElided() const
 {
-    if (fontMetrics().horizontalAdvance(text()) <= contentsRect().width())
-        return false;
-    QString shown;
-    fittingFont(&shown);
-    return shown != text();
+    return fontMetrics().horizontalAdvance(text()) > contentsRect().width();
 }
 
 void ElidedLabel::paintEvent(QPaintEvent *event)
 {
-    if (fontMetrics().horizontalAdvance(text()) <= contentsRect().width()) {
+    if (!isElided()) {
         QLabel::paintEvent(event);
         return;
     }
-    QString shown;
-    const QFont narrow = fittingFont(&shown);
+    const int available = contentsRect().width();
+    const QString shown = fontMetrics().elidedText(text(), Qt::ElideRight, available);
     QPainter painter(this);
-    painter.setFont(narrow);
-    Qt::Alignment align = alignment();
     // A shortened text starts at the left edge whatever the alignment, so
     // that its beginning stays readable.
-    if (shown != text())
-        align = Qt::AlignLeft | (align & Qt::AlignVertical_Mask);
+    const Qt::Alignment align = Qt::AlignLeft | (alignment() & Qt::AlignVertical_Mask);
     style()->drawItemText(&painter, contentsRect(), int(align), palette(), isEnabled(), shown, foregroundRole());
 }
 

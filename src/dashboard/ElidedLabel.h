@@ -3,10 +3,9 @@
 #include <QLabel>
 
 // A label of the dashboard: plain text always (terminal strings must never
-// turn into rich text). A text wider than the label is first drawn in a
-// narrower cut of the font; if it still does not fit it is shortened with
-// "…" and shown whole in its tooltip instead of being cut mid-letter.
-// text() stays the full text.
+// turn into rich text). A text wider than the label is shortened with "…"
+// and shown whole in its tooltip instead of being cut mid-letter; it keeps
+// the window's font. text() stays the full text.
 class ElidedLabel : public QLabel
 {
     Q_OBJECT
@@ -14,10 +13,6 @@ public:
     explicit ElidedLabel(const QString &text, QWidget *parent = nullptr);
 
     bool isElided() const;
-
-private:
-    // The font the text is drawn in and the text as drawn.
-    QFont fittingFont(QString *shown) const;
 
 protected:
     void paintEvent(QPaintEvent *event) override;

@@ -12,14 +12,21 @@ class MaskedEdit : public QLineEdit
 public:
     explicit MaskedEdit(QWidget *parent = nullptr);
 
-    // Restricts typing to `positions` digits; an empty edit shows one "*"
-    // per position.
+    // Restricts typing to `positions` digits. The edit then always shows
+    // its positions: a typed digit as the style's password character when
+    // the edit hides its text, an unfilled position as "*", so that two
+    // typed digits of four read "●●**".
     void setDigitMask(int positions);
     int digitPositions() const { return m_positions; }
 
     // The text as the settings checks read it. With a digit mask every
     // unfilled position reads as a space, so a PIN of four blanks is "    ".
     QString value() const;
+    // What the edit shows, with a digit mask its positions ("●●**").
+    QString shownText() const;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
 
 private:
     int m_positions = 0;

@@ -4,22 +4,33 @@
 #include "telemetry/Cp1251.h"
 
 #include <QDir>
+#include <QEvent>
 #include <QFileInfo>
+#include <QKeyEvent>
 #include <QPlainTextEdit>
 #include <QSaveFile>
 #include <QScopeGuard>
+#include <QScopedValueRollback>
+#include <QScrollBar>
 #include <QTemporaryFile>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QTextLayout>
+#include <QTimer>
+#include <QToolButton>
 
 namespace {
 
 // A batch this large is pushed at once instead of waiting for the timer, so
 // a flood between two ticks cannot pile up memory.
-constexpr qsizetype kMaxPendingMemoChars = 16 * 1024 * 1024;
-// Lines dropped from the memo's top in one go once it is full.
+constexpr qsizetype kMaxPendingMemoChars = SessionLog::kMemoMaxChars / 4;
+// Lines, or characters in whole lines, dropped from the memo's top in one go
+// once it is full.
 constexpr int kMemoTrimStep = SessionLog::kMemoMaxLines / 10;
+constexpr qsizetype kMemoCharTrimStep = SessionLog::kMemoMaxChars / 10;
+// Gap between the new-lines button and the memo's lower edge.
+constexpr int kButtonMargin = 6;
 constexpr qsizetype kSpoolChunk = 1024 * 1024;
 constexpr qint64 kCopyChunk = 1024 * 1024;
 
@@ -37,7 +48,184 @@ QString memoText(QString line)
     return line;
 }
 
+bool isNavigationKey(int key)
+{
+    switch (key) {
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+    case Qt::Key_PageUp:
+    case Qt::Key_PageDown:
+    case Qt::Key_Home:
+    case Qt::Key_End:
+    case Qt::Key_Space:
+        return true;
+    default:
+        return false;
+    }
+}
+
 } // namespace
+
+MemoFollower::MemoFollower(QPlainTextEdit *memo) : QObject(memo), m_memo(memo)
+{
+    m_button = new QToolButton(memo);
+    m_button->setObjectName(QStringLiteral("MemoNewLines"));
+    m_button->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    m_button->setFocusPolicy(Qt::NoFocus);
+    m_button->setCursor(Qt::PointingHandCursor);
+    m_button->setToolTip(tr("Лог приостановлен: показать новые строки и следить за ними"));
+    m_button->hide();
+    connect(m_button, &QToolButton::clicked, this, &MemoFollower::follow);
+
+    QScrollBar *bar = memo->verticalScrollBar();
+    // The reader's own moves (wheel, arrows, dragging, paging) come as
+    // actions, with the position they lead to; a relayout after a resize or
+    // a new width never does, so it cannot pause the memo.
+    connect(bar, &QScrollBar::actionTriggered, this, [this, bar] {
+        if (!m_scrolling)
+            setFollowing(bar->sliderPosition() >= bar->maximum());
+    });
+    connect(bar, &QScrollBar::rangeChanged, this, [this] {
+        if (m_following)
+            scrollToEnd();
+    });
+    memo->installEventFilter(this);
+}
+
+bool MemoFollower::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_memo) {
+        switch (event->type()) {
+        case QEvent::Show:
+            // Lines appended while hidden make the memo bring its cursor
+            // into view as it shows; the end, or the paused reader's place,
+            // wins over that.
+            holdPlace();
+            static_cast<QObject *>(m_memo)->event(event);
+            if (m_following)
+                scrollToEnd();
+            else
+                restorePlace(0);
+            placeButton();
+            return true;
+        case QEvent::Resize:
+            if (m_following)
+                scrollToEnd();
+            placeButton();
+            break;
+        case QEvent::KeyPress:
+            // Keys move the view after this filter has run.
+            if (isNavigationKey(static_cast<QKeyEvent *>(event)->key())) {
+                QTimer::singleShot(0, this, [this] {
+                    if (!m_scrolling)
+                        setFollowing(atEnd());
+                });
+            }
+            break;
+        default:
+            break;
+        }
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+bool MemoFollower::atEnd() const
+{
+    const QScrollBar *bar = m_memo->verticalScrollBar();
+    return bar->value() >= bar->maximum();
+}
+
+void MemoFollower::scrollToEnd()
+{
+    QScrollBar *bar = m_memo->verticalScrollBar();
+    const QScopedValueRollback<bool> guard(m_scrolling, true);
+    bar->setValue(bar->maximum());
+}
+
+void MemoFollower::setFollowing(bool following)
+{
+    if (following == m_following)
+        return;
+    m_following = following;
+    if (following) {
+        m_unseen = 0;
+        scrollToEnd();
+    }
+    updateButton();
+}
+
+void MemoFollower::follow()
+{
+    m_unseen = 0;
+    m_following = true;
+    scrollToEnd();
+    updateButton();
+}
+
+void MemoFollower::linesAppended(int count)
+{
+    if (m_following) {
+        scrollToEnd();
+        return;
+    }
+    m_unseen += count;
+    updateButton();
+}
+
+void MemoFollower::holdPlace()
+{
+    m_placeBlock = -1;
+    if (m_following)
+        return;
+    // The first line the reader sees: its block and its line within it.
+    const QTextCursor top = m_memo->cursorForPosition(QPoint(0, 0));
+    m_placeBlock = top.blockNumber();
+    m_placeLine = 0;
+    if (const QTextLayout *layout = top.block().layout()) {
+        const QTextLine line = layout->lineForTextPosition(top.positionInBlock());
+        if (line.isValid())
+            m_placeLine = line.lineNumber();
+    }
+}
+
+void MemoFollower::restorePlace(int blocks)
+{
+    if (m_following || m_placeBlock < 0)
+        return;
+    // The memo scrolls by visual lines; the same lines are now `blocks`
+    // blocks higher up.
+    const int target = m_placeBlock - blocks;
+    QScrollBar *bar = m_memo->verticalScrollBar();
+    const QScopedValueRollback<bool> guard(m_scrolling, true);
+    if (target < 0) {
+        bar->setValue(0);
+    } else {
+        const QTextBlock block = m_memo->document()->findBlockByNumber(target);
+        bar->setValue(block.firstLineNumber() + m_placeLine);
+    }
+    m_placeBlock = -1;
+}
+
+void MemoFollower::updateButton()
+{
+    if (m_following) {
+        m_button->hide();
+        return;
+    }
+    m_button->setText(tr("↓ к новым строкам (%1)").arg(m_unseen));
+    m_button->adjustSize();
+    placeButton();
+    m_button->show();
+    m_button->raise();
+}
+
+void MemoFollower::placeButton()
+{
+    const QRect area = m_memo->viewport()->geometry();
+    const QSize size = m_button->sizeHint();
+    m_button->setGeometry(area.left() + (area.width() - size.width()) / 2,
+                          area.bottom() + 1 - size.height() - kButtonMargin, size.width(), size.height());
+}
 
 SessionLog::SessionLog(QPlainTextEdit *memo, QObject *parent) : QObject(parent), m_memo(memo)
 {
@@ -48,6 +236,10 @@ SessionLog::SessionLog(QPlainTextEdit *memo, QObject *parent) : QObject(parent),
         m_memo->setReadOnly(true);
         m_memo->setUndoRedoEnabled(false);
         m_memo->setMaximumBlockCount(kMemoMaxLines);
+        // A long record moves to its own line after the stamp rather than
+        // being cut at the memo's edge.
+        m_memo->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+        m_follower = new MemoFollower(m_memo);
     }
 }
 
@@ -69,11 +261,12 @@ void SessionLog::appendAt(const QTime &time, const QString &received)
         flushSpool();
 
     m_memoPending.append(memoText(line));
-    m_memoPendingChars += line.size();
-    // Older pending lines would be pushed out of the memo by its cap anyway;
+    m_memoPendingChars += line.size() + 1;
+    // Older pending lines would be pushed out of the memo by its caps anyway;
     // they are already on their way to the spool.
-    while (m_memoPending.size() > kMemoMaxLines) {
-        m_memoPendingChars -= m_memoPending.constFirst().size();
+    while (m_memoPending.size() > kMemoMaxLines
+           || (m_memoPending.size() > 1 && m_memoPendingChars > kMemoMaxChars)) {
+        m_memoPendingChars -= m_memoPending.constFirst().size() + 1;
         m_memoPending.removeFirst();
     }
     if (m_memoPendingChars >= kMaxPendingMemoChars)
@@ -100,25 +293,46 @@ void SessionLog::flushMemo()
     if (m_memoPending.isEmpty())
         return;
     if (m_memo) {
-        const int cap = kMemoMaxLines;
         QTextDocument *doc = m_memo->document();
-        if (m_memoPending.size() + kMemoTrimStep >= cap) {
+        const int lines = int(m_memoPending.size());
+        if (lines + kMemoTrimStep >= kMemoMaxLines || m_memoPendingChars + kMemoCharTrimStep >= kMemoMaxChars) {
             // The batch replaces (nearly) everything shown.
             m_memo->clear();
-        } else if (!doc->isEmpty() && doc->blockCount() + m_memoPending.size() > cap) {
+        } else if (!doc->isEmpty()) {
             // Trimming the top costs about as much for one block as for
             // thousands, so make room for a good stretch of batches at once
-            // rather than letting the cap cut a few blocks at every batch.
+            // rather than letting a cap cut a few blocks at every batch.
             // Positions, not cursor moves: moving block by block would lay
             // out every block it passes.
-            const int drop = doc->blockCount() + int(m_memoPending.size()) - cap + kMemoTrimStep;
-            QTextCursor cursor(doc);
-            cursor.setPosition(0);
-            cursor.setPosition(doc->findBlockByNumber(drop).position(), QTextCursor::KeepAnchor);
-            cursor.removeSelectedText();
+            int drop = 0;
+            const int excessLines = doc->blockCount() + lines - kMemoMaxLines;
+            if (excessLines > 0)
+                drop = excessLines + kMemoTrimStep;
+            const qsizetype excessChars = doc->characterCount() + m_memoPendingChars - kMemoMaxChars;
+            if (excessChars > 0) {
+                // Whole lines up to and including the one holding the last
+                // character that has to go.
+                const QTextBlock last = doc->findBlock(int(qMin<qsizetype>(excessChars + kMemoCharTrimStep,
+                                                                           doc->characterCount() - 1)));
+                drop = qMax(drop, last.blockNumber() + 1);
+            }
+            drop = qMin(drop, doc->blockCount());
+            if (drop >= doc->blockCount()) {
+                m_memo->clear();
+            } else if (drop > 0) {
+                if (m_follower)
+                    m_follower->holdPlace();
+                QTextCursor cursor(doc);
+                cursor.setPosition(0);
+                cursor.setPosition(doc->findBlockByNumber(drop).position(), QTextCursor::KeepAnchor);
+                cursor.removeSelectedText();
+                if (m_follower)
+                    m_follower->restorePlace(drop);
+            }
         }
-        // appendPlainText follows the end only if the view was at the end.
         m_memo->appendPlainText(m_memoPending.join(QLatin1Char('\n')));
+        if (m_follower)
+            m_follower->linesAppended(lines);
     }
     m_memoPending.clear();
     m_memoPendingChars = 0;
@@ -185,6 +399,8 @@ void SessionLog::clear()
     m_lineCount = 0;
     if (m_memo)
         m_memo->clear();
+    if (m_follower)
+        m_follower->follow();
 }
 
 bool SessionLog::saveTo(const QString &path, QString *error) const

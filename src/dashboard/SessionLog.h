@@ -11,11 +11,60 @@
 
 class QPlainTextEdit;
 class QTemporaryFile;
+class QToolButton;
+
+// Keeps the memo on its newest line while the reader follows the stream,
+// whatever happens to the memo's size or visibility (a resize, a folded
+// section, another page). Once the reader scrolls up, the memo keeps their
+// place while lines arrive and shows it is paused: a button over its lower
+// edge counts the new lines and brings the reader back to the end, as does
+// scrolling to the end.
+class MemoFollower : public QObject
+{
+    Q_OBJECT
+public:
+    explicit MemoFollower(QPlainTextEdit *memo);
+
+    bool isFollowing() const { return m_following; }
+    // Lines appended since the reader paused.
+    qint64 unseenLines() const { return m_unseen; }
+    QToolButton *button() const { return m_button; }
+
+    // The log appended `count` lines at the end.
+    void linesAppended(int count);
+    // A paused reader's place (the first line in view) is held before the
+    // log drops lines from the memo's top, and restored once `blocks` lines
+    // went, so the reader stays on the lines they read.
+    void holdPlace();
+    void restorePlace(int blocks);
+    // Back to the newest line and following (the button, a clear).
+    void follow();
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void scrollToEnd();
+    void setFollowing(bool following);
+    void placeButton();
+    void updateButton();
+    bool atEnd() const;
+
+    QPlainTextEdit *m_memo;
+    QToolButton *m_button;
+    bool m_following = true;
+    bool m_scrolling = false; // our own scroll moves, not the reader's
+    qint64 m_unseen = 0;
+    int m_placeBlock = -1;
+    int m_placeLine = 0;
+};
 
 // The session log behind the memo `Memo`. Every frame gives one line
 // (LogText::logLine). A long connection must neither exhaust memory nor
 // slow the window down, yet saving must still write every line since the
-// last clear; so the memo shows only the most recent lines, while the
+// last clear; so the memo shows only the most recent lines (at most
+// kMemoMaxLines and kMemoMaxChars: frames without a line feed make long
+// lines), while the
 // whole session goes, already in the saved file's form (Windows-1251, CR LF
 // after each line), to a spool file in the temporary folder. Lines reach
 // the memo in batches, at most every kBatchIntervalMs, never one widget
@@ -25,6 +74,7 @@ class SessionLog : public QObject
     Q_OBJECT
 public:
     static constexpr int kMemoMaxLines = 100000;
+    static constexpr qsizetype kMemoMaxChars = 8 * 1024 * 1024;
     static constexpr int kBatchIntervalMs = 50;
 
     explicit SessionLog(QPlainTextEdit *memo, QObject *parent = nullptr);
@@ -43,6 +93,8 @@ public:
     qint64 lineCount() const { return m_lineCount; }
     // True while lines are kept in memory because the spool failed.
     bool spoolFailed() const { return m_spoolFailed; }
+    // Follows the newest line of the memo; nullptr without a memo.
+    MemoFollower *follower() const { return m_follower; }
 
     // Writes the whole session (each line + CR LF, then one more CR LF) to
     // path. The target is replaced only once everything is written, so a
@@ -63,6 +115,7 @@ private:
     void failSpool(const QString &reason);
 
     QPointer<QPlainTextEdit> m_memo;
+    QPointer<MemoFollower> m_follower;
     QTimer m_batchTimer;
 
     // Lines not yet in the memo; never more than the memo would keep.

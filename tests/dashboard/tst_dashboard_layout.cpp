@@ -701,6 +701,35 @@ private slots:
         QTRY_COMPARE(scroll->verticalScrollBar()->maximum(), 0);
     }
 
+    // A page taller than the window (another column is long): the log
+    // section still ends at the window's lower edge, so its newest line and
+    // the console are in sight without scrolling the page; its column keeps
+    // its order and nothing overlaps.
+    void fillingSectionEndsInSight()
+    {
+        m_page->resize(1024, kDesignedPageHeight);
+        m_page->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_page));
+        auto *scroll = m_page->findChild<QScrollArea *>(QStringLiteral("scbLogger"));
+        QTRY_VERIFY(scroll->verticalScrollBar()->maximum() > 0);
+        QCOMPARE(scroll->verticalScrollBar()->value(), 0);
+        const int visible = scroll->viewport()->height();
+        QWidget *data = w("PanelC3");
+        QWidget *panel0 = m_dashboard->panel0();
+        QTRY_VERIFY(data->mapTo(panel0, QPoint(0, data->height())).y() <= visible);
+        QVERIFY(data->mapTo(panel0, QPoint(0, data->height())).y() >= visible - 4);
+        for (const char *name : {"Memo", "SendBox", "Button1"}) {
+            QWidget *control = w(name);
+            QVERIFY2(control->mapTo(panel0, QPoint(0, control->height())).y() <= visible, name);
+        }
+        QVERIFY(data->y() >= w("PanelB3")->y() + w("PanelB3")->height());
+
+        // Taller again: it fills the column as before.
+        m_page->resize(1024, kPageHeight);
+        QTRY_COMPARE(scroll->verticalScrollBar()->maximum(), 0);
+        QTRY_COMPARE(data->y() + data->height(), data->parentWidget()->height());
+    }
+
     void portButtonsNarrowTheConnectionTitle()
     {
         showPage(1000);

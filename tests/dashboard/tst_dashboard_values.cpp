@@ -11,6 +11,7 @@
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QSignalSpy>
+#include <QStyle>
 #include <QtTest>
 
 using namespace StatusColor;
@@ -349,6 +350,40 @@ private slots:
         pin->setFocus();
         QTest::keyClicks(pin, QStringLiteral("1a2b"));
         QCOMPARE(pin->value(), QStringLiteral("12  "));
+    }
+
+    // Each of the four positions shows: a typed digit hidden, an unfilled
+    // one as "*", in the edit's own text colour (no grey placeholder that
+    // would look like a stored PIN).
+    void pinEditShowsItsFourPositions_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<int>("digits");
+        QTest::newRow("empty") << "" << 0;
+        QTest::newRow("two digits") << "12" << 2;
+        QTest::newRow("full PIN") << "9753" << 4;
+    }
+    void pinEditShowsItsFourPositions()
+    {
+        QFETCH(QString, typed);
+        QFETCH(int, digits);
+        auto *pin = qobject_cast<MaskedEdit *>(w("LL_SP"));
+        pin->setFocus();
+        QTest::keyClicks(pin, typed);
+        const QChar hidden(pin->style()->styleHint(QStyle::SH_LineEdit_PasswordCharacter, nullptr, pin));
+        QCOMPARE(pin->shownText(), QString(digits, hidden) + QString(4 - digits, QLatin1Char('*')));
+        QVERIFY(!pin->shownText().contains(typed.isEmpty() ? QStringLiteral("x") : typed.left(1)));
+        QCOMPARE(pin->placeholderText(), QString());
+
+        // What is painted is in the text colour, the digits nowhere.
+        pin->clearFocus();
+        const QImage painted = pin->grab().toImage();
+        int dark = 0;
+        for (int y = 0; y < painted.height(); ++y) {
+            for (int x = 0; x < painted.width(); ++x)
+                dark += qGray(painted.pixel(x, y)) < 80 ? 1 : 0;
+        }
+        QVERIFY2(dark > 8, "the positions are not drawn in the text colour");
     }
 
     void everyDecoderControlExistsWithItsKind()

@@ -7,6 +7,7 @@
 #include "telemetry/Cp1251.h"
 
 #include <QPlainTextEdit>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -32,6 +33,9 @@ private slots:
     void memo_innerBreakStaysOneLine();
     void memo_isBoundedAndWithoutUndo();
     void memo_fullKeepsTheLatestLinesInOrder();
+    void memo_boundedByCharactersWithLongUnterminatedFrames_data();
+    void memo_boundedByCharactersWithLongUnterminatedFrames();
+    void memo_pausedReaderKeepsTheirLinesAcrossATrim();
     void clear_emptiesMemoSpoolAndCount();
     void destruction_removesSpool();
     void spoolUnavailable_keepsLinesAndReportsOnce();
@@ -202,6 +206,97 @@ void TestSessionLog::memo_fullKeepsTheLatestLinesInOrder()
     QCOMPARE(memo.document()->firstBlock().text(), shown(firstShown));
     QCOMPARE(memo.document()->findBlockByNumber(memo.blockCount() / 2).text(),
              shown(firstShown + memo.blockCount() / 2));
+}
+
+void TestSessionLog::memo_boundedByCharactersWithLongUnterminatedFrames_data()
+{
+    QTest::addColumn<int>("batch"); // frames between two pushes to the memo
+    QTest::newRow("timer batches") << 100;
+    QTest::newRow("one flood, no timer") << 0;
+}
+
+// Frames that never see a line feed arrive as full 4 KiB buffers: a few
+// thousand of them would hold far more than the line cap allows for. The
+// memo stays within its character cap and shows the newest; the saved log
+// still has every frame.
+void TestSessionLog::memo_boundedByCharactersWithLongUnterminatedFrames()
+{
+    QFETCH(int, batch);
+    QPlainTextEdit memo;
+    SessionLog log(&memo);
+    constexpr int kFrameChars = 4096;
+    const int frames = int(3 * SessionLog::kMemoMaxChars / kFrameChars / 2);
+    const auto frame = [](int n) {
+        const QString head = QStringLiteral(">SA=%1;").arg(n, 6, 10, QLatin1Char('0'));
+        return head + QString(kFrameChars - head.size(), QLatin1Char('x'));
+    };
+    qsizetype mostChars = 0;
+    for (int n = 0; n < frames; ++n) {
+        log.appendAt(kT0, frame(n));
+        if (batch > 0 && n % batch == batch - 1) {
+            log.flush();
+            mostChars = qMax(mostChars, qsizetype(memo.document()->characterCount()));
+        }
+    }
+    log.flush();
+    mostChars = qMax(mostChars, qsizetype(memo.document()->characterCount()));
+    qInfo("memo: %d lines, %lld characters at most (cap %lld); RSS %lld KiB", memo.blockCount(),
+          qint64(mostChars), qint64(SessionLog::kMemoMaxChars), rssKiB());
+
+    QVERIFY2(mostChars <= SessionLog::kMemoMaxChars, qPrintable(QString::number(mostChars)));
+    QCOMPARE(memo.document()->lastBlock().text(), "09:05:03.007  " + frame(frames - 1));
+    // The unbroken tail, and a good part of the cap in use.
+    const int firstShown = frames - memo.blockCount();
+    QCOMPARE(memo.document()->firstBlock().text(), "09:05:03.007  " + frame(firstShown));
+    QVERIFY(memo.document()->characterCount() >= SessionLog::kMemoMaxChars / 2);
+
+    const QString path = m_files.filePath("long-frames.log");
+    QString error;
+    QVERIFY2(log.saveTo(path, &error), qPrintable(error));
+    const QByteArray saved = readFile(path);
+    QCOMPARE(saved.size(), qsizetype(frames) * (14 + kFrameChars + 2) + 2);
+    QVERIFY(saved.startsWith("09:05:03.007  " + frame(0).toLatin1() + "\r\n"));
+    QVERIFY(saved.endsWith(frame(frames - 1).toLatin1() + "\r\n\r\n"));
+    QCOMPARE(log.lineCount(), qint64(frames));
+}
+
+// A reader who scrolled up keeps the lines they read in view while the full
+// memo drops its oldest lines under them.
+void TestSessionLog::memo_pausedReaderKeepsTheirLinesAcrossATrim()
+{
+    QPlainTextEdit memo;
+    memo.resize(400, 200);
+    memo.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&memo));
+    SessionLog log(&memo);
+    const auto frame = [](int n) { return ">GK=" + QString::number(n) + "\r\n"; };
+    int n = 0;
+    for (; n < SessionLog::kMemoMaxLines - 1000; ++n)
+        log.appendAt(kT0, frame(n));
+    log.flush();
+    QCoreApplication::processEvents();
+    QVERIFY(log.follower()->isFollowing());
+
+    QScrollBar *bar = memo.verticalScrollBar();
+    for (int page = 0; page < 5; ++page)
+        bar->triggerAction(QAbstractSlider::SliderPageStepSub);
+    QVERIFY(!log.follower()->isFollowing());
+    const QString reading = memo.cursorForPosition(QPoint(1, 1)).block().text();
+
+    const int firstBefore = memo.document()->firstBlock().text().section(QLatin1Char('='), 1).toInt();
+    for (int i = 0; i < 3000; ++i, ++n)
+        log.appendAt(kT0, frame(n));
+    log.flush();
+    QCoreApplication::processEvents();
+    // The top was trimmed, the reader's line stayed where it was.
+    QVERIFY(memo.document()->firstBlock().text().section(QLatin1Char('='), 1).toInt() > firstBefore);
+    QCOMPARE(memo.cursorForPosition(QPoint(1, 1)).block().text(), reading);
+    QCOMPARE(log.follower()->unseenLines(), qint64(3000));
+    QVERIFY(!log.follower()->isFollowing());
+
+    log.follower()->follow();
+    QCOMPARE(bar->value(), bar->maximum());
+    QCOMPARE(log.follower()->unseenLines(), qint64(0));
 }
 
 void TestSessionLog::clear_emptiesMemoSpoolAndCount()
