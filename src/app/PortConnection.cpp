@@ -19,10 +19,13 @@
 #include <QActionGroup>
 #include <QBoxLayout>
 #include <QFileInfo>
+#include <QHash>
 #include <QLabel>
 #include <QLayout>
 #include <QMenu>
 #include <QToolButton>
+
+#include <algorithm>
 
 namespace {
 
