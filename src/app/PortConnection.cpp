@@ -288,6 +288,8 @@ void TForm1::onReconnected(const PortEntry &port)
 {
     m_connectedDevice = port;
     m_connectionProblem.clear();
+    // The device may be back before the watcher has said so: list it now.
+    syncPorts(PortDirectory::instance().listPorts());
     for (QAction *item : DeviceItem->actions()) {
         if (tagOf(item) == port.number)
             item->setChecked(true);

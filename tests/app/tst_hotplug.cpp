@@ -90,12 +90,16 @@ private:
         QVERIFY(m_a->write(">GS=9;45;120;12;270\r\n"));
         QTRY_COMPARE(label("LL_GS0")->text(), QStringLiteral("9"));
     }
-    // The terminal on link A restarts: its port goes away.
+    // The terminal on link A restarts: its port goes away, device node and
+    // all (the number of a closed pseudo-terminal may go at once to another
+    // program's new one, so the link must not stay).
     void restartA()
     {
         m_a.reset();
+        QVERIFY(QFile::remove(m_linkA));
         QTRY_COMPARE_WITH_TIMEOUT(status(), QStringLiteral("Ожидание устройства…"), kNoticeMs);
         QVERIFY(m_form->reconnect()->isWaiting());
+        QTRY_VERIFY_WITH_TIMEOUT(!entry(m_linkA), kNoticeMs);
     }
     // ... and comes back as a new pseudo-terminal under the same name.
     PtyPair *bringBackA()
@@ -194,7 +198,6 @@ private slots:
         QVERIFY2(footer().contains(QStringLiteral("Устройство отключено или перестало отвечать")), qPrintable(footer()));
         checkSpeedsEnabled(true);
         QCOMPARE(label("LL_GS0")->text(), QStringLiteral("9"));
-        QTRY_VERIFY_WITH_TIMEOUT(!entry(m_linkA), kNoticeMs); // its link leads nowhere now
 
         QVERIFY(bringBackA());
         QTRY_VERIFY_WITH_TIMEOUT(m_form->driver()->Connected(), kNoticeMs);
@@ -224,7 +227,7 @@ private slots:
             if (m.hasMatch())
                 notes << m.captured(1);
         }
-        QCOMPARE(notes.size(), 2);
+        QVERIFY2(notes.size() == 2, qPrintable(notes.join(QLatin1Char('\n'))));
         QVERIFY2(notes[0].startsWith(QStringLiteral("Устройство отключено или перестало отвечать (probex-a)")),
                  qPrintable(notes[0]));
         QVERIFY2(notes[1].startsWith(QStringLiteral("Устройство снова на связи (probex-a)")), qPrintable(notes[1]));

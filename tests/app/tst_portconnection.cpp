@@ -342,17 +342,17 @@ private slots:
         QVERIFY(m_a->write(">GS=9;45;120;12;270\r\n"));
         QTRY_COMPARE(label("LL_GS0")->text(), QStringLiteral("9"));
         m_a->closeMaster();
+        QVERIFY(QFile::remove(link));
         QTRY_COMPARE(label("L_PSTAT")->text(), QStringLiteral("Ожидание устройства…"));
         w<QAction>("StopAction")->trigger();
         QVERIFY(footer().contains(QStringLiteral("Устройство отключено")));
-        // A decoding problem after a good connect is not the connection's to clear.
-        QVERIFY(QFile::remove(link));
         QVERIFY(QFile::link(m_b->slavePath(), link));
         m_form->portWatcher()->checkNow(); // the list as it is now, entry included
         start(link);
         QVERIFY2(m_form->driver()->Connected(), qPrintable(m_form->driver()->lastError()));
         QCOMPARE(footer(), QString());
         QCOMPARE(label("LL_GS0")->text(), QStringLiteral("9"));
+        // A decoding problem after a good connect is not the connection's to clear.
         QVERIFY(m_b->write(">GAS=1480;7,5\r\n"));
         QTRY_VERIFY(footer().contains(QStringLiteral("7,5")));
         start(link);

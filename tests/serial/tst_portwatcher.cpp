@@ -76,13 +76,18 @@ void TestPortWatcher::extraPathComingAndGoingIsAChange()
 
 void TestPortWatcher::symlinkToAVanishedDeviceIsNotListed()
 {
-    auto pty = std::make_unique<PtyPair>();
-    QString why;
-    if (!pty->open(&why))
-        QSKIP(qPrintable(why));
+    // The device a link leads to goes, in a folder nobody watches (a file
+    // stands in for it: the number of a closed pseudo-terminal may go at once
+    // to another program's new one).
+    QTemporaryDir elsewhere;
+    QVERIFY(elsewhere.isValid());
+    const QString device = elsewhere.filePath(QStringLiteral("device"));
+    QFile file(device);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.close();
     const QString port = link("probex0");
     const QString never = link("not-there");
-    QVERIFY(pointLink(port, pty->slavePath()));
+    QVERIFY(pointLink(port, device));
     PortDirectory directory(PortDirectory::Numbering::BySeenOrder);
     PortWatcher watcher({port, never}, false);
     QSignalSpy changed(&watcher, &PortWatcher::portsChanged);
@@ -92,9 +97,9 @@ void TestPortWatcher::symlinkToAVanishedDeviceIsNotListed()
     QCOMPARE(before.size(), 1);
     QCOMPARE(before.first().caption, QStringLiteral("probex0"));
 
-    // The terminal goes: the link stays, leading nowhere, and no folder
-    // changes; the watcher still notices.
-    pty.reset();
+    // The link stays, leading nowhere, and no watched folder changes; the
+    // once-a-second look at the paths notices.
+    QVERIFY(QFile::remove(device));
     QTRY_COMPARE_WITH_TIMEOUT(changed.count(), 1, kNoticeMs);
     QCOMPARE(PortDirectory::presentPaths(extras), QStringList());
     QVERIFY(directory.listPorts({}, PortDirectory::presentPaths(extras)).isEmpty());
@@ -176,8 +181,10 @@ void TestPortWatcher::reconnectsWhenTheSameDeviceComesBack()
     QVERIFY2(rig.driver.Connect(), qPrintable(rig.driver.lastError()));
     QSignalSpy reconnected(&rig.reconnect, &DeviceReconnect::reconnected);
 
-    // The terminal restarts: its old port goes, a new one takes the name.
+    // The terminal restarts: its old port goes (link and all), a new one
+    // takes the name.
     first.reset();
+    QVERIFY(QFile::remove(rig.port));
     QTRY_VERIFY(rig.reconnect.isWaiting());
     QVERIFY(!rig.driver.Connected());
     QVERIFY(pointLink(rig.port, second.slavePath()));
@@ -207,6 +214,7 @@ void TestPortWatcher::cancelEndsTheWait()
     QSignalSpy changed(&rig.watcher, &PortWatcher::portsChanged);
 
     first.reset();
+    QVERIFY(QFile::remove(rig.port));
     QTRY_VERIFY(rig.reconnect.isWaiting());
     rig.reconnect.cancel();
     QVERIFY(!rig.reconnect.isWaiting());
