@@ -1,6 +1,7 @@
 #include "app/MainForm.h"
 
 #include "app/ActionTable.h"
+#include "app/StatusLine.h"
 #include "calibration/CalibrationPage.h"
 #include "commands/ActionBinding.h"
 #include "commands/CommandHistory.h"
@@ -86,6 +87,7 @@ TForm1::TForm1(QWidget *parent) : QMainWindow(parent)
     placeOnScreen();
 
     FormCreate();
+    watchPorts();
 }
 
 TForm1::~TForm1()
@@ -221,9 +223,8 @@ void TForm1::buildFrame()
     panel55->setFixedWidth(8);
     band->addWidget(panel55);
     // Problems in the received stream are shown here, never in a dialog.
-    m_streamStatus = new QLabel(panel119);
+    m_streamStatus = new StatusLine(panel119);
     m_streamStatus->setObjectName(QStringLiteral("StreamStatus"));
-    m_streamStatus->setTextFormat(Qt::PlainText);
     band->addWidget(m_streamStatus, 1);
     QWidget *panel125 = makePanel(panel456, "Panel125", StatusColor::clWhite);
     panel125->setFixedWidth(4);
@@ -404,8 +405,7 @@ void TForm1::StatClearExecute()
     m_dashboard->resetDashboard();
     m_log->clear();
     m_calibration->InitTar();
-    m_streamStatus->clear();
-    m_streamStatus->setToolTip(QString());
+    showFooterMessage(QString(), false);
 }
 
 void TForm1::SaveActionExecute()
@@ -419,9 +419,18 @@ void TForm1::SaveActionExecute()
 
 void TForm1::showStreamProblem(const QString &message)
 {
+    showFooterMessage(message, false);
+}
+
+void TForm1::showFooterMessage(const QString &message, bool aboutConnection)
+{
+    m_footerShowsConnection = aboutConnection && !message.isEmpty();
+    if (message.isEmpty()) {
+        m_streamStatus->clearMessage();
+        return;
+    }
     const QString stamped = QTime::currentTime().toString(QStringLiteral("HH:mm:ss")) + QStringLiteral("  ") + message;
-    m_streamStatus->setText(stamped);
-    m_streamStatus->setToolTip(stamped);
+    m_streamStatus->setMessage(stamped);
 }
 
 // DashboardSink: the decoders' way onto the page.

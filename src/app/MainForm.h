@@ -1,13 +1,15 @@
 #pragma once
 
+#include "serial/PortDirectory.h"
 #include "telemetry/DashboardSink.h"
 
 #include <QMainWindow>
 #include <memory>
 
 class CalibrationPage;
-struct PortEntry;
 class Dashboard;
+class DeviceReconnect;
+class PortWatcher;
 class QAction;
 class QActionGroup;
 class QFileDialog;
@@ -17,6 +19,7 @@ class QScrollArea;
 class QTabWidget;
 class ReceivePath;
 class SessionLog;
+class StatusLine;
 class TCommPortDriver;
 
 // The main window: menus, action list, the two pages, the serial driver `Q`
@@ -61,6 +64,9 @@ public:
     Dashboard *dashboard() const { return m_dashboard; }
     SessionLog *sessionLog() const { return m_log; }
     CalibrationPage *calibrationPage() const { return m_calibration; }
+    // Hot-plug and reconnect, for tests to look at and to shorten the wait.
+    PortWatcher *portWatcher() const { return m_portWatcher; }
+    DeviceReconnect *reconnect() const { return m_reconnect; }
 
 protected:
     void closeEvent(QCloseEvent *event) override; // FormCloseQuery
@@ -86,6 +92,18 @@ private:
     void onSpeedItem(QAction *item);
     void onConnectionLost(const QString &reason);
     void showStreamProblem(const QString &message);
+    // Hot-plug and reconnect.
+    void watchPorts();
+    void onPortsChanged();
+    void syncPorts(const QList<PortEntry> &ports);
+    bool reopen(const PortEntry &port);
+    void onReconnected(const PortEntry &port);
+    void onReconnectGaveUp(const PortEntry &device);
+    void cancelReconnect();
+    void showPortName();
+    // The footer: connection messages are cleared by the next good connect,
+    // stream problems stay until the next one; an empty message clears it.
+    void showFooterMessage(const QString &message, bool aboutConnection);
     QAction *action(const char *name) const;
     void addPort(const PortEntry &port);
 
@@ -106,6 +124,12 @@ private:
     QActionGroup *m_speedGroup = nullptr;
     QFileDialog *SaveDialog1 = nullptr;
     QFileDialog *SD = nullptr;
-    QLabel *m_streamStatus = nullptr;
+    StatusLine *m_streamStatus = nullptr;
+    bool m_footerShowsConnection = false;
     QString m_connectionProblem; // why the port is not open, for the status label's tooltip
+    PortWatcher *m_portWatcher = nullptr;
+    DeviceReconnect *m_reconnect = nullptr;
+    // The device behind the open (or last opened) port, as it was listed:
+    // what a reconnect waits for.
+    PortEntry m_connectedDevice;
 };

@@ -1,11 +1,16 @@
 // Port discovery and connection: the port entries and buttons, start, stop,
-// line speed and the connection state on screen.
+// line speed and the connection state on screen; the port list following
+// devices as they come and go, and the reconnect to a device that went away.
 #include "app/MainForm.h"
 
+#include "app/StatusLine.h"
 #include "dashboard/Dashboard.h"
+#include "dashboard/SessionLog.h"
 #include "dashboard/WidgetColours.h"
 #include "serial/CommDrv.h"
+#include "serial/DeviceReconnect.h"
 #include "serial/PortDirectory.h"
+#include "serial/PortWatcher.h"
 #include "telemetry/FieldScanner.h"
 #include "telemetry/ReceivePath.h"
 #include "telemetry/StatusColors.h"
@@ -14,9 +19,13 @@
 #include <QActionGroup>
 #include <QBoxLayout>
 #include <QFileInfo>
+#include <QHash>
 #include <QLabel>
+#include <QLayout>
 #include <QMenu>
 #include <QToolButton>
+
+#include <algorithm>
 
 namespace {
 
@@ -29,12 +38,28 @@ int tagOf(const QObject *object)
 }
 
 // Only the port in use is black with green text; the others the reverse.
+// The button's own ground follows the panel's, so that the raised face a
+// flat button shows under the mouse keeps the colours of its state.
 void colourPortPanel(QWidget *panel, bool inUse)
 {
+    const Rgb ground = inUse ? StatusColor::clBlack : StatusColor::clMoneyGreen;
     const Rgb text = inUse ? StatusColor::clMoneyGreen : StatusColor::clBlack;
-    fillBackground(panel, inUse ? StatusColor::clBlack : StatusColor::clMoneyGreen);
+    fillBackground(panel, ground);
+    setForeground(panel, QPalette::Button, ground);
     setForeground(panel, QPalette::WindowText, text);
     setForeground(panel, QPalette::ButtonText, text);
+}
+
+QString waitText(int ms)
+{
+    if (ms >= 60000 && ms % 60000 == 0)
+        return QStringLiteral("%1 мин").arg(ms / 60000);
+    return QStringLiteral("%1 с").arg((ms + 999) / 1000);
+}
+
+QString speedText(TCommPortDriver::TPortBaudRate speed)
+{
+    return QStringLiteral("%1 бит/с").arg(TCommPortDriver::baudRateValue(speed));
 }
 
 } // namespace
@@ -58,6 +83,8 @@ void TForm1::FindActionExecute()
     }
     for (const PortEntry &port : PortDirectory::instance().listPorts())
         addPort(port);
+    // The open port's new button shows it in use at once.
+    UpdatePort();
 }
 
 void TForm1::addPort(const PortEntry &port)
@@ -100,7 +127,8 @@ void TForm1::addPort(const PortEntry &port)
     button->setProperty(kDevicePath, devicePath);
     button->setAutoRaise(true);
     button->setFixedSize(24, 24);
-    button->setToolTip(QStringLiteral("Порт COM") + QString::number(number));
+    // Named as the menu names the port: "Порт ttyUSB0", "Порт COM3".
+    button->setToolTip(StatusLine::plainToolTip(QStringLiteral("Порт ") + port.caption));
     connect(button, &QToolButton::clicked, this, [this, button] { StartExecute(button); });
     row->addWidget(strip);
     row->addWidget(button);
@@ -110,6 +138,8 @@ void TForm1::addPort(const PortEntry &port)
 
 void TForm1::StartExecute(QObject *Sender)
 {
+    // Picking a port ends any wait for a device that went away.
+    cancelReconnect();
     const int port = tagOf(Sender);
     if (Q->port() != port) {
         m_receive->resetTotal();
@@ -118,19 +148,39 @@ void TForm1::StartExecute(QObject *Sender)
     Q->Disconnect();
     Q->setPort(port);
     UpdateSpeed(false);
-    m_connectionProblem = Q->Connect() ? QString() : Q->lastError();
+    const bool open = Q->Connect();
+    m_connectionProblem = open ? QString() : Q->lastError();
+    if (open) {
+        // Who is on the other end, for a reconnect: the serial number comes
+        // with the listing.
+        m_connectedDevice = {Q->port(), QFileInfo(Q->devicePath()).fileName(), Q->devicePath(), QString()};
+        for (const PortEntry &listed : PortDirectory::instance().listPorts()) {
+            if (listed.number == Q->port())
+                m_connectedDevice = listed;
+        }
+        if (m_footerShowsConnection)
+            showFooterMessage(QString(), false);
+    } else {
+        showFooterMessage(m_connectionProblem, true);
+    }
     UpdatePort();
+    showPortName();
+    m_dashboard->setValue(QStringLiteral("LL_PIN"), FormatByteCount(m_receive->receivedTotal()), StatusColor::clGray);
+    UpdateStatus();
+}
+
+void TForm1::showPortName()
+{
     // The port's system name stands where the terminal's tools show "COM<n>".
     const QString path = PortDirectory::instance().pathFor(Q->port());
     m_dashboard->setValue(QStringLiteral("L_PNUM"), path.isEmpty() ? QStringLiteral("COM%1").arg(Q->port())
                                                                     : QFileInfo(path).fileName(),
                           StatusColor::clBlack);
-    m_dashboard->setValue(QStringLiteral("LL_PIN"), FormatByteCount(m_receive->receivedTotal()), StatusColor::clGray);
-    UpdateStatus();
 }
 
 void TForm1::StopActionExecute()
 {
+    cancelReconnect();
     Q->Disconnect();
     m_connectionProblem.clear();
     m_dashboard->setValue(QStringLiteral("L_PNUM"), QStringLiteral("-"), StatusColor::clBlack);
@@ -141,20 +191,147 @@ void TForm1::StopActionExecute()
 
 void TForm1::onConnectionLost(const QString &reason)
 {
-    // The driver has closed the port; everything received so far stays.
+    // The driver has closed the port; everything received so far stays, and
+    // the speed can be chosen again as after a stop.
     m_connectionProblem = reason;
+    UpdateSpeed(true);
+    const bool wait = !m_connectedDevice.devicePath.isEmpty() && m_connectedDevice.number == Q->port();
+    if (wait)
+        m_reconnect->begin(m_connectedDevice);
     UpdateStatus();
     UpdatePort();
-    showStreamProblem(reason);
+    const QString unplugged = QStringLiteral("Устройство отключено или перестало отвечать");
+    const QString waiting = wait ? QStringLiteral("; ожидание его возвращения (до %1)").arg(waitText(m_reconnect->limitMs()))
+                                 : QString();
+    showFooterMessage(unplugged + waiting + QStringLiteral(". Подробности: ") + reason, true);
+    m_log->WriteNote(unplugged + QStringLiteral(" (") + m_connectedDevice.caption + QStringLiteral(")") + waiting
+                     + QStringLiteral(". ") + reason);
+}
+
+void TForm1::watchPorts()
+{
+    m_portWatcher = new PortWatcher(PortDirectory::extraPortPaths(), true, this);
+    connect(m_portWatcher, &PortWatcher::portsChanged, this, &TForm1::onPortsChanged);
+    m_reconnect = new DeviceReconnect([] { return PortDirectory::instance().listPorts(); },
+                                      [this](const PortEntry &port) { return reopen(port); }, this);
+    connect(m_reconnect, &DeviceReconnect::reconnected, this, &TForm1::onReconnected);
+    connect(m_reconnect, &DeviceReconnect::gaveUp, this, &TForm1::onReconnectGaveUp);
+}
+
+void TForm1::onPortsChanged()
+{
+    syncPorts(PortDirectory::instance().listPorts());
+    m_reconnect->portsChanged();
+}
+
+void TForm1::syncPorts(const QList<PortEntry> &ports)
+{
+    // Unlike a refresh, entries and buttons of ports still there stay as they
+    // are (with the menu's check mark); only those that went or came change.
+    auto listed = [&ports](const QObject *object) {
+        const int number = tagOf(object);
+        const QString path = object->property(kDevicePath).toString();
+        return std::any_of(ports.cbegin(), ports.cend(), [&](const PortEntry &port) {
+            return port.number == number && port.devicePath == path;
+        });
+    };
+    QWidget *panelCom = m_dashboard->panelCom();
+    QList<QWidget *> panels;
+    if (panelCom) {
+        for (QWidget *panel : panelCom->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly)) {
+            if (tagOf(panel) > 0)
+                panels << panel;
+        }
+    }
+    QHash<int, QAction *> entryOf;
+    for (QAction *item : DeviceItem->actions()) {
+        if (tagOf(item) <= 0)
+            continue;
+        if (listed(item)) {
+            entryOf.insert(tagOf(item), item);
+        } else {
+            DeviceItem->removeAction(item);
+            delete item;
+        }
+    }
+    QHash<int, QWidget *> panelOf;
+    for (QWidget *panel : panels) {
+        if (listed(panel))
+            panelOf.insert(tagOf(panel), panel);
+        else
+            delete panel;
+    }
+    for (const PortEntry &port : ports) {
+        if (!entryOf.contains(port.number)) {
+            addPort(port);
+            continue;
+        }
+        // Kept ones move to their place in listing order.
+        DeviceItem->insertAction(m_portEntriesEnd, entryOf.value(port.number));
+        if (QWidget *panel = panelOf.value(port.number)) {
+            panelCom->layout()->removeWidget(panel);
+            m_dashboard->insertPortButton(panel);
+        }
+    }
+    UpdatePort();
+}
+
+bool TForm1::reopen(const PortEntry &port)
+{
+    // The same speed and line settings: the driver kept them.
+    Q->Disconnect();
+    Q->setPort(port.number);
+    return Q->Connect();
+}
+
+void TForm1::onReconnected(const PortEntry &port)
+{
+    m_connectedDevice = port;
+    m_connectionProblem.clear();
+    // The device may be back before the watcher has said so: list it now.
+    syncPorts(PortDirectory::instance().listPorts());
+    for (QAction *item : DeviceItem->actions()) {
+        if (tagOf(item) == port.number)
+            item->setChecked(true);
+    }
+    UpdateSpeed(false);
+    UpdatePort();
+    showPortName();
+    UpdateStatus();
+    if (m_footerShowsConnection)
+        showFooterMessage(QString(), false);
+    m_log->WriteNote(QStringLiteral("Устройство снова на связи (%1), соединение восстановлено на скорости %2")
+                         .arg(port.caption, speedText(Q->portSpeed())));
+}
+
+void TForm1::onReconnectGaveUp(const PortEntry &device)
+{
+    const QString message = QStringLiteral("Устройство %1 не вернулось за %2; ожидание прекращено")
+                                .arg(device.caption, waitText(m_reconnect->limitMs()));
+    UpdateStatus();
+    showFooterMessage(message + QStringLiteral(". Когда оно будет подключено, выберите его порт."), true);
+    m_log->WriteNote(message);
+}
+
+void TForm1::cancelReconnect()
+{
+    if (!m_reconnect || !m_reconnect->isWaiting())
+        return;
+    m_reconnect->cancel();
+    m_log->WriteNote(QStringLiteral("Ожидание устройства %1 отменено").arg(m_reconnect->device().caption));
 }
 
 void TForm1::UpdateStatus()
 {
     const bool open = Q->Connected();
-    m_dashboard->setValue(QStringLiteral("L_PSTAT"), open ? QStringLiteral("Ok") : QStringLiteral("Нет подключения"),
-                          open ? StatusColor::clBlack : StatusColor::clRed);
+    if (open)
+        m_dashboard->setValue(QStringLiteral("L_PSTAT"), QStringLiteral("Ok"), StatusColor::clBlack);
+    else if (m_reconnect && m_reconnect->isWaiting())
+        m_dashboard->setValue(QStringLiteral("L_PSTAT"), QStringLiteral("Ожидание устройства…"), StatusColor::clOlive);
+    else
+        m_dashboard->setValue(QStringLiteral("L_PSTAT"), QStringLiteral("Нет подключения"), StatusColor::clRed);
     if (auto *status = findChild<QLabel *>(QStringLiteral("L_PSTAT")))
-        status->setToolTip(open ? QString() : m_connectionProblem);
+        status->setToolTip(open ? QString() : StatusLine::plainToolTip(m_connectionProblem));
     static const char *const headerButtons[] = {"SpeedButton1", "SpeedButton2", "SpeedButton3", "SpeedButton4",
                                                 "SpeedButton6", "SpeedButton7", "SpeedButton8"};
     for (const char *name : headerButtons) {

@@ -443,3 +443,33 @@ bool SessionLog::saveTo(const QString &path, QString *error) const
         return fail(out.errorString());
     return true;
 }
+
+void SessionLog::WriteNote(const QString &note)
+{
+    noteAt(QTime::currentTime(), note);
+}
+
+void SessionLog::noteAt(const QTime &time, const QString &note)
+{
+    // One line, whatever the note's text holds.
+    appendLine(LogText::stamp(time) + QStringLiteral(" # ") + note.simplified());
+}
+
+// A finished line goes the way of a received one: to the spool and the memo.
+void SessionLog::appendLine(const QString &line)
+{
+    ++m_lineCount;
+    m_spoolPending += Cp1251::fromUnicode(line);
+    m_spoolPending += kLineEnd;
+    if (m_spoolPending.size() >= kSpoolChunk)
+        flushSpool();
+    m_memoPending.append(line);
+    m_memoPendingChars += line.size();
+    while (m_memoPending.size() > kMemoMaxLines) {
+        m_memoPendingChars -= m_memoPending.constFirst().size();
+        m_memoPending.removeFirst();
+    }
+    if (m_memoPendingChars >= kMaxPendingMemoChars)
+        flushMemo();
+    scheduleBatch();
+}

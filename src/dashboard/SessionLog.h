@@ -84,6 +84,11 @@ public:
     void WriteLog(const QString &received);
     // The same with the time given (tests, tools).
     void appendAt(const QTime &time, const QString &received);
+    // A line the tool writes about itself (device gone, reconnected):
+    // stamp, " # ", the note. The single blank after the stamp keeps it
+    // apart from every terminal line, which has two.
+    void WriteNote(const QString &note);
+    void noteAt(const QTime &time, const QString &note);
     // Empties memo, spool and counters (the full reset).
     void clear();
     // Pushes pending lines to the memo and the spool now.
@@ -108,6 +113,7 @@ signals:
     void spoolError(const QString &reason);
 
 private:
+    void appendLine(const QString &line);
     void scheduleBatch();
     void flushMemo();
     void flushSpool();

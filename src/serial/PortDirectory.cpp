@@ -85,7 +85,7 @@ QList<SystemPort> PortDirectory::systemPorts()
     QList<SystemPort> ports;
     const auto infos = QSerialPortInfo::availablePorts();
     for (const QSerialPortInfo &info : infos)
-        ports.append({info.portName(), info.systemLocation()});
+        ports.append({info.portName(), info.systemLocation(), info.serialNumber()});
     return ports;
 }
 
@@ -112,27 +112,37 @@ QStringList PortDirectory::extraPortPaths()
 #endif
 }
 
+QStringList PortDirectory::presentPaths(const QStringList &paths)
+{
+    QStringList present;
+    for (const QString &path : paths) {
+        if (QFileInfo::exists(path))
+            present.append(path);
+    }
+    return present;
+}
+
 QList<PortEntry> PortDirectory::listPorts()
 {
-    return listPorts(systemPorts(), extraPortPaths());
+    return listPorts(systemPorts(), presentPaths(extraPortPaths()));
 }
 
 QList<PortEntry> PortDirectory::listPorts(const QList<SystemPort> &systemPorts, const QStringList &extraPaths)
 {
     QList<PortEntry> entries;
     QSet<QString> listed;
-    auto add = [&](const QString &caption, const QString &path) {
+    auto add = [&](const QString &caption, const QString &path, const QString &serialNumber) {
         if (path.isEmpty() || listed.contains(path))
             return;
         listed.insert(path);
         const int number = numberFor(path);
         if (number == 0)
             return;
-        entries.append({number, caption, path});
+        entries.append({number, caption, path, serialNumber});
     };
     for (const SystemPort &port : systemPorts)
-        add(port.name, port.devicePath);
+        add(port.name, port.devicePath, port.serialNumber);
     for (const QString &path : extraPaths)
-        add(QFileInfo(path).fileName(), path);
+        add(QFileInfo(path).fileName(), path, QString());
     return entries;
 }

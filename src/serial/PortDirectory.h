@@ -12,9 +12,11 @@ struct PortEntry
     int number = 0;      // 1..99
     QString caption;     // system name (ttyUSB0, COM3) or an extra port's file name
     QString devicePath;  // what QSerialPort opens
+    QString serialNumber; // the USB adapter's serial number; empty when it has none
     bool operator==(const PortEntry &other) const
     {
-        return number == other.number && caption == other.caption && devicePath == other.devicePath;
+        return number == other.number && caption == other.caption && devicePath == other.devicePath
+            && serialNumber == other.serialNumber;
     }
 };
 
@@ -23,6 +25,7 @@ struct SystemPort
 {
     QString name;        // ttyUSB0, COM3
     QString devicePath;  // /dev/ttyUSB0, \\.\COM3
+    QString serialNumber; // of a USB adapter; empty for other ports
 };
 
 // Ports are numbered 1 to 99. On Windows the number is the one after "COM".
@@ -56,14 +59,18 @@ public:
     // The device path behind a number; empty when the number means nothing yet.
     QString pathFor(int number) const;
 
-    // The system's ports and then the extra ports, in listing order, each
-    // numbered. Ports that cannot have a number are left out.
+    // The system's ports and then the extra ports whose paths exist now, in
+    // listing order, each numbered. Ports that cannot have a number are left
+    // out.
     QList<PortEntry> listPorts();
     QList<PortEntry> listPorts(const QList<SystemPort> &systemPorts, const QStringList &extraPaths);
 
     static QList<SystemPort> systemPorts();
     // The paths of PROBEX_EXTRA_PORTS; empty on Windows.
     static QStringList extraPortPaths();
+    // Those of the paths that lead to something now (a symlink to a device
+    // that went away does not).
+    static QStringList presentPaths(const QStringList &paths);
     // Splits a colon-separated list, skipping empty items and repeats.
     static QStringList parseExtraPorts(const QString &value);
     // "COM12" (also "\\.\COM12") -> 12; 0 for anything else or above 99.

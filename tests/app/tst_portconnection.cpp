@@ -2,7 +2,10 @@
 // PROBEX_EXTRA_PORTS: entries and buttons, start, stop, switching, speeds,
 // a port that cannot be opened and a terminal that goes away.
 #include "app/MainForm.h"
+#include "app/StatusLine.h"
 #include "serial/CommDrv.h"
+#include "serial/DeviceReconnect.h"
+#include "serial/PortWatcher.h"
 #include "../support/PtyPair.h"
 #include "../support/WindowSupport.h"
 
@@ -20,6 +23,7 @@
 namespace {
 
 const QRgb kRed = qRgb(255, 0, 0);
+const QRgb kOlive = qRgb(128, 128, 0);
 const QRgb kBlack = qRgb(0, 0, 0);
 const QRgb kMoneyGreen = qRgb(192, 220, 192);
 
@@ -35,11 +39,14 @@ class TestPortConnection : public QObject
     Q_OBJECT
 private:
     std::unique_ptr<PtyPair> m_a, m_b;
-    QString m_missing;
+    QTemporaryDir m_dir;
+    QString m_missing;     // offered, but leads nowhere: not listed
+    QString m_notATerminal; // listed, but cannot be opened as a port
     std::unique_ptr<TForm1> m_form;
 
     template <class T> T *w(const char *name) const { return m_form->findChild<T *>(QLatin1String(name)); }
     QLabel *label(const char *name) const { return w<QLabel>(name); }
+    QString footer() const { return label("StreamStatus")->text(); }
 
     QAction *entry(const QString &path) const { return portEntry(*m_form, path); }
     QList<QAction *> entries() const
@@ -102,9 +109,13 @@ private slots:
         QString why;
         if (!m_a->open(&why) || !m_b->open(&why))
             QSKIP(qPrintable(why));
-        m_missing = QDir::tempPath() + QStringLiteral("/probex-no-such-port-%1").arg(QCoreApplication::applicationPid());
+        QVERIFY(m_dir.isValid());
+        m_missing = m_dir.filePath(QStringLiteral("probex-no-such-port"));
+        m_notATerminal = m_dir.filePath(QStringLiteral("probex-not-a-terminal"));
+        QFile file(m_notATerminal);
+        QVERIFY(file.open(QIODevice::WriteOnly));
         QLocale::setDefault(QLocale::c());
-        m_form = formOffering({m_a->slavePath(), m_b->slavePath(), m_missing});
+        m_form = formOffering({m_a->slavePath(), m_b->slavePath(), m_missing, m_notATerminal});
     }
     void cleanup()
     {
@@ -115,7 +126,8 @@ private slots:
 
     void listingAndRefresh()
     {
-        const QStringList paths{m_a->slavePath(), m_b->slavePath(), m_missing};
+        const QStringList paths{m_a->slavePath(), m_b->slavePath(), m_notATerminal};
+        QVERIFY(!entry(m_missing));
         QList<int> numbers;
         // Entries stand in listing order between the two separators.
         const QList<QAction *> items = w<QMenu>("DeviceItem")->actions();
@@ -137,7 +149,8 @@ private slots:
             QToolButton *b = button(path);
             QVERIFY(b);
             QCOMPARE(b->text(), QString::number(number));
-            QCOMPARE(b->toolTip(), QStringLiteral("Порт COM%1").arg(number));
+            // Named as the menu names it.
+            QCOMPARE(b->toolTip(), QStringLiteral("Порт ") + QFileInfo(path).fileName());
             QCOMPARE(b->parentWidget()->property("tag").toInt(), number);
             QCOMPARE(b->parentWidget()->palette().color(QPalette::Window).rgb(), kMoneyGreen);
         }
@@ -246,13 +259,15 @@ private slots:
 
     void portThatCannotBeOpened()
     {
-        start(m_missing);
+        start(m_notATerminal);
         QVERIFY(!m_form->driver()->Connected());
-        QCOMPARE(label("L_PNUM")->text(), QFileInfo(m_missing).fileName());
+        QCOMPARE(label("L_PNUM")->text(), QFileInfo(m_notATerminal).fileName());
         QCOMPARE(label("L_PSTAT")->text(), QStringLiteral("Нет подключения"));
         QCOMPARE(textColour(label("L_PSTAT")), kRed);
-        // The reason is one hover away.
-        QVERIFY2(label("L_PSTAT")->toolTip().contains(m_missing), qPrintable(label("L_PSTAT")->toolTip()));
+        // The reason is one hover away, and in the footer too.
+        QVERIFY2(label("L_PSTAT")->toolTip().contains(m_notATerminal), qPrintable(label("L_PSTAT")->toolTip()));
+        QVERIFY2(footer().contains(m_form->driver()->lastError()), qPrintable(footer()));
+        QVERIFY(footer().contains(m_notATerminal));
         checkDeviceActions(false);
         checkUncheckedSpeedsEnabled(false);
         w<QAction>("StopAction")->trigger();
@@ -267,9 +282,10 @@ private slots:
         QVERIFY(m_a->write(">GS=9;45;120;12;270\r\n>DN=U7\r\n"));
         QTRY_COMPARE(label("LL_GS0")->text(), QStringLiteral("9"));
         m_a->closeMaster();
-        QTRY_COMPARE(label("L_PSTAT")->text(), QStringLiteral("Нет подключения"));
+        // The port is closed at once, and the window waits for the terminal.
+        QTRY_COMPARE(label("L_PSTAT")->text(), QStringLiteral("Ожидание устройства…"));
         QVERIFY(!m_form->driver()->Connected());
-        QCOMPARE(textColour(label("L_PSTAT")), kRed);
+        QCOMPARE(textColour(label("L_PSTAT")), kOlive);
         QVERIFY(!label("L_PSTAT")->toolTip().isEmpty());
         // What arrived before stays; the port label keeps the port.
         QCOMPARE(label("L_PNUM")->text(), QFileInfo(m_a->slavePath()).fileName());
@@ -277,10 +293,105 @@ private slots:
         QCOMPARE(w<QLineEdit>("LL_DN")->text(), QStringLiteral("U7"));
         QTRY_VERIFY(w<QPlainTextEdit>("Memo")->toPlainText().contains(QStringLiteral(">DN=U7")));
         checkDeviceActions(false);
-        QCOMPARE(button(m_a->slavePath())->parentWidget()->palette().color(QPalette::Window).rgb(), kMoneyGreen);
+        // With the port closed the speed can be chosen again.
+        checkUncheckedSpeedsEnabled(true);
+        for (QToolButton *b : portButtons())
+            QCOMPARE(b->parentWidget()->palette().color(QPalette::Window).rgb(), kMoneyGreen);
+
+        // The footer says it in plain words first, the system's own after.
+        const QString message = footer();
+        const QString plain = QStringLiteral("Устройство отключено или перестало отвечать");
+        const QString detail = m_form->driver()->lastError();
+        QVERIFY(!detail.isEmpty());
+        QVERIFY2(message.indexOf(plain) >= 0 && message.indexOf(plain) < message.indexOf(detail), qPrintable(message));
+        QVERIFY(QRegularExpression(QStringLiteral("^\\d\\d:\\d\\d:\\d\\d  ")).match(message).hasMatch());
+        // Too long for the line: shortened at a blank, whole in the tooltip.
+        auto *line = w<StatusLine>("StreamStatus");
+        line->resize(300, line->height());
+        const QString shown = line->shownText();
+        QVERIFY2(shown.endsWith(QStringLiteral("…")), qPrintable(shown));
+        const QString kept = shown.chopped(1);
+        QVERIFY(message.startsWith(kept));
+        QCOMPARE(message.at(kept.size()), QLatin1Char(' '));
+        QVERIFY(line->fontMetrics().horizontalAdvance(shown) <= line->contentsRect().width());
+        QCOMPARE(line->toolTip(), message);
+        // The port buttons are named as the menu names the ports.
+        for (QToolButton *b : portButtons())
+            QCOMPARE(b->toolTip(), QStringLiteral("Порт ") + entry(b->property("devicePath").toString())->text());
+
+        // "Стоп" ends the wait; the message stays until a connect succeeds.
+        w<QAction>("StopAction")->trigger();
+        QVERIFY(!m_form->reconnect()->isWaiting());
+        QCOMPARE(label("L_PSTAT")->text(), QStringLiteral("Нет подключения"));
+        QCOMPARE(textColour(label("L_PSTAT")), kRed);
+        QCOMPARE(footer(), message);
         // Another terminal can be picked at once.
         start(m_b->slavePath());
         QVERIFY(m_form->driver()->Connected());
+        QCOMPARE(footer(), QString());
+    }
+
+    void reconnectingByHandClearsTheLossMessage()
+    {
+        // The same port again: nothing is cleared but the stale message.
+        QTemporaryDir dir;
+        const QString link = dir.filePath(QStringLiteral("probex-sim"));
+        QVERIFY(QFile::link(m_a->slavePath(), link));
+        m_form = formOffering({link});
+        start(link);
+        QVERIFY(m_a->write(">GS=9;45;120;12;270\r\n"));
+        QTRY_COMPARE(label("LL_GS0")->text(), QStringLiteral("9"));
+        m_a->closeMaster();
+        QVERIFY(QFile::remove(link));
+        QTRY_COMPARE(label("L_PSTAT")->text(), QStringLiteral("Ожидание устройства…"));
+        w<QAction>("StopAction")->trigger();
+        QVERIFY(footer().contains(QStringLiteral("Устройство отключено")));
+        QVERIFY(QFile::link(m_b->slavePath(), link));
+        m_form->portWatcher()->checkNow(); // the list as it is now, entry included
+        start(link);
+        QVERIFY2(m_form->driver()->Connected(), qPrintable(m_form->driver()->lastError()));
+        QCOMPARE(footer(), QString());
+        QCOMPARE(label("LL_GS0")->text(), QStringLiteral("9"));
+        // A decoding problem after a good connect is not the connection's to clear.
+        QVERIFY(m_b->write(">GAS=1480;7,5\r\n"));
+        QTRY_VERIFY(footer().contains(QStringLiteral("7,5")));
+        start(link);
+        QVERIFY(footer().contains(QStringLiteral("7,5")));
+    }
+
+    void refreshWhileConnectedShowsThePortInUse()
+    {
+        start(m_a->slavePath());
+        w<QAction>("FindAction")->trigger();
+        QVERIFY(m_form->driver()->Connected());
+        QWidget *inUse = button(m_a->slavePath())->parentWidget();
+        QCOMPARE(inUse->palette().color(QPalette::Window).rgb(), kBlack);
+        QCOMPARE(inUse->palette().color(QPalette::ButtonText).rgb(), kMoneyGreen);
+        QCOMPARE(button(m_b->slavePath())->parentWidget()->palette().color(QPalette::Window).rgb(), kMoneyGreen);
+    }
+
+    void hoveredButtonOfThePortInUseStaysDark()
+    {
+        m_form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_form.get()));
+        start(m_a->slavePath());
+        QToolButton *b = button(m_a->slavePath());
+        QCOMPARE(b->palette().color(QPalette::Button).rgb(), kBlack);
+        QTest::mouseMove(b, QPoint(2, 2));
+        QTRY_VERIFY(b->underMouse());
+        // The raised face drawn under the mouse: mostly the dark ground of a
+        // port in use, not the light face of an idle button.
+        const QImage face = b->grab().toImage();
+        int dark = 0;
+        int light = 0;
+        for (int y = 0; y < face.height(); ++y) {
+            for (int x = 0; x < face.width(); ++x) {
+                const int grey = qGray(face.pixel(x, y));
+                dark += grey < 64;
+                light += grey > 160;
+            }
+        }
+        QVERIFY2(dark > 2 * light, qPrintable(QStringLiteral("dark %1, light %2").arg(dark).arg(light)));
     }
 };
 

@@ -1,5 +1,7 @@
 #include "serial/PortDirectory.h"
 
+#include <QFile>
+#include <QTemporaryDir>
 #include <QtTest>
 
 class TestPortDirectory : public QObject
@@ -103,17 +105,18 @@ void TestPortDirectory::parseExtraPorts()
 void TestPortDirectory::listing_refreshKeepsNumbers()
 {
     PortDirectory directory(PortDirectory::Numbering::BySeenOrder);
+    // The adapter's serial number goes with its entry.
     const QList<PortEntry> first = directory.listPorts(
-        {{"ttyS0", "/dev/ttyS0"}, {"ttyUSB0", "/dev/ttyUSB0"}}, {"/tmp/sim/probex0", "/dev/ttyUSB0"});
-    const QList<PortEntry> expectedFirst{{1, "ttyS0", "/dev/ttyS0"},
-                                         {2, "ttyUSB0", "/dev/ttyUSB0"},
-                                         {3, "probex0", "/tmp/sim/probex0"}};
+        {{"ttyS0", "/dev/ttyS0", ""}, {"ttyUSB0", "/dev/ttyUSB0", "A7X2"}}, {"/tmp/sim/probex0", "/dev/ttyUSB0"});
+    const QList<PortEntry> expectedFirst{{1, "ttyS0", "/dev/ttyS0", ""},
+                                         {2, "ttyUSB0", "/dev/ttyUSB0", "A7X2"},
+                                         {3, "probex0", "/tmp/sim/probex0", ""}};
     QCOMPARE(first, expectedFirst);
 
     // ttyS0 gone, a new adapter in, order changed: known ports keep their numbers.
     const QList<PortEntry> second
-        = directory.listPorts({{"ttyACM0", "/dev/ttyACM0"}, {"ttyUSB0", "/dev/ttyUSB0"}}, {});
-    const QList<PortEntry> expectedSecond{{4, "ttyACM0", "/dev/ttyACM0"}, {2, "ttyUSB0", "/dev/ttyUSB0"}};
+        = directory.listPorts({{"ttyACM0", "/dev/ttyACM0", ""}, {"ttyUSB0", "/dev/ttyUSB0", "A7X2"}}, {});
+    const QList<PortEntry> expectedSecond{{4, "ttyACM0", "/dev/ttyACM0", ""}, {2, "ttyUSB0", "/dev/ttyUSB0", "A7X2"}};
     QCOMPARE(second, expectedSecond);
     QCOMPARE(directory.pathFor(1), QString("/dev/ttyS0"));
 }
@@ -122,8 +125,8 @@ void TestPortDirectory::listing_skipsPortsWithoutNumber()
 {
     PortDirectory directory(PortDirectory::Numbering::ByComName);
     const QList<PortEntry> entries = directory.listPorts(
-        {{"COM3", "\\\\.\\COM3"}, {"COM200", "\\\\.\\COM200"}, {"COM3", "\\\\.\\COM3"}}, {});
-    const QList<PortEntry> expected{{3, "COM3", "\\\\.\\COM3"}};
+        {{"COM3", "\\\\.\\COM3", ""}, {"COM200", "\\\\.\\COM200", ""}, {"COM3", "\\\\.\\COM3", ""}}, {});
+    const QList<PortEntry> expected{{3, "COM3", "\\\\.\\COM3", ""}};
     QCOMPARE(entries, expected);
 }
 
@@ -132,8 +135,18 @@ void TestPortDirectory::listing_appendsExtraPortsFromEnvironment()
 #ifdef Q_OS_WIN
     QSKIP("Extra ports are not read on Windows");
 #endif
+    // simA and simB exist; a path that leads nowhere is not a port.
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString simA = dir.filePath(QStringLiteral("simA"));
+    const QString simB = dir.filePath(QStringLiteral("simB"));
+    for (const QString &path : {simA, simB}) {
+        QFile device(path);
+        QVERIFY(device.open(QIODevice::WriteOnly));
+    }
     const QByteArray saved = qgetenv(PortDirectory::kExtraPortsVariable);
-    qputenv(PortDirectory::kExtraPortsVariable, "/tmp/probex-test/simA::/tmp/probex-test/simB:/tmp/probex-test/simA");
+    qputenv(PortDirectory::kExtraPortsVariable,
+            QStringLiteral("%1::%2:%1:%3").arg(simA, simB, dir.filePath(QStringLiteral("missing"))).toLocal8Bit());
     PortDirectory directory;
     const QList<PortEntry> entries = directory.listPorts();
     if (saved.isNull())
@@ -145,9 +158,9 @@ void TestPortDirectory::listing_appendsExtraPortsFromEnvironment()
     const PortEntry a = entries.at(entries.size() - 2);
     const PortEntry b = entries.last();
     QCOMPARE(a.caption, QString("simA"));
-    QCOMPARE(a.devicePath, QString("/tmp/probex-test/simA"));
+    QCOMPARE(a.devicePath, simA);
     QCOMPARE(b.caption, QString("simB"));
-    QCOMPARE(b.devicePath, QString("/tmp/probex-test/simB"));
+    QCOMPARE(b.devicePath, simB);
     QCOMPARE(b.number, a.number + 1);
     QCOMPARE(directory.pathFor(b.number), b.devicePath);
     // Numbers follow the listing order from 1.
