@@ -6,7 +6,6 @@ packages=(build-essential cmake qt6-base-dev qt6-serialport-dev qt6-qpa-plugins 
           dpkg-dev file appstream desktop-file-utils)
 # The window's font (Noto Sans) and Qt's own Russian texts.
 packages+=(fonts-noto-core qt6-translations-l10n)
-          fontconfig fonts-dejavu-core)
 # udev's announcements let the port list follow devices plugged in and out.
 packages+=(pkg-config libudev-dev)
 missing=()
