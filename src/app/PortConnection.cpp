@@ -326,12 +326,17 @@ void TForm1::UpdateStatus()
     const bool open = Q->Connected();
     if (open)
         m_dashboard->setValue(QStringLiteral("L_PSTAT"), QStringLiteral("Ok"), StatusColor::clBlack);
-    else if (m_reconnect && m_reconnect->isWaiting())
-        m_dashboard->setValue(QStringLiteral("L_PSTAT"), QStringLiteral("Ожидание устройства…"), StatusColor::clOlive);
     else
         m_dashboard->setValue(QStringLiteral("L_PSTAT"), QStringLiteral("Нет подключения"), StatusColor::clRed);
+    // The label keeps its two states; a pending reconnect is said in its
+    // tooltip and in the footer.
+    QString problem = m_connectionProblem;
+    if (!open && m_reconnect && m_reconnect->isWaiting())
+        problem = QStringLiteral("Ожидание устройства %1 (до %2). ")
+                      .arg(m_reconnect->device().caption, waitText(m_reconnect->limitMs()))
+                  + problem;
     if (auto *status = findChild<QLabel *>(QStringLiteral("L_PSTAT")))
-        status->setToolTip(open ? QString() : StatusLine::plainToolTip(m_connectionProblem));
+        status->setToolTip(open ? QString() : StatusLine::plainToolTip(problem));
     static const char *const headerButtons[] = {"SpeedButton1", "SpeedButton2", "SpeedButton3", "SpeedButton4",
                                                 "SpeedButton6", "SpeedButton7", "SpeedButton8"};
     for (const char *name : headerButtons) {

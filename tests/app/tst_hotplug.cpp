@@ -26,7 +26,6 @@ namespace {
 constexpr int kNoticeMs = 5000;
 
 const QRgb kBlack = qRgb(0, 0, 0);
-const QRgb kOlive = qRgb(128, 128, 0);
 const QRgb kRed = qRgb(255, 0, 0);
 
 bool pointLink(const QString &link, const QString &target)
@@ -97,8 +96,11 @@ private:
     {
         m_a.reset();
         QVERIFY(QFile::remove(m_linkA));
-        QTRY_COMPARE_WITH_TIMEOUT(status(), QStringLiteral("Ожидание устройства…"), kNoticeMs);
-        QVERIFY(m_form->reconnect()->isWaiting());
+        QTRY_VERIFY_WITH_TIMEOUT(m_form->reconnect()->isWaiting(), kNoticeMs);
+        // The state keeps its words; the wait is said in its tooltip.
+        QCOMPARE(status(), QStringLiteral("Нет подключения"));
+        QVERIFY2(label("L_PSTAT")->toolTip().contains(QStringLiteral("Ожидание устройства")),
+                 qPrintable(label("L_PSTAT")->toolTip()));
         QTRY_VERIFY_WITH_TIMEOUT(!entry(m_linkA), kNoticeMs);
     }
     // ... and comes back as a new pseudo-terminal under the same name.
@@ -194,7 +196,7 @@ private slots:
         restartA();
         // Waiting: the port is closed, the state says so, nothing is cleared.
         QVERIFY(!m_form->driver()->Connected());
-        QCOMPARE(label("L_PSTAT")->palette().color(QPalette::WindowText).rgb(), kOlive);
+        QCOMPARE(label("L_PSTAT")->palette().color(QPalette::WindowText).rgb(), kRed);
         QVERIFY2(footer().contains(QStringLiteral("Устройство отключено или перестало отвечать")), qPrintable(footer()));
         checkSpeedsEnabled(true);
         QCOMPARE(label("LL_GS0")->text(), QStringLiteral("9"));
@@ -254,6 +256,7 @@ private slots:
         w<QAction>("StopAction")->trigger();
         QVERIFY(!m_form->reconnect()->isWaiting());
         QCOMPARE(status(), QStringLiteral("Нет подключения"));
+        QVERIFY(!label("L_PSTAT")->toolTip().contains(QStringLiteral("Ожидание устройства")));
         QCOMPARE(label("L_PNUM")->text(), QStringLiteral("-"));
 
         // The terminal comes back and is listed, but stays closed.

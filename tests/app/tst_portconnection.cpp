@@ -23,7 +23,6 @@
 namespace {
 
 const QRgb kRed = qRgb(255, 0, 0);
-const QRgb kOlive = qRgb(128, 128, 0);
 const QRgb kBlack = qRgb(0, 0, 0);
 const QRgb kMoneyGreen = qRgb(192, 220, 192);
 
@@ -283,10 +282,10 @@ private slots:
         QTRY_COMPARE(label("LL_GS0")->text(), QStringLiteral("9"));
         m_a->closeMaster();
         // The port is closed at once, and the window waits for the terminal.
-        QTRY_COMPARE(label("L_PSTAT")->text(), QStringLiteral("Ожидание устройства…"));
-        QVERIFY(!m_form->driver()->Connected());
-        QCOMPARE(textColour(label("L_PSTAT")), kOlive);
-        QVERIFY(!label("L_PSTAT")->toolTip().isEmpty());
+        QTRY_VERIFY(!m_form->driver()->Connected());
+        QCOMPARE(label("L_PSTAT")->text(), QStringLiteral("Нет подключения"));
+        QCOMPARE(textColour(label("L_PSTAT")), kRed);
+        QVERIFY(label("L_PSTAT")->toolTip().contains(QStringLiteral("Ожидание устройства")));
         // What arrived before stays; the port label keeps the port.
         QCOMPARE(label("L_PNUM")->text(), QFileInfo(m_a->slavePath()).fileName());
         QCOMPARE(label("LL_GS0")->text(), QStringLiteral("9"));
@@ -343,7 +342,8 @@ private slots:
         QTRY_COMPARE(label("LL_GS0")->text(), QStringLiteral("9"));
         m_a->closeMaster();
         QVERIFY(QFile::remove(link));
-        QTRY_COMPARE(label("L_PSTAT")->text(), QStringLiteral("Ожидание устройства…"));
+        QTRY_VERIFY(m_form->reconnect()->isWaiting());
+        QCOMPARE(label("L_PSTAT")->text(), QStringLiteral("Нет подключения"));
         w<QAction>("StopAction")->trigger();
         QVERIFY(footer().contains(QStringLiteral("Устройство отключено")));
         QVERIFY(QFile::link(m_b->slavePath(), link));
