@@ -483,9 +483,12 @@ void TestCalibrationPage::levelEdit_takesDigitsOnly()
     typeLevel(1, typed);
     if (!pasted.isEmpty())
         edit->insert(pasted); // what a paste does
-    QTest::keyClick(edit, Qt::Key_Return);
     QCOMPARE(edit->text(), level);
     QCOMPARE(control<QPushButton>("cmdS1")->isVisible(), !level.isEmpty());
+    // Enter adds no character: it saves the level, when there is one.
+    QTest::keyClick(edit, Qt::Key_Return);
+    QVERIFY(edit->text().isEmpty());
+    QCOMPARE(rowTexts(1), level.isEmpty() ? QStringList() : QStringList{"1|14:05:09|512|" + level});
 }
 
 void TestCalibrationPage::save_numbersRowsAndDeleteRenumbers()
