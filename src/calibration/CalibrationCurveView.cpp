@@ -13,9 +13,13 @@ constexpr int kPointRadius = 2;
 constexpr int kMarkRadius = 4;
 constexpr int kHitDistance = 6;
 
-QString axisNumber(double value)
+// The user's decimal separator without group separators: "2,468" would
+// read as a fraction where the comma is the decimal point.
+QString axisNumber(double value, int digits = 6)
 {
-    return QLocale().toString(value, 'g', 6);
+    QLocale locale;
+    locale.setNumberOptions(QLocale::OmitGroupSeparator);
+    return locale.toString(value, 'g', digits);
 }
 
 } // namespace
@@ -72,6 +76,8 @@ void CalibrationCurveView::paintEvent(QPaintEvent *)
     painter.drawRect(rect().adjusted(0, 0, -1, -1));
 
     const QRectF plot = plotRect();
+    // span: left/right the smallest and largest reading, top/bottom the
+    // smallest and largest level (top is the smaller, as QRectF counts).
     const QRectF span = range();
     const QVector<QPointF> points = m_model->points();
     const QVector<int> rows = m_model->pointRows();
@@ -154,7 +160,7 @@ bool CalibrationCurveView::event(QEvent *event)
     const QPointF p = m_model->check(row).point;
     QString text = QStringLiteral("Строка %1: показание %2, уровень %3")
                        .arg(row + 1)
-                       .arg(QLocale().toString(p.x(), 'g', 10), QLocale().toString(p.y(), 'g', 10));
+                       .arg(axisNumber(p.x(), 10), axisNumber(p.y(), 10));
     const QString warnings = m_model->warningText(row);
     if (!warnings.isEmpty())
         text += QLatin1Char('\n') + warnings;
