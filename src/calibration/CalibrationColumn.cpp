@@ -340,38 +340,43 @@ void CalibrationColumn::placeCurvePane()
     m_curvePane->raise();
 }
 
-void CalibrationColumn::refreshCurve()
+void CalibrationColumn::refreshCurve(const QVector<int> &curveRows)
 {
-    const QVector<CalibrationModel::TableRow> shown = m_table.shownRows();
-    QVector<CalibrationCurve::Row> rows;
-    rows.reserve(shown.size());
-    for (const CalibrationModel::TableRow &row : shown)
-        rows.append(CalibrationCurve::Row{row.value, row.level, row.unsettled});
-    m_curve.setRows(rows);
-
+    // Shown rows in table order are the curve's rows 0, 1, 2 ...
     int shownIndex = 0;
     for (RowCells &row : m_rows) {
-        if (!m_table.isShown(row.container->property(kTagProperty).toInt()))
+        if (!m_table.isShown(row.index))
             continue;
-        const QString text = m_curve.warningText(shownIndex++);
-        if (row.container->toolTip() != text)
-            row.container->setToolTip(text);
-        if (text.isEmpty()) {
-            if (row.warning)
-                row.warning->hide();
+        const int curveRow = shownIndex++;
+        if (!curveRows.isEmpty() && !curveRows.contains(curveRow))
             continue;
-        }
-        if (!row.warning) {
-            row.warning = new QLabel(row.level);
-            row.warning->setPixmap(style()->standardIcon(QStyle::SP_MessageBoxWarning)
-                                       .pixmap(kWarningIconSize, kWarningIconSize));
-            row.warning->setFixedSize(kWarningIconSize, kWarningIconSize);
-            placeWarningIcon(row);
-        }
-        row.warning->show();
+        showRowWarning(row, curveRow);
     }
-    m_exportXy->setEnabled(!shown.isEmpty());
+    m_exportXy->setEnabled(m_curve.rowCount() > 0);
     m_curveView->update();
+}
+
+void CalibrationColumn::showRowWarning(RowCells &row, int curveRow)
+{
+    if (!m_curve.hasWarnings(curveRow)) {
+        // Most rows: nothing to say, nothing to build.
+        if (row.warning && !row.warning->isHidden()) {
+            row.warning->hide();
+            row.container->setToolTip(QString());
+        }
+        return;
+    }
+    const QString text = m_curve.warningText(curveRow);
+    if (row.container->toolTip() != text)
+        row.container->setToolTip(text);
+    if (!row.warning) {
+        row.warning = new QLabel(row.level);
+        row.warning->setPixmap(style()->standardIcon(QStyle::SP_MessageBoxWarning)
+                                   .pixmap(kWarningIconSize, kWarningIconSize));
+        row.warning->setFixedSize(kWarningIconSize, kWarningIconSize);
+        placeWarningIcon(row);
+    }
+    row.warning->show();
 }
 
 void CalibrationColumn::placeWarningIcon(const RowCells &row)
@@ -462,6 +467,7 @@ void CalibrationColumn::addRow(const QString &time, const QString &value, const 
     row.container = new QWidget(m_rowHost);
     row.container->setObjectName(QStringLiteral("row%1_%2").arg(m_sensor).arg(index));
     row.container->setProperty(kTagProperty, index);
+    row.index = index;
     row.container->setFixedHeight(kLineHeight);
 
     row.action = cell(row.container);
@@ -482,7 +488,18 @@ void CalibrationColumn::addRow(const QString &time, const QString &value, const 
     m_rowLayout->insertWidget(m_rowLayout->count() - 1, row.container);
     row.container->show();
     resizeRow(row.container);
-    refreshCurve();
+
+    // The new row and the earlier rows it repeats are all that change.
+    const int curveRow = m_curve.rowCount();
+    QVector<int> changed = m_curve.append(CalibrationCurve::Row{value, level, unsettled});
+    if (changed.isEmpty()) {
+        showRowWarning(m_rows.last(), curveRow);
+        m_exportXy->setEnabled(true);
+        m_curveView->update();
+        return;
+    }
+    changed.append(curveRow);
+    refreshCurve(changed);
 }
 
 void CalibrationColumn::deleteRow(QObject *deleteButton)
@@ -490,12 +507,15 @@ void CalibrationColumn::deleteRow(QObject *deleteButton)
     for (int i = 0; i < m_rows.size(); ++i) {
         if (m_rows.at(i).remove != deleteButton)
             continue;
-        const int index = m_rows.at(i).container->property(kTagProperty).toInt();
+        const int index = m_rows.at(i).index;
+        const int curveRow = m_table.numberOf(index) - 1;
         if (!m_table.hide(index))
             return;
         m_rows.at(i).container->hide();
         renumber();
         m_export->setVisible(m_table.shownCount() > 0);
+        // Every row may now name other row numbers.
+        m_curve.remove(curveRow);
         refreshCurve();
         return;
     }
@@ -506,7 +526,7 @@ void CalibrationColumn::renumber()
     // m_rows runs in table order, so one pass numbers the shown rows.
     int number = 0;
     for (const RowCells &row : std::as_const(m_rows)) {
-        if (!m_table.isShown(row.container->property(kTagProperty).toInt()))
+        if (!m_table.isShown(row.index))
             continue;
         // Only the rows below the deleted one change their number.
         const QString text = QString::number(++number);

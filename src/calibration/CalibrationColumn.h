@@ -127,6 +127,7 @@ private:
         TMyPanel *action = nullptr;
         QPushButton *remove = nullptr;
         QLabel *warning = nullptr; // made when the row first needs it
+        int index = 0;             // in the table, as the container's tag
     };
 
     QString name(const char *role, int cell = 0) const;
@@ -137,7 +138,9 @@ private:
     void buildCurvePane();
     void placeCurvePane();
     void showCurve(bool shown);
-    void refreshCurve();
+    // Tooltips and icons of these curve rows, of every row when empty.
+    void refreshCurve(const QVector<int> &curveRows = {});
+    void showRowWarning(RowCells &row, int curveRow);
     void placeWarningIcon(const RowCells &row);
     void renumber();
     void entryLineResized();

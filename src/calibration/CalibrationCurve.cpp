@@ -1,7 +1,6 @@
 #include "calibration/CalibrationCurve.h"
 
 #include <QLocale>
-#include <QMap>
 #include <QStringList>
 
 namespace CalibrationCurve {
@@ -27,25 +26,28 @@ QString rowWord(const QVector<int> &rows)
     return rows.size() == 1 ? QStringLiteral("в строке") : QStringLiteral("в строках");
 }
 
-// Rows sharing a value, each row told about the others.
-void markRepeats(const QVector<double> &values, const QVector<int> &rowsWithValue,
-                 QVector<RowCheck> &checks, Warning warning, QVector<int> RowCheck::*others)
+// One key for +0 and -0, which compare equal.
+double key(double value)
 {
-    QMap<double, QVector<int>> rowsOf;
-    for (int i = 0; i < rowsWithValue.size(); ++i)
-        rowsOf[values.at(i) == 0.0 ? 0.0 : values.at(i)].append(rowsWithValue.at(i));
-    for (const QVector<int> &same : std::as_const(rowsOf)) {
-        if (same.size() < 2)
-            continue;
-        for (int row : same) {
-            RowCheck &check = checks[row];
-            check.warnings |= warning;
-            for (int other : same) {
-                if (other != row)
-                    (check.*others).append(other);
-            }
-        }
+    return value == 0.0 ? 0.0 : value;
+}
+
+// A row joins the rows sharing its value: each learns about the other.
+void joinRepeats(QHash<double, QVector<int>> &rowsOf, double value, int row,
+                 QVector<RowCheck> &checks, Warning warning, QVector<int> RowCheck::*others,
+                 QVector<int> *changed)
+{
+    QVector<int> &same = rowsOf[key(value)];
+    for (int other : std::as_const(same)) {
+        RowCheck &earlier = checks[other];
+        earlier.warnings |= warning;
+        (earlier.*others).append(row);
+        if (changed && !changed->contains(other))
+            changed->append(other);
+        checks[row].warnings |= warning;
+        (checks[row].*others).append(other);
     }
+    same.append(row);
 }
 
 } // namespace
@@ -75,56 +77,90 @@ QString numberText(const QString &text, QChar decimalPoint)
     return plain;
 }
 
+Model::Numbers Model::numbersOf(const Row &row)
+{
+    Numbers n;
+    n.readingOk = parseNumber(row.reading, &n.reading);
+    n.levelOk = parseNumber(row.level, &n.level);
+    return n;
+}
+
 void Model::setRows(const QVector<Row> &rows)
 {
     m_rows = rows;
-    m_checks = QVector<RowCheck>(rows.size());
-    QVector<double> readings;
-    QVector<int> rowsWithReading;
-    QVector<double> levels;
-    QVector<int> rowsWithLevel;
-    int previous = -1;
-    for (int i = 0; i < rows.size(); ++i) {
-        RowCheck &check = m_checks[i];
-        double reading = 0;
-        double level = 0;
-        const bool readingOk = parseNumber(rows.at(i).reading, &reading);
-        const bool levelOk = parseNumber(rows.at(i).level, &level);
-        if (readingOk) {
-            readings.append(reading);
-            rowsWithReading.append(i);
-        }
-        if (levelOk) {
-            levels.append(level);
-            rowsWithLevel.append(i);
-        }
-        if (rows.at(i).unsettled)
-            check.warnings |= Unsettled;
-        if (!readingOk || !levelOk) {
-            check.warnings |= NoNumber;
-            continue;
-        }
-        check.hasPoint = true;
-        check.point = QPointF(reading, level);
-        if (previous >= 0) {
-            const QPointF before = m_checks.at(previous).point;
-            const bool levelGrew = level > before.y() && reading <= before.x();
-            const bool levelFell = level < before.y() && reading >= before.x();
-            if (levelGrew || levelFell) {
-                check.warnings |= NotRising;
-                check.previousRow = previous;
-            }
-        }
-        previous = i;
-    }
-    markRepeats(readings, rowsWithReading, m_checks, RepeatedReading, &RowCheck::sameReading);
-    markRepeats(levels, rowsWithLevel, m_checks, RepeatedLevel, &RowCheck::sameLevel);
+    m_numbers.clear();
+    m_numbers.reserve(rows.size());
+    for (const Row &row : rows)
+        m_numbers.append(numbersOf(row));
+    recheckAll();
+}
+
+QVector<int> Model::append(const Row &row)
+{
+    m_rows.append(row);
+    m_numbers.append(numbersOf(row));
+    m_checks.append(RowCheck());
+    return checkRow(int(m_rows.size()) - 1);
+}
+
+void Model::remove(int row)
+{
+    if (row < 0 || row >= m_rows.size())
+        return;
+    m_rows.remove(row);
+    m_numbers.remove(row);
+    recheckAll();
 }
 
 void Model::clear()
 {
     m_rows.clear();
+    m_numbers.clear();
     m_checks.clear();
+    m_byReading.clear();
+    m_byLevel.clear();
+    m_lastPointRow = -1;
+}
+
+void Model::recheckAll()
+{
+    m_checks = QVector<RowCheck>(m_rows.size());
+    m_byReading.clear();
+    m_byLevel.clear();
+    m_lastPointRow = -1;
+    for (int i = 0; i < m_rows.size(); ++i)
+        checkRow(i);
+}
+
+QVector<int> Model::checkRow(int row)
+{
+    QVector<int> changed;
+    RowCheck &c = m_checks[row];
+    const Numbers &n = m_numbers.at(row);
+    if (m_rows.at(row).unsettled)
+        c.warnings |= Unsettled;
+    if (n.readingOk)
+        joinRepeats(m_byReading, n.reading, row, m_checks, RepeatedReading, &RowCheck::sameReading, &changed);
+    if (n.levelOk)
+        joinRepeats(m_byLevel, n.level, row, m_checks, RepeatedLevel, &RowCheck::sameLevel, &changed);
+    RowCheck &after = m_checks[row];
+    if (!n.readingOk || !n.levelOk) {
+        after.warnings |= NoNumber;
+        return changed;
+    }
+    after.hasPoint = true;
+    after.point = QPointF(n.reading, n.level);
+    if (m_lastPointRow >= 0) {
+        const QPointF before = m_checks.at(m_lastPointRow).point;
+        const bool levelGrew = n.level > before.y() && n.reading <= before.x();
+        const bool levelFell = n.level < before.y() && n.reading >= before.x();
+        if (levelGrew || levelFell) {
+            after.warnings |= NotRising;
+            after.previousRow = m_lastPointRow;
+        }
+    }
+    m_lastPointRow = row;
+    return changed;
 }
 
 QVector<QPointF> Model::points() const

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDateTime>
+#include <QHash>
 #include <QPointF>
 #include <QString>
 #include <QVector>
@@ -52,6 +53,11 @@ class Model
 public:
     // Recomputes every check; rows are the shown rows in table order.
     void setRows(const QVector<Row> &rows);
+    // A row saved after the others: only it and the rows it repeats are
+    // looked at again. Returns the earlier rows whose warnings changed.
+    QVector<int> append(const Row &row);
+    // A row deleted: every check again, from the numbers read before.
+    void remove(int row);
     void clear();
 
     int rowCount() const { return int(m_checks.size()); }
@@ -67,8 +73,25 @@ public:
     QString warningText(int row) const;
 
 private:
+    struct Numbers
+    {
+        bool readingOk = false;
+        bool levelOk = false;
+        double reading = 0;
+        double level = 0;
+    };
+    static Numbers numbersOf(const Row &row);
+    // The checks of the rows after `from` are valid; adds row `row`'s.
+    QVector<int> checkRow(int row);
+    void recheckAll();
+
     QVector<Row> m_rows;
+    QVector<Numbers> m_numbers;
     QVector<RowCheck> m_checks;
+    int m_lastPointRow = -1;
+    // Rows by reading and by level, for the repeats.
+    QHash<double, QVector<int>> m_byReading;
+    QHash<double, QVector<int>> m_byLevel;
 };
 
 // Whether a column's source held still long enough before a save: the

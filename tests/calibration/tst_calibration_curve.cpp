@@ -132,6 +132,42 @@ void TestCalibrationCurve::warnings()
         found << warningNames(model.check(i).warnings);
     QCOMPARE(found, expected);
 
+    // Saving the rows one by one, and deleting any one of them, gives what
+    // a fresh look at the resulting table gives.
+    const QVector<Row> all = rowsOf(rows);
+    const auto sameAs = [](const Model &a, const Model &b) {
+        if (a.rowCount() != b.rowCount() || a.points() != b.points())
+            return false;
+        for (int i = 0; i < a.rowCount(); ++i) {
+            if (a.warningText(i) != b.warningText(i) || a.check(i).warnings != b.check(i).warnings)
+                return false;
+        }
+        return true;
+    };
+    Model saved;
+    QVector<Row> prefix;
+    for (const Row &row : all) {
+        const Model before = saved;
+        const QVector<int> changed = saved.append(row);
+        prefix.append(row);
+        Model fresh;
+        fresh.setRows(prefix);
+        QVERIFY(sameAs(saved, fresh));
+        for (int i = 0; i + 1 < saved.rowCount(); ++i) {
+            const bool differs = saved.warningText(i) != before.warningText(i);
+            QVERIFY2(!differs || changed.contains(i), qPrintable(QStringLiteral("row %1 not reported").arg(i + 1)));
+        }
+    }
+    for (int gone = 0; gone < all.size(); ++gone) {
+        Model deleted = model;
+        deleted.remove(gone);
+        QVector<Row> rest = all;
+        rest.remove(gone);
+        Model fresh;
+        fresh.setRows(rest);
+        QVERIFY2(sameAs(deleted, fresh), qPrintable(QStringLiteral("without row %1").arg(gone + 1)));
+    }
+
     // Every warning says itself in the row's tooltip; a good row has none.
     for (int i = 0; i < model.rowCount(); ++i) {
         const QString text = model.warningText(i);
