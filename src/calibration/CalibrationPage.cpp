@@ -69,10 +69,11 @@ CalibrationPage::CalibrationPage(QScrollArea *scb2, QFileDialog *sd, QWidget *wi
     m_xyDialog->setNameFilters(filters);
     // Picking the other format renames the proposal to match.
     connect(m_xyDialog, &QFileDialog::filterSelected, this, [this](const QString &filter) {
+        const QString extension = CalibrationExport::xyExtension(xyFormatFor(QString(), filter));
+        m_xyDialog->setDefaultSuffix(extension);
         auto *nameEdit = m_xyDialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
         if (!nameEdit || nameEdit->text().isEmpty())
             return;
-        const QString extension = CalibrationExport::xyExtension(xyFormatFor(QString(), filter));
         const QFileInfo name(nameEdit->text());
         nameEdit->setText(name.completeBaseName() + QLatin1Char('.') + extension);
     });

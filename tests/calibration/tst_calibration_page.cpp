@@ -1168,14 +1168,21 @@ void TestCalibrationPage::xyExport_writesCsvOrXmlAndKeepsTheColumn()
     QVERIFY(column(1)->exportButton()->isVisible());
     QCOMPARE(column(1)->commentEdit()->text(), QStringLiteral("бак <1> & \"2\""));
 
-    // A name typed without an extension takes the chosen format's.
+    // A name typed without an extension takes the extension and the format
+    // of the filter picked in the dialog, not of the one it opened with.
+    const QString other = offeredFilters.at(offeredFilters.at(0) == filter ? 1 : 0);
     const QString bare = m_dir->filePath(QStringLiteral("bare"));
     whenModal<QFileDialog>(m_answers, [&](QFileDialog *dialog) {
-        dialog->selectNameFilter(filter);
+        QCOMPARE(dialog->selectedNameFilter(), filter);
+        dialog->selectNameFilter(other);
+        emit dialog->filterSelected(other);
         answerWith(dialog, bare);
     });
-    m_page->SaveXyFile(1);
-    QCOMPARE(readFile(bare + QLatin1Char('.') + QFileInfo(fileName).suffix()), bytes);
+    QVERIFY(m_page->SaveXyFile(1));
+    const bool otherIsXml = other.startsWith(QLatin1String("XML"));
+    const QByteArray otherFile = readFile(bare + (otherIsXml ? QStringLiteral(".xml") : QStringLiteral(".csv")));
+    QVERIFY2(otherFile.startsWith(otherIsXml ? QByteArray("<?xml") : QStringLiteral("Показание;").toUtf8()),
+             otherFile.constData());
 }
 
 void TestCalibrationPage::xyExport_writeFailure_showsReasonAndKeepsRows()
