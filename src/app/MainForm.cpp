@@ -268,6 +268,8 @@ void TForm1::buildFrame()
             return edit->text();
         return QString();
     });
+    // The footer says where an exported calibration table went.
+    connect(m_calibration, &CalibrationPage::fileWritten, this, &TForm1::showStreamProblem);
 }
 
 void TForm1::buildMenus()

@@ -1,5 +1,6 @@
 #include "calibration/CalibrationColumn.h"
 
+#include "calibration/CalibrationCurveView.h"
 #include "dashboard/WidgetColours.h"
 
 #include "dashboard/TMyPanel.h"
@@ -26,6 +27,7 @@ constexpr int kDeleteHeight = 23;
 constexpr int kCommentEditMargin = 95;
 constexpr int kCommentMargin = 4;
 constexpr int kTitleRule = 4;
+constexpr int kWarningIconSize = 14;
 constexpr int kEntryRule = 2;
 const char kTagProperty[] = "tag";
 
@@ -51,6 +53,14 @@ public:
         pos = cursor;
         return Acceptable;
     }
+};
+
+// The row area, with room below its rows for the curve pane.
+class RowArea : public QScrollArea
+{
+public:
+    using QScrollArea::QScrollArea;
+    void setBottomMargin(int height) { setViewportMargins(0, 0, 0, height); }
 };
 
 void setBold(QWidget *w)
@@ -103,7 +113,7 @@ CalibrationColumn::CalibrationColumn(int sensor, QWidget *parent) : QFrame(paren
     layout->setSpacing(0);
     layout->addWidget(buildHeading());
 
-    m_rowArea = new QScrollArea(this);
+    m_rowArea = new RowArea(this);
     m_rowArea->setObjectName(name("scbDat"));
     m_rowArea->setFrameShape(QFrame::NoFrame);
     m_rowArea->setWidgetResizable(true);
@@ -117,6 +127,7 @@ CalibrationColumn::CalibrationColumn(int sensor, QWidget *parent) : QFrame(paren
     m_rowLayout->addStretch(1);
     m_rowArea->setWidget(m_rowHost);
     layout->addWidget(m_rowArea, 1);
+    buildCurvePane();
 
     layout->addWidget(buildComment());
 }
@@ -226,6 +237,11 @@ QWidget *CalibrationColumn::buildEntryLine()
     m_level->setObjectName(name("pd", 4));
     m_level->setFocusPolicy(Qt::ClickFocus);
     connect(m_level, &QLineEdit::textChanged, this, &CalibrationColumn::levelChanged);
+    // Enter saves the row as the button does, while the button may be used.
+    connect(m_level, &QLineEdit::returnPressed, this, [this] {
+        if (!m_save->isHidden() && m_save->isEnabled())
+            m_save->click();
+    });
 
     m_save = new QPushButton(QStringLiteral("Сохранить"), m_entryLine);
     m_save->setObjectName(name("cmdS"));
@@ -251,6 +267,144 @@ QWidget *CalibrationColumn::buildComment()
     m_comment->setObjectName(name("txtCom"));
     m_comment->setFocusPolicy(Qt::ClickFocus);
     return m_commentBar;
+}
+
+void CalibrationColumn::buildCurvePane()
+{
+    // The pane stands in the row area's bottom margin: the rows keep their
+    // place and width, only fewer of them show at once, and the heading,
+    // the row area and the comment bar stay where they are.
+    m_curvePane = new QWidget(m_rowArea);
+    m_curvePane->setObjectName(name("panCurve"));
+    fillBackground(m_curvePane, StatusColor::clWhite);
+    auto *layout = new QVBoxLayout(m_curvePane);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+
+    m_curveView = new CalibrationCurveView(&m_curve, m_curvePane);
+    m_curveView->setObjectName(name("curve"));
+    m_curveView->setFixedHeight(kCurveHeight);
+    m_curveView->hide();
+    layout->addWidget(m_curveView);
+
+    auto *bar = new QWidget(m_curvePane);
+    bar->setFixedHeight(kCurveBarHeight);
+    auto *barLayout = new QHBoxLayout(bar);
+    barLayout->setContentsMargins(2, 1, 2, 1);
+    barLayout->setSpacing(4);
+    m_curveToggle = new QToolButton(bar);
+    m_curveToggle->setObjectName(name("cmdCurve"));
+    m_curveToggle->setText(QStringLiteral("График"));
+    m_curveToggle->setToolTip(QStringLiteral("Показать или скрыть график: показание (X) против уровня (Y)"));
+    m_curveToggle->setCheckable(true);
+    m_curveToggle->setAutoRaise(true);
+    m_curveToggle->setArrowType(Qt::UpArrow);
+    m_curveToggle->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    m_curveToggle->setFocusPolicy(Qt::NoFocus);
+    connect(m_curveToggle, &QToolButton::toggled, this, &CalibrationColumn::showCurve);
+    barLayout->addWidget(m_curveToggle);
+    barLayout->addStretch(1);
+    m_exportXy = new QToolButton(bar);
+    m_exportXy->setObjectName(name("cmdSX"));
+    m_exportXy->setText(QStringLiteral("X/Y"));
+    m_exportXy->setIcon(style()->standardIcon(QStyle::SP_DialogSaveButton));
+    m_exportXy->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    m_exportXy->setToolTip(QStringLiteral("Записать пары X/Y (показание; уровень) в файл CSV или XML"));
+    m_exportXy->setAutoRaise(true);
+    m_exportXy->setFocusPolicy(Qt::NoFocus);
+    m_exportXy->setEnabled(false);
+    connect(m_exportXy, &QToolButton::clicked, this, [this] { emit xyExportClicked(m_sensor); });
+    barLayout->addWidget(m_exportXy);
+    layout->addWidget(bar);
+
+    m_rowArea->installEventFilter(this);
+    m_rowArea->viewport()->installEventFilter(this);
+    showCurve(false);
+}
+
+void CalibrationColumn::showCurve(bool shown)
+{
+    m_curveView->setVisible(shown);
+    m_curveToggle->setArrowType(shown ? Qt::DownArrow : Qt::UpArrow);
+    const int height = kCurveBarHeight + (shown ? kCurveHeight : 0);
+    static_cast<RowArea *>(m_rowArea)->setBottomMargin(height);
+    m_curvePane->setFixedHeight(height);
+    placeCurvePane();
+}
+
+void CalibrationColumn::placeCurvePane()
+{
+    const QRect viewport = m_rowArea->viewport()->geometry();
+    m_curvePane->setGeometry(viewport.left(), viewport.bottom() + 1, viewport.width(),
+                             m_curvePane->height());
+    m_curvePane->raise();
+}
+
+void CalibrationColumn::refreshCurve(const QVector<int> &curveRows)
+{
+    // Shown rows in table order are the curve's rows 0, 1, 2 ...
+    int shownIndex = 0;
+    for (RowCells &row : m_rows) {
+        if (!m_table.isShown(row.index))
+            continue;
+        const int curveRow = shownIndex++;
+        if (!curveRows.isEmpty() && !curveRows.contains(curveRow))
+            continue;
+        showRowWarning(row, curveRow);
+    }
+    m_exportXy->setEnabled(m_curve.rowCount() > 0);
+    m_curveView->update();
+}
+
+void CalibrationColumn::showRowWarning(RowCells &row, int curveRow)
+{
+    if (!m_curve.hasWarnings(curveRow)) {
+        // Most rows: nothing to say, nothing to build.
+        if (row.warning && !row.warning->isHidden()) {
+            row.warning->hide();
+            row.container->setToolTip(QString());
+        }
+        return;
+    }
+    const QString text = m_curve.warningText(curveRow);
+    if (row.container->toolTip() != text)
+        row.container->setToolTip(text);
+    if (!row.warning) {
+        row.warning = new QLabel(row.level);
+        row.warning->setPixmap(style()->standardIcon(QStyle::SP_MessageBoxWarning)
+                                   .pixmap(kWarningIconSize, kWarningIconSize));
+        row.warning->setFixedSize(kWarningIconSize, kWarningIconSize);
+        placeWarningIcon(row);
+    }
+    row.warning->show();
+}
+
+void CalibrationColumn::placeWarningIcon(const RowCells &row)
+{
+    // At the right end of the level cell, clear of its centred text.
+    if (row.warning)
+        row.warning->move(row.level->width() - kWarningIconSize - 3,
+                          (row.level->height() - kWarningIconSize) / 2);
+}
+
+QString CalibrationColumn::rowWarning(int shownRow) const
+{
+    return m_curve.warningText(shownRow);
+}
+
+void CalibrationColumn::noteSourceReading(const QString &value, const QDateTime &at)
+{
+    m_settle.reading(value, at);
+}
+
+void CalibrationColumn::noteEntryTaken(const QDateTime &at)
+{
+    m_settle.entryTaken(at);
+}
+
+void CalibrationColumn::restartSettleWatch(const QString &value)
+{
+    m_settle.restart(value);
 }
 
 QString CalibrationColumn::entryTime() const
@@ -294,23 +448,26 @@ void CalibrationColumn::saveClicked()
     const QString time = m_entryTime->text();
     const QString value = m_entryValue->text();
     const QString level = m_level->text();
-    addRow(time, value, level);
+    addRow(time, value, level, m_settle.unsettled());
     m_export->show();
     m_entryTime->clear();
     m_entryValue->clear();
+    m_settle.entryTaken(QDateTime());
     // Emptying the level hides Save, so the next reading shows again.
     m_level->clear();
 }
 
-void CalibrationColumn::addRow(const QString &time, const QString &value, const QString &level)
+void CalibrationColumn::addRow(const QString &time, const QString &value, const QString &level,
+                               bool unsettled)
 {
     const int number = m_table.shownCount() + 1;
-    const int index = m_table.add(time, value, level);
+    const int index = m_table.add(time, value, level, unsettled);
 
     RowCells row;
     row.container = new QWidget(m_rowHost);
     row.container->setObjectName(QStringLiteral("row%1_%2").arg(m_sensor).arg(index));
     row.container->setProperty(kTagProperty, index);
+    row.index = index;
     row.container->setFixedHeight(kLineHeight);
 
     row.action = cell(row.container);
@@ -331,6 +488,18 @@ void CalibrationColumn::addRow(const QString &time, const QString &value, const 
     m_rowLayout->insertWidget(m_rowLayout->count() - 1, row.container);
     row.container->show();
     resizeRow(row.container);
+
+    // The new row and the earlier rows it repeats are all that change.
+    const int curveRow = m_curve.rowCount();
+    QVector<int> changed = m_curve.append(CalibrationCurve::Row{value, level, unsettled});
+    if (changed.isEmpty()) {
+        showRowWarning(m_rows.last(), curveRow);
+        m_exportXy->setEnabled(true);
+        m_curveView->update();
+        return;
+    }
+    changed.append(curveRow);
+    refreshCurve(changed);
 }
 
 void CalibrationColumn::deleteRow(QObject *deleteButton)
@@ -338,12 +507,16 @@ void CalibrationColumn::deleteRow(QObject *deleteButton)
     for (int i = 0; i < m_rows.size(); ++i) {
         if (m_rows.at(i).remove != deleteButton)
             continue;
-        const int index = m_rows.at(i).container->property(kTagProperty).toInt();
+        const int index = m_rows.at(i).index;
+        const int curveRow = m_table.numberOf(index) - 1;
         if (!m_table.hide(index))
             return;
         m_rows.at(i).container->hide();
         renumber();
         m_export->setVisible(m_table.shownCount() > 0);
+        // Every row may now name other row numbers.
+        m_curve.remove(curveRow);
+        refreshCurve();
         return;
     }
 }
@@ -353,7 +526,7 @@ void CalibrationColumn::renumber()
     // m_rows runs in table order, so one pass numbers the shown rows.
     int number = 0;
     for (const RowCells &row : std::as_const(m_rows)) {
-        if (!m_table.isShown(row.container->property(kTagProperty).toInt()))
+        if (!m_table.isShown(row.index))
             continue;
         // Only the rows below the deleted one change their number.
         const QString text = QString::number(++number);
@@ -368,6 +541,10 @@ void CalibrationColumn::clear()
         delete row.container;
     m_rows.clear();
     m_table.clear();
+    m_curve.clear();
+    m_curveView->update();
+    m_exportXy->setEnabled(false);
+    m_settle.entryTaken(QDateTime());
     m_entryNumber->clear();
     m_entryTime->clear();
     m_entryValue->clear();
@@ -400,6 +577,7 @@ void CalibrationColumn::resizeRow(QWidget *container)
     it->value->setGeometry(kNumberWidth + c, 0, c, h);
     it->level->setGeometry(levelLeft, 0, qMax(0, w - kActionWidth - levelLeft), h);
     it->action->setGeometry(w - kActionWidth, 0, kActionWidth, h);
+    placeWarningIcon(*it);
     updateTitle(kNumberWidth, kActionWidth, w);
 }
 
@@ -456,7 +634,9 @@ void CalibrationColumn::commentBarResized()
 bool CalibrationColumn::eventFilter(QObject *watched, QEvent *event)
 {
     if (event->type() == QEvent::Resize) {
-        if (watched == m_entryLine)
+        if (watched == m_rowArea || watched == m_rowArea->viewport())
+            placeCurvePane();
+        else if (watched == m_entryLine)
             entryLineResized();
         else if (watched == m_commentBar)
             commentBarResized();

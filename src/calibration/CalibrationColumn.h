@@ -1,5 +1,6 @@
 #pragma once
 
+#include "calibration/CalibrationCurve.h"
 #include "calibration/CalibrationModel.h"
 
 #include <QComboBox>
@@ -7,6 +8,7 @@
 #include <QLineEdit>
 #include <QVector>
 
+class CalibrationCurveView;
 class QLabel;
 class QPushButton;
 class QScrollArea;
@@ -50,6 +52,8 @@ public:
     static constexpr int kLineHeight = 25;
     static constexpr int kHeadingHeight = 100;
     static constexpr int kCommentHeight = 41;
+    static constexpr int kCurveBarHeight = 24;
+    static constexpr int kCurveHeight = 150;
 
     CalibrationColumn(int sensor, QWidget *parent);
 
@@ -61,6 +65,14 @@ public:
     QToolButton *exportButton() const { return m_export; }
     QPushButton *saveButton() const { return m_save; }
     const CalibrationModel::RowTable &table() const { return m_table; }
+    // The curve of the shown rows and what is wrong with them.
+    const CalibrationCurve::Model &curve() const { return m_curve; }
+    CalibrationCurveView *curveView() const { return m_curveView; }
+    QToolButton *curveButton() const { return m_curveToggle; }
+    QToolButton *xyExportButton() const { return m_exportXy; }
+    // The tooltip of a shown row (its index among the shown rows): what is
+    // wrong with it, empty when nothing is.
+    QString rowWarning(int shownRow) const;
 
     // The live reading of the column is held by its entry cells.
     QString entryTime() const;
@@ -72,8 +84,15 @@ public:
     // Holding: the level edit has text, so the live reading stands still.
     bool isHolding() const;
 
+    // Whether the source has settled: every reading of the column's source,
+    // the time the entry line took one, a new source's first text.
+    void noteSourceReading(const QString &value, const QDateTime &at);
+    void noteEntryTaken(const QDateTime &at);
+    void restartSettleWatch(const QString &value);
+
     // AddTarPanel: appends a shown row numbered after the shown ones.
-    void addRow(const QString &time, const QString &value, const QString &level);
+    void addRow(const QString &time, const QString &value, const QString &level,
+                bool unsettled = false);
     // ClickDel: hides the row holding this delete button and renumbers.
     void deleteRow(QObject *deleteButton);
     // The emptying part of ClearTarDat: rows, entry line, comment, export
@@ -92,6 +111,7 @@ signals:
     void selectorOpening(int sensor);
     void selectorChosen(int sensor);
     void exportClicked(int sensor);
+    void xyExportClicked(int sensor);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -106,6 +126,8 @@ private:
         TMyPanel *level = nullptr;
         TMyPanel *action = nullptr;
         QPushButton *remove = nullptr;
+        QLabel *warning = nullptr; // made when the row first needs it
+        int index = 0;             // in the table, as the container's tag
     };
 
     QString name(const char *role, int cell = 0) const;
@@ -113,6 +135,13 @@ private:
     QWidget *buildTitleLine();
     QWidget *buildEntryLine();
     QWidget *buildComment();
+    void buildCurvePane();
+    void placeCurvePane();
+    void showCurve(bool shown);
+    // Tooltips and icons of these curve rows, of every row when empty.
+    void refreshCurve(const QVector<int> &curveRows = {});
+    void showRowWarning(RowCells &row, int curveRow);
+    void placeWarningIcon(const RowCells &row);
     void renumber();
     void entryLineResized();
     void commentBarResized();
@@ -141,4 +170,11 @@ private:
     QWidget *m_commentBar = nullptr;
     QLabel *m_commentLabel = nullptr;
     QLineEdit *m_comment = nullptr;
+
+    CalibrationCurve::Model m_curve;
+    CalibrationCurve::SettleWatch m_settle;
+    QWidget *m_curvePane = nullptr;
+    CalibrationCurveView *m_curveView = nullptr;
+    QToolButton *m_curveToggle = nullptr;
+    QToolButton *m_exportXy = nullptr;
 };

@@ -1,8 +1,12 @@
 #include "calibration/CalibrationExport.h"
 
+#include "calibration/CalibrationCurve.h"
+
 #include "dashboard/LogText.h"
 #include "telemetry/Cp1251.h"
 #include "telemetry/LocaleFormat.h"
+
+#include <QXmlStreamWriter>
 
 namespace CalibrationExport {
 
@@ -71,6 +75,67 @@ QString proposedFileName(const QString &unitId, const QString &source, const QDa
         + QLatin1Char('_') + date.toString(QStringLiteral("dd-MM-yy")) + QLatin1String(".txt");
     name.remove(QLatin1Char(' '));
     return name;
+}
+
+namespace {
+
+bool isPair(const CalibrationModel::TableRow &row)
+{
+    return CalibrationCurve::parseNumber(row.value, nullptr)
+        && CalibrationCurve::parseNumber(row.level, nullptr);
+}
+
+} // namespace
+
+QByteArray xyCsvBytes(const QVector<CalibrationModel::TableRow> &rows, const QLocale &locale)
+{
+    const QChar decimal = locale.decimalPoint().at(0);
+    const QChar separator = decimal == QLatin1Char(',') ? QLatin1Char(';') : QLatin1Char(',');
+    QString text = QStringLiteral("Показание") + separator + QStringLiteral("Уровень") + QLatin1String("\r\n");
+    for (const CalibrationModel::TableRow &row : rows) {
+        if (!isPair(row))
+            continue;
+        text += CalibrationCurve::numberText(row.value, decimal) + separator
+            + CalibrationCurve::numberText(row.level, decimal) + QLatin1String("\r\n");
+    }
+    return text.toUtf8();
+}
+
+QByteArray xyXmlBytes(const QString &unitId, const QString &source,
+                      const QVector<CalibrationModel::TableRow> &rows, const QString &comment)
+{
+    QByteArray bytes;
+    QXmlStreamWriter xml(&bytes);
+    xml.setAutoFormatting(true);
+    xml.setAutoFormattingIndent(2);
+    xml.writeStartDocument();
+    xml.writeStartElement(QStringLiteral("calibration"));
+    xml.writeAttribute(QStringLiteral("unitId"), unitId);
+    xml.writeAttribute(QStringLiteral("sensor"), source);
+    xml.writeAttribute(QStringLiteral("comment"), comment);
+    for (const CalibrationModel::TableRow &row : rows) {
+        if (!isPair(row))
+            continue;
+        xml.writeEmptyElement(QStringLiteral("point"));
+        xml.writeAttribute(QStringLiteral("x"), CalibrationCurve::numberText(row.value, QLatin1Char('.')));
+        xml.writeAttribute(QStringLiteral("y"), CalibrationCurve::numberText(row.level, QLatin1Char('.')));
+    }
+    xml.writeEndElement();
+    xml.writeEndDocument();
+    return bytes;
+}
+
+QString xyExtension(XyFormat format)
+{
+    return format == XyFormat::Xml ? QStringLiteral("xml") : QStringLiteral("csv");
+}
+
+QString xyProposedFileName(const QString &unitId, const QString &source, const QDate &date,
+                           XyFormat format)
+{
+    QString name = proposedFileName(unitId, source, date);
+    name.chop(3);
+    return name + xyExtension(format);
 }
 
 } // namespace CalibrationExport

@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QDate>
 #include <QDateTime>
+#include <QLocale>
 #include <QString>
 #include <QStringList>
 #include <QVector>
@@ -39,5 +40,26 @@ QByteArray fileBytes(const QStringList &lines);
 // made safe first (path separators and characters the file system refuses
 // become "_").
 QString proposedFileName(const QString &unitId, const QString &source, const QDate &date);
+
+// The X/Y pairs (reading; level) that tracking platforms import. Rows whose
+// reading or level is not a number are left out: they are no pair.
+enum class XyFormat { Csv, Xml };
+
+// CSV for a spreadsheet of `locale`: a header line, then one pair a line;
+// the decimal separator is the locale's, the field separator ";" where that
+// is a comma and "," otherwise; UTF-8 without a byte-order mark, CR LF
+// after every line.
+QByteArray xyCsvBytes(const QVector<CalibrationModel::TableRow> &rows, const QLocale &locale);
+
+// XML, UTF-8: a root element carrying the unit ID, the source and the
+// comment, and one element per pair with the reading and the level as
+// attributes written with a decimal point.
+QByteArray xyXmlBytes(const QString &unitId, const QString &source,
+                      const QVector<CalibrationModel::TableRow> &rows, const QString &comment);
+
+// The fixed-width file's proposed name with the format's extension.
+QString xyProposedFileName(const QString &unitId, const QString &source, const QDate &date,
+                           XyFormat format);
+QString xyExtension(XyFormat format);
 
 } // namespace CalibrationExport

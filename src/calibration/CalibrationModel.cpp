@@ -128,9 +128,9 @@ QStringList offeredSources(const QStringList &sources, const QStringList &otherS
     return offered;
 }
 
-int RowTable::add(const QString &time, const QString &value, const QString &level)
+int RowTable::add(const QString &time, const QString &value, const QString &level, bool unsettled)
 {
-    m_rows.append(Row{time, value, level, true});
+    m_rows.append(Row{time, value, level, true, unsettled});
     return int(m_rows.size()) - 1;
 }
 
@@ -171,7 +171,7 @@ QVector<TableRow> RowTable::shownRows() const
     for (const Row &r : m_rows) {
         if (!r.shown)
             continue;
-        rows.append(TableRow{QString::number(++number), r.time, r.value, r.level});
+        rows.append(TableRow{QString::number(++number), r.time, r.value, r.level, r.unsettled});
     }
     return rows;
 }

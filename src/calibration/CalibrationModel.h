@@ -52,6 +52,8 @@ struct TableRow
     QString time;
     QString value;
     QString level;
+    // The source had not settled when the row was saved (never written).
+    bool unsettled = false;
 };
 
 // One column's rows in saving order. A deleted row stays, hidden, until
@@ -61,7 +63,7 @@ class RowTable
 {
 public:
     // Appends a shown row and returns its index.
-    int add(const QString &time, const QString &value, const QString &level);
+    int add(const QString &time, const QString &value, const QString &level, bool unsettled = false);
     // Hides a row; false for an unknown index or one already hidden.
     bool hide(int index);
     void clear() { m_rows.clear(); }
@@ -81,6 +83,7 @@ private:
         QString value;
         QString level;
         bool shown = true;
+        bool unsettled = false;
     };
     QVector<Row> m_rows;
 };

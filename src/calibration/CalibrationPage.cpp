@@ -6,6 +6,9 @@
 
 #include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QStandardPaths>
 #include <QHBoxLayout>
 #include <QMessageBox>
 #include <QPushButton>
@@ -18,6 +21,32 @@ constexpr int kColumnWidth = 336;
 
 const char kUnitIdControl[] = "LL_DN";
 
+struct XyFilter
+{
+    CalibrationExport::XyFormat format;
+    const char *filter;
+};
+
+const XyFilter kXyFilters[] = {
+    {CalibrationExport::XyFormat::Csv, "CSV (*.csv)"},
+    {CalibrationExport::XyFormat::Xml, "XML (*.xml)"},
+};
+
+// The format a chosen path asks for: its extension first, else the filter.
+CalibrationExport::XyFormat xyFormatFor(const QString &path, const QString &nameFilter)
+{
+    const QString suffix = QFileInfo(path).suffix().toLower();
+    for (const XyFilter &f : kXyFilters) {
+        if (suffix == CalibrationExport::xyExtension(f.format))
+            return f.format;
+    }
+    for (const XyFilter &f : kXyFilters) {
+        if (nameFilter == QLatin1String(f.filter))
+            return f.format;
+    }
+    return CalibrationExport::XyFormat::Csv;
+}
+
 } // namespace
 
 CalibrationPage::CalibrationPage(QScrollArea *scb2, QFileDialog *sd, QWidget *window)
@@ -26,6 +55,28 @@ CalibrationPage::CalibrationPage(QScrollArea *scb2, QFileDialog *sd, QWidget *wi
 {
     for (QString &selection : m_selected)
         selection = CalibrationModel::noSource();
+
+    // A dialog of its own for the X/Y pairs: SD offers the fixed-width
+    // table only.
+    m_xyDialog = new QFileDialog(window);
+    m_xyDialog->setObjectName(QStringLiteral("SDXY"));
+    m_xyDialog->setOption(QFileDialog::DontUseNativeDialog);
+    m_xyDialog->setAcceptMode(QFileDialog::AcceptSave);
+    m_xyDialog->setFileMode(QFileDialog::AnyFile);
+    QStringList filters;
+    for (const XyFilter &f : kXyFilters)
+        filters << QLatin1String(f.filter);
+    m_xyDialog->setNameFilters(filters);
+    // Picking the other format renames the proposal to match.
+    connect(m_xyDialog, &QFileDialog::filterSelected, this, [this](const QString &filter) {
+        const QString extension = CalibrationExport::xyExtension(xyFormatFor(QString(), filter));
+        m_xyDialog->setDefaultSuffix(extension);
+        auto *nameEdit = m_xyDialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+        if (!nameEdit || nameEdit->text().isEmpty())
+            return;
+        const QFileInfo name(nameEdit->text());
+        nameEdit->setText(name.completeBaseName() + QLatin1Char('.') + extension);
+    });
     if (!scb2)
         return;
 
@@ -44,6 +95,7 @@ CalibrationPage::CalibrationPage(QScrollArea *scb2, QFileDialog *sd, QWidget *wi
         connect(column, &CalibrationColumn::selectorOpening, this, &CalibrationPage::cmbDatDropDown);
         connect(column, &CalibrationColumn::selectorChosen, this, &CalibrationPage::cmbDatChange);
         connect(column, &CalibrationColumn::exportClicked, this, &CalibrationPage::SaveTarFile);
+        connect(column, &CalibrationColumn::xyExportClicked, this, &CalibrationPage::SaveXyFile);
     }
     row->addStretch(1);
     scb2->setWidgetResizable(true);
@@ -55,6 +107,22 @@ CalibrationPage::~CalibrationPage() = default;
 void CalibrationPage::setAppFolder(const QString &folder)
 {
     m_appFolder = folder;
+}
+
+QFileDialog *CalibrationPage::xyDialog() const
+{
+    return m_xyDialog;
+}
+
+QString CalibrationPage::exportFolder() const
+{
+    const QFileInfo app(m_appFolder);
+    if (!m_appFolder.isEmpty() && app.isDir() && app.isWritable())
+        return m_appFolder;
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (!documents.isEmpty() && QFileInfo(documents).isDir())
+        return documents;
+    return QDir::homePath();
 }
 
 void CalibrationPage::setDashboardText(std::function<QString(const QString &)> textOf)
@@ -101,10 +169,13 @@ void CalibrationPage::UpdateTarDat(const QString &name, const QString &value)
     for (CalibrationColumn *column : m_columns) {
         if (!column || column->selector()->currentText() != name)
             continue;
+        const QDateTime at = m_clock();
+        column->noteSourceReading(value, at);
         // A typed level freezes the reading it belongs to.
         if (column->isHolding())
             return;
-        column->setEntry(now(), value);
+        column->setEntry(CalibrationModel::timeText(at.time()), value);
+        column->noteEntryTaken(at);
     }
 }
 
@@ -173,8 +244,12 @@ void CalibrationPage::cmbDatChange(int sensor)
         return;
     ClearTarDat(sensor);
     m_selected[sensor - 1] = text;
-    col->setEntryValue(LoadTarDatValue(text));
+    const QString value = LoadTarDatValue(text);
+    col->setEntryValue(value);
     col->setEntryTime(chosen ? now() : QString());
+    col->restartSettleWatch(value);
+    if (chosen)
+        col->noteEntryTaken(m_clock());
 
     // A closed selector can still be stepped with the keys or the wheel:
     // its list must not keep offering the source just taken here.
@@ -263,20 +338,53 @@ bool CalibrationPage::SaveTXT(const QString &source, const QVector<CalibrationMo
     m_sd->setAcceptMode(QFileDialog::AcceptSave);
     m_sd->setFileMode(QFileDialog::AnyFile);
     m_sd->setDefaultSuffix(QString());
-    if (!m_appFolder.isEmpty())
-        m_sd->setDirectory(m_appFolder);
+    m_sd->setDirectory(exportFolder());
     m_sd->selectFile(proposed);
     if (m_sd->exec() != QDialog::Accepted)
         return false;
     const QString path = m_sd->selectedFiles().value(0);
     if (path.isEmpty())
         return false;
+    return writeFile(path, bytes, QStringLiteral("Тарировочная таблица записана в файл %1"));
+}
 
+bool CalibrationPage::SaveXyFile(int sensor)
+{
+    CalibrationColumn *col = column(sensor);
+    if (!col || !m_xyDialog)
+        return false;
+    const QString unitId = m_textOf ? m_textOf(QLatin1String(kUnitIdControl)) : QString();
+    const QString source = col->selector()->currentText();
+    const QString comment = col->commentEdit()->text();
+    const QVector<CalibrationModel::TableRow> rows = col->table().shownRows();
+
+    const QString filter = m_xyDialog->selectedNameFilter();
+    const CalibrationExport::XyFormat proposedFormat = xyFormatFor(QString(), filter);
+    m_xyDialog->setDirectory(exportFolder());
+    m_xyDialog->setDefaultSuffix(CalibrationExport::xyExtension(proposedFormat));
+    m_xyDialog->selectFile(
+        CalibrationExport::xyProposedFileName(unitId, source, m_clock().date(), proposedFormat));
+    if (m_xyDialog->exec() != QDialog::Accepted)
+        return false;
+    const QString path = m_xyDialog->selectedFiles().value(0);
+    if (path.isEmpty())
+        return false;
+    const CalibrationExport::XyFormat format = xyFormatFor(path, m_xyDialog->selectedNameFilter());
+    const QByteArray bytes = format == CalibrationExport::XyFormat::Xml
+        ? CalibrationExport::xyXmlBytes(unitId, source, rows, comment)
+        : CalibrationExport::xyCsvBytes(rows, QLocale());
+    return writeFile(path, bytes, QStringLiteral("Пары X/Y записаны в файл %1"));
+}
+
+bool CalibrationPage::writeFile(const QString &path, const QByteArray &bytes, const QString &writtenTo)
+{
     QSaveFile file(path);
     const bool written = file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size()
         && file.commit();
-    if (written)
+    if (written) {
+        emit fileWritten(writtenTo.arg(QDir::toNativeSeparators(path)));
         return true;
+    }
 
     // The column keeps its rows so the export can be repeated.
     QMessageBox box(QMessageBox::Critical, QStringLiteral("Записать тарировочную таблицу в файл"),

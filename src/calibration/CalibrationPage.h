@@ -29,8 +29,10 @@ public:
     CalibrationPage(QScrollArea *scb2, QFileDialog *sd, QWidget *window);
     ~CalibrationPage() override;
 
-    // AppFolder: where SD opens.
+    // AppFolder: where SD opens, unless it cannot be written (an installed
+    // program): then the user's documents folder.
     void setAppFolder(const QString &folder);
+    QString exportFolder() const;
     // Reads the dashboard's value controls by name (LL_I0, LL_LS0Y, LL_DN ...).
     void setDashboardText(std::function<QString(const QString &controlName)> textOf);
     // The local clock for reading times, line 2 of a file and its proposed
@@ -69,15 +71,29 @@ public:
     bool SaveTXT(const QString &source, const QVector<CalibrationModel::TableRow> &rows,
                  const QString &comment);
 
+    // The shown rows as X/Y pairs, CSV or XML as the technician picks in the
+    // dialog. The column keeps its rows, so the fixed-width table can still
+    // be written after it. True when a file was written.
+    bool SaveXyFile(int sensor);
+    QFileDialog *xyDialog() const;
+
     const QStringList &sourceList() const { return m_sources.names(); }
     QString selected(int sensor) const;
     CalibrationColumn *column(int sensor) const;
 
+signals:
+    // A table went into a file: a sentence for the window's footer.
+    void fileWritten(const QString &message);
+
 private:
     QString now() const;
+    // Writes the file or says why it could not; `writtenTo` is the footer's
+    // sentence with %1 for the path.
+    bool writeFile(const QString &path, const QByteArray &bytes, const QString &writtenTo);
 
     QPointer<QScrollArea> m_scb2;
     QPointer<QFileDialog> m_sd;
+    QPointer<QFileDialog> m_xyDialog;
     QPointer<QWidget> m_window;
     QString m_appFolder;
     std::function<QString(const QString &)> m_textOf;

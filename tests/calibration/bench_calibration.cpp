@@ -82,6 +82,58 @@ private slots:
         QCOMPARE(column->table().size(), 0);
     }
 
+    // A full calibration in every column: 500 rows each, saved through the
+    // Save button as the technician does, then 50 deletions per column.
+    void fourColumnsOf500()
+    {
+        constexpr int kRows = 500;
+        const QStringList kinds{"A", "F", "Y", "Z"};
+        QElapsedTimer timer;
+        QElapsedTimer lastRound;
+        timer.start();
+        for (int i = 0; i < kRows; ++i) {
+            if (i == kRows - 1)
+                lastRound.start();
+            for (int k = 1; k <= 4; ++k) {
+                CalibrationColumn *column = m_page->column(k);
+                column->setEntry("14:05:09", QString::number(1000 + 3 * i + (i % 7 == 0 ? -5 : 0)));
+                column->levelEdit()->setText(QString::number(i));
+                column->saveButton()->click();
+            }
+        }
+        const qint64 lastNs = lastRound.nsecsElapsed();
+        QApplication::processEvents();
+        const qint64 saveNs = timer.nsecsElapsed();
+
+        timer.restart();
+        for (int k = 1; k <= 4; ++k) {
+            CalibrationColumn *column = m_page->column(k);
+            for (int i = 0; i < 50; ++i)
+                column->deleteRow(column->rowContainers().at(2 * i)->findChild<QPushButton *>());
+        }
+        QApplication::processEvents();
+        const qint64 deleteNs = timer.nsecsElapsed();
+
+        timer.restart();
+        constexpr int kReadings = 20000;
+        for (int i = 0; i < kReadings; ++i)
+            m_page->SendTarDat("0", kinds.at(i % 4), QString::number(i));
+        QApplication::processEvents();
+        const qint64 feedNs = timer.nsecsElapsed();
+
+        timer.restart();
+        m_window.repaint();
+        const qint64 paintNs = timer.nsecsElapsed();
+        qInfo("4 x %d rows: saved in %.1f ms (%.2f ms a save on average, %.2f ms for the 500th before layout), "
+              "4 x 50 deleted in %.1f ms, %d readings fed in %.1f ms, page repainted in %.1f ms",
+              kRows, saveNs / 1e6, saveNs / 1e6 / (4 * kRows), lastNs / 1e6 / 4, deleteNs / 1e6,
+              kReadings, feedNs / 1e6, paintNs / 1e6);
+        for (int k = 1; k <= 4; ++k) {
+            QCOMPARE(m_page->column(k)->table().shownCount(), kRows - 50);
+            m_page->ClearTarDat(k);
+        }
+    }
+
 private:
     QWidget m_window;
     CalibrationPage *m_page = nullptr;

@@ -4,6 +4,7 @@
 // line, the full reset, and the export through the dialog SD into real files.
 
 #include "calibration/CalibrationColumn.h"
+#include "calibration/CalibrationCurveView.h"
 #include "calibration/CalibrationPage.h"
 #include "dashboard/TMyPanel.h"
 #include "../support/DialogSupport.h"
@@ -20,6 +21,8 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSignalSpy>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -93,6 +96,17 @@ private slots:
     void export_cancelKeepsTheColumn();
     void export_replacesAnExistingFileOnlyAfterAsking();
     void export_writeFailure_showsReasonAndKeepsRows();
+    void export_saysWhereTheFileWent();
+    void export_startsInDocumentsWhenTheProgramFolderCannotBeWritten_data();
+    void export_startsInDocumentsWhenTheProgramFolderCannotBeWritten();
+    void levelEdit_enterSavesOnlyWhileSaveMayBeUsed();
+    void curve_pointsFollowSavesDeletionsAndClearing();
+    void warnings_markTheRowAndItsPointButNotItsText();
+    void warnings_unsettledSourceByThePagesClock();
+    void curvePane_showsAndHidesWithoutMovingAnyControl();
+    void xyExport_writesCsvOrXmlAndKeepsTheColumn_data();
+    void xyExport_writesCsvOrXmlAndKeepsTheColumn();
+    void xyExport_writeFailure_showsReasonAndKeepsRows();
 
 private:
     template <typename T> T *control(const QString &name) const;
@@ -483,9 +497,12 @@ void TestCalibrationPage::levelEdit_takesDigitsOnly()
     typeLevel(1, typed);
     if (!pasted.isEmpty())
         edit->insert(pasted); // what a paste does
-    QTest::keyClick(edit, Qt::Key_Return);
     QCOMPARE(edit->text(), level);
     QCOMPARE(control<QPushButton>("cmdS1")->isVisible(), !level.isEmpty());
+    // Enter adds no character: it saves the level, when there is one.
+    QTest::keyClick(edit, Qt::Key_Return);
+    QVERIFY(edit->text().isEmpty());
+    QCOMPARE(rowTexts(1), level.isEmpty() ? QStringList() : QStringList{"1|14:05:09|512|" + level});
 }
 
 void TestCalibrationPage::save_numbersRowsAndDeleteRenumbers()
@@ -792,6 +809,407 @@ void TestCalibrationPage::export_writeFailure_showsReasonAndKeepsRows()
     QCOMPARE(column(3)->commentEdit()->text(), QStringLiteral("бак"));
     QVERIFY(column(3)->exportButton()->isVisible());
     QVERIFY(column(3)->entryLine()->isEnabled());
+}
+
+void TestCalibrationPage::export_saysWhereTheFileWent()
+{
+    m_page->SendTarDat("0", "Y", "1");
+    choose(1, kLls0Y);
+    saveRow(1, "14:00:00", "1", "10");
+    QSignalSpy written(m_page, &CalibrationPage::fileWritten);
+    const QString path = m_dir->filePath(QStringLiteral("table.txt"));
+    whenModal<QFileDialog>(m_answers, [&](QFileDialog *dialog) { answerWith(dialog, path); });
+    m_page->SaveTarFile(1);
+    QCOMPARE(written.size(), 1);
+    QCOMPARE(written.at(0).at(0).toString(),
+             QStringLiteral("Тарировочная таблица записана в файл ") + QDir::toNativeSeparators(path));
+
+    // Cancelled: nothing is said.
+    choose(1, kLls0Y);
+    saveRow(1, "14:00:00", "1", "10");
+    whenModal<QFileDialog>(m_answers, [](QFileDialog *dialog) { dialog->reject(); });
+    m_page->SaveTarFile(1);
+    QCOMPARE(written.size(), 1);
+}
+
+void TestCalibrationPage::export_startsInDocumentsWhenTheProgramFolderCannotBeWritten_data()
+{
+    QTest::addColumn<QString>("programFolder"); // under the test's folder
+    QTest::addColumn<bool>("inDocuments");
+    QTest::newRow("writable program folder") << "bin" << false;
+    QTest::newRow("missing program folder") << "missing" << true;
+    QTest::newRow("program folder is a file") << "a-file" << true;
+}
+
+void TestCalibrationPage::export_startsInDocumentsWhenTheProgramFolderCannotBeWritten()
+{
+    QFETCH(QString, programFolder);
+    QFETCH(bool, inDocuments);
+    // A home of the test's own, so the documents folder is known.
+    const QByteArray oldHome = qgetenv("HOME");
+    const QByteArray oldConfig = qgetenv("XDG_CONFIG_HOME");
+    const QString home = m_dir->filePath(QStringLiteral("home"));
+    QVERIFY(QDir().mkpath(home + QStringLiteral("/Documents")));
+    QVERIFY(QDir().mkpath(m_dir->filePath(QStringLiteral("bin"))));
+    {
+        QFile file(m_dir->filePath(QStringLiteral("a-file")));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+    }
+    qputenv("HOME", home.toLocal8Bit());
+    qputenv("XDG_CONFIG_HOME", (home + QStringLiteral("/.config")).toLocal8Bit());
+    const auto restore = qScopeGuard([&] {
+        qputenv("HOME", oldHome);
+        if (oldConfig.isNull())
+            qunsetenv("XDG_CONFIG_HOME");
+        else
+            qputenv("XDG_CONFIG_HOME", oldConfig);
+    });
+    const QString program = m_dir->filePath(programFolder) + QLatin1Char('/');
+    m_page->setAppFolder(program);
+    const QString expected = inDocuments ? home + QStringLiteral("/Documents") : m_dir->filePath(programFolder);
+
+    m_page->SendTarDat("0", "Y", "1");
+    choose(1, kLls0Y);
+    saveRow(1, "14:00:00", "1", "10");
+    QStringList folders;
+    const auto answerCancel = [&](QFileDialog *dialog) {
+        folders << dialog->directory().absolutePath();
+        dialog->reject();
+    };
+    whenModal<QFileDialog>(m_answers, answerCancel);
+    m_page->SaveTarFile(1);
+    whenModal<QFileDialog>(m_answers, answerCancel);
+    m_page->SaveXyFile(1);
+    QCOMPARE(folders, (QStringList{expected, expected}));
+}
+
+void TestCalibrationPage::levelEdit_enterSavesOnlyWhileSaveMayBeUsed()
+{
+    // No source chosen: the entry line and its edit take no keys.
+    QLineEdit *edit = column(1)->levelEdit();
+    QVERIFY(!edit->isEnabled());
+
+    m_page->SendTarDat("0", "Y", "100");
+    choose(1, kLls0Y);
+    m_page->SendTarDat("0", "Y", "120");
+    QTest::keyClick(edit, Qt::Key_Return); // nothing typed: Save is hidden
+    QVERIFY(rowTexts(1).isEmpty());
+
+    typeLevel(1, "15");
+    QTest::keyClick(edit, Qt::Key_Enter); // the keypad's Enter too
+    QCOMPARE(rowTexts(1), QStringList{"1|14:05:09|120|15"});
+    QVERIFY(edit->text().isEmpty());
+    QVERIFY(column(1)->exportButton()->isVisible());
+    QVERIFY(column(1)->entryValue().isEmpty());
+
+    typeLevel(1, "25");
+    QTest::keyClick(edit, Qt::Key_Return);
+    QCOMPARE(rowTexts(1), (QStringList{"1|14:05:09|120|15", "2|||25"}));
+}
+
+void TestCalibrationPage::curve_pointsFollowSavesDeletionsAndClearing()
+{
+    m_page->SendTarDat("0", "Y", "1");
+    m_page->SendTarDat("0", "A", "1");
+    choose(2, kLls0Y);
+    saveRow(2, "14:00:00", "100", "10");
+    saveRow(2, "14:00:10", "150", "20");
+    saveRow(2, "14:00:20", "3,5", "30");
+    saveRow(2, "", "", "40"); // no reading: no point
+    saveRow(2, "14:00:40", "250", "50");
+    const CalibrationCurve::Model &curve = column(2)->curve();
+    QCOMPARE(curve.points(), (QVector<QPointF>{{100, 10}, {150, 20}, {3.5, 30}, {250, 50}}));
+
+    QTest::mouseClick(shownRows(2).at(2)->findChild<QPushButton *>(), Qt::LeftButton);
+    QCOMPARE(curve.points(), (QVector<QPointF>{{100, 10}, {150, 20}, {250, 50}}));
+    QCOMPARE(curve.rowCount(), 4);
+    QCOMPARE(curve.pointRows(), (QVector<int>{0, 1, 3}));
+    saveRow(2, "14:00:50", "300", "60");
+    QCOMPARE(curve.points().constLast(), QPointF(300, 60));
+    // The curve is the shown rows, row for row.
+    QStringList fromRows;
+    for (const QString &row : rowTexts(2)) {
+        const QStringList cells = row.split(QLatin1Char('|'));
+        if (!cells.at(2).isEmpty())
+            fromRows << cells.at(2) + QLatin1Char('/') + cells.at(3);
+    }
+    QStringList fromCurve;
+    for (const QPointF &p : curve.points())
+        fromCurve << QString::number(p.x()) + QLatin1Char('/') + QString::number(p.y());
+    QCOMPARE(fromCurve, fromRows);
+
+    // Another column's rows stay out of it.
+    choose(1, kIn0A);
+    saveRow(1, "14:00:00", "7", "70");
+    QCOMPARE(curve.points().size(), 4);
+    QCOMPARE(column(1)->curve().points(), QVector<QPointF>{QPointF(7, 70)});
+
+    // Emptied with the column, by a change of source and by an export.
+    choose(2, kChoose);
+    QCOMPARE(curve.rowCount(), 0);
+    QVERIFY(curve.points().isEmpty());
+    QVERIFY(!column(2)->xyExportButton()->isEnabled());
+    whenModal<QFileDialog>(m_answers, [&](QFileDialog *dialog) {
+        answerWith(dialog, m_dir->filePath(QStringLiteral("t.txt")));
+    });
+    m_page->SaveTarFile(1);
+    QVERIFY(column(1)->curve().points().isEmpty());
+}
+
+void TestCalibrationPage::warnings_markTheRowAndItsPointButNotItsText()
+{
+    m_page->SendTarDat("0", "Y", "1");
+    choose(1, kLls0Y);
+    saveRow(1, "14:00:00", "100", "10");
+    saveRow(1, "14:00:10", "150", "20");
+    saveRow(1, "14:00:20", "140", "30"); // reading fell while the level grew
+    saveRow(1, "14:00:30", "200", "30"); // level typed twice
+    saveRow(1, "14:00:40", "250", "50");
+    const QVector<QWidget *> rows = shownRows(1);
+    QCOMPARE(rows.size(), 5);
+    const QStringList good{rows.at(0)->toolTip(), rows.at(1)->toolTip(), rows.at(4)->toolTip()};
+    QCOMPARE(good, (QStringList{QString(), QString(), QString()}));
+    QCOMPARE(rows.at(2)->toolTip(),
+             QStringLiteral("Уровень больше, чем в строке 2, а показание не больше (150 → 140): "
+                            "кривая должна расти.\nУровень 30 такой же, как в строке 4."));
+    QCOMPARE(rows.at(3)->toolTip(), QStringLiteral("Уровень 30 такой же, как в строке 3."));
+    QCOMPARE(column(1)->rowWarning(3), rows.at(3)->toolTip());
+
+    // A warning icon on the marked rows only; the cells keep their texts
+    // and colours.
+    const auto iconShown = [](QWidget *row) {
+        for (QLabel *label : row->findChildren<QLabel *>()) {
+            if (!qobject_cast<TMyPanel *>(label) && !label->pixmap().isNull() && label->isVisible())
+                return true;
+        }
+        return false;
+    };
+    QCOMPARE((QVector<bool>{iconShown(rows.at(0)), iconShown(rows.at(1)), iconShown(rows.at(2)),
+                            iconShown(rows.at(3)), iconShown(rows.at(4))}),
+             (QVector<bool>{false, false, true, true, false}));
+    const QList<TMyPanel *> goodCells = cellsOf(rows.at(0));
+    const QList<TMyPanel *> markedCells = cellsOf(rows.at(2));
+    for (int i = 0; i < 5; ++i)
+        QCOMPARE(markedCells.at(i)->palette().color(QPalette::WindowText),
+                 goodCells.at(i)->palette().color(QPalette::WindowText));
+    QCOMPARE(rowTexts(1).at(2), QStringLiteral("3|14:00:20|140|30"));
+
+    // The curve marks the same rows.
+    const CalibrationCurve::Model &curve = column(1)->curve();
+    QCOMPARE((QVector<bool>{curve.hasWarnings(0), curve.hasWarnings(1), curve.hasWarnings(2),
+                            curve.hasWarnings(3), curve.hasWarnings(4)}),
+             (QVector<bool>{false, false, true, true, false}));
+
+    // Deleting the repeated level clears both rows of that warning.
+    QTest::mouseClick(rows.at(3)->findChild<QPushButton *>(), Qt::LeftButton);
+    QCOMPARE(rows.at(2)->toolTip(),
+             QStringLiteral("Уровень больше, чем в строке 2, а показание не больше (150 → 140): "
+                            "кривая должна расти."));
+    QVERIFY(!iconShown(rows.at(3)) || rows.at(3)->isHidden());
+    // The export writes the rows, not the warnings.
+    const QString path = m_dir->filePath(QStringLiteral("marked.txt"));
+    whenModal<QFileDialog>(m_answers, [&](QFileDialog *dialog) { answerWith(dialog, path); });
+    m_page->SaveTarFile(1);
+    const QByteArray file = readFile(path);
+    QVERIFY(file.contains("140"));
+    QVERIFY(!file.contains(QStringLiteral("кривая").toUtf8()));
+    QVERIFY(!file.contains(QByteArray("\xEA\xF0\xE8\xE2\xE0\xFF"))); // "кривая" in Windows-1251
+}
+
+void TestCalibrationPage::warnings_unsettledSourceByThePagesClock()
+{
+    const QDateTime start = m_now;
+    m_page->SendTarDat("0", "Y", "500");
+    choose(1, kLls0Y); // the dashboard shows 512
+    // Moving: 540 arrives 1 s before the level is saved.
+    m_now = start.addSecs(1);
+    m_page->SendTarDat("0", "Y", "530");
+    m_now = start.addSecs(2);
+    m_page->SendTarDat("0", "Y", "540");
+    m_now = start.addSecs(3);
+    typeLevel(1, "10");
+    save(1);
+    // Settled: the same reading for 3 s, then a level typed and saved.
+    m_now = start.addSecs(4);
+    m_page->SendTarDat("0", "Y", "600");
+    for (int s = 5; s <= 7; ++s) {
+        m_now = start.addSecs(s);
+        m_page->SendTarDat("0", "Y", "600");
+    }
+    typeLevel(1, "20");
+    m_now = start.addSecs(9);
+    save(1);
+    // Held at a settled reading, but the source moved before the save.
+    for (int s = 10; s <= 13; ++s) {
+        m_now = start.addSecs(s);
+        m_page->SendTarDat("0", "Y", "700");
+    }
+    typeLevel(1, "30");
+    m_now = start.addSecs(15);
+    m_page->SendTarDat("0", "Y", "705");
+    m_now = start.addSecs(20);
+    save(1);
+
+    QCOMPARE(rowTexts(1), (QStringList{"1|14:05:11|540|10", "2|14:05:16|600|20", "3|14:05:22|700|30"}));
+    const QVector<QWidget *> rows = shownRows(1);
+    const QString unsettled = QStringLiteral("Показание датчика менялось менее чем за 2 с до сохранения: "
+                                             "датчик не успокоился.");
+    QCOMPARE(rows.at(0)->toolTip(), unsettled);
+    QCOMPARE(rows.at(1)->toolTip(), QString());
+    QCOMPARE(rows.at(2)->toolTip(), unsettled);
+    QVERIFY(column(1)->table().shownRows().at(0).unsettled);
+}
+
+void TestCalibrationPage::curvePane_showsAndHidesWithoutMovingAnyControl()
+{
+    m_page->SendTarDat("0", "Y", "1");
+    choose(1, kLls0Y);
+    for (int i = 0; i < 30; ++i)
+        column(1)->addRow("14:00:00", QString::number(100 + i), QString::number(i));
+    QApplication::processEvents();
+    const QStringList names{"panHead1", "panTitle1", "panStat1", "pd14", "cmdSE1", "cmbDat1",
+                            "scbDat1", "panCom1", "txtCom1"};
+    const auto geometries = [&] {
+        QVector<QRect> found;
+        for (const QString &name : names)
+            found << control<QWidget>(name)->geometry();
+        return found;
+    };
+    const QVector<QRect> before = geometries();
+    auto *area = control<QScrollArea>("scbDat1");
+    QWidget *firstRow = shownRows(1).at(0);
+    const QRect rowBefore = firstRow->geometry();
+    QWidget *pane = control<QWidget>("panCurve1");
+    QVERIFY(pane);
+    QCOMPARE(pane->parentWidget(), area);
+    // The bar with the two buttons stands just below the rows.
+    QCOMPARE(pane->y(), area->viewport()->geometry().bottom() + 1);
+    QCOMPARE(pane->geometry().bottom(), area->height() - 1);
+    QVERIFY(!column(1)->curveView()->isVisible());
+
+    QTest::mouseClick(column(1)->curveButton(), Qt::LeftButton);
+    QApplication::processEvents();
+    QTRY_VERIFY(column(1)->curveView()->isVisible());
+    QCOMPARE(geometries(), before);
+    QCOMPARE(firstRow->geometry(), rowBefore);
+    QCOMPARE(column(1)->curveView()->height(), CalibrationColumn::kCurveHeight);
+    // Below the rows, never over them.
+    QCOMPARE(pane->y(), area->viewport()->geometry().bottom() + 1);
+    QCOMPARE(pane->geometry().bottom(), area->height() - 1);
+    QVERIFY(area->viewport()->height() > 0);
+    // Every other column keeps its pane folded.
+    QVERIFY(!column(2)->curveView()->isVisible());
+
+    QTest::mouseClick(column(1)->curveButton(), Qt::LeftButton);
+    QTRY_VERIFY(!column(1)->curveView()->isVisible());
+    QCOMPARE(geometries(), before);
+    QCOMPARE(pane->geometry().bottom(), area->height() - 1);
+}
+
+void TestCalibrationPage::xyExport_writesCsvOrXmlAndKeepsTheColumn_data()
+{
+    QTest::addColumn<QString>("filter");
+    QTest::addColumn<QString>("fileName");
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::newRow("CSV") << "CSV (*.csv)" << "U1_LLS0(уровень)_14-12-26.csv"
+                         << QStringLiteral("Показание;Уровень\r\n100;10\r\n3,5;20\r\n").toUtf8();
+    QTest::newRow("XML") << "XML (*.xml)" << "U1_LLS0(уровень)_14-12-26.xml"
+                         << QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                                           "<calibration unitId=\"U1\" sensor=\"LLS0 (уровень)\" "
+                                           "comment=\"бак &lt;1&gt; &amp; &quot;2&quot;\">\n"
+                                           "  <point x=\"100\" y=\"10\"/>\n"
+                                           "  <point x=\"3.5\" y=\"20\"/>\n"
+                                           "</calibration>\n")
+                                .toUtf8();
+}
+
+void TestCalibrationPage::xyExport_writesCsvOrXmlAndKeepsTheColumn()
+{
+    QFETCH(QString, filter);
+    QFETCH(QString, fileName);
+    QFETCH(QByteArray, bytes);
+    m_page->SendTarDat("0", "Y", "1");
+    choose(1, kLls0Y);
+    saveRow(1, "14:00:00", "100", "10");
+    saveRow(1, "14:00:10", "3,5", "20");
+    saveRow(1, "", "", "30"); // no pair: left out
+    column(1)->commentEdit()->setText(QStringLiteral("бак <1> & \"2\""));
+    QSignalSpy written(m_page, &CalibrationPage::fileWritten);
+    QVERIFY(column(1)->xyExportButton()->isEnabled());
+
+    QStringList offeredFilters;
+    QString proposed;
+    QString path;
+    whenModal<QFileDialog>(m_answers, [&](QFileDialog *dialog) {
+        QVERIFY(dialog != m_sd);
+        QCOMPARE(dialog->parentWidget(), m_window);
+        offeredFilters = dialog->nameFilters();
+        proposed = QFileInfo(dialog->selectedFiles().value(0)).fileName();
+        // Picking a format renames the proposal to its extension.
+        dialog->selectNameFilter(filter);
+        emit dialog->filterSelected(filter);
+        auto *name = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+        QVERIFY(name);
+        path = m_dir->filePath(name->text());
+        answerWith(dialog, path);
+    });
+    QTest::mouseClick(column(1)->xyExportButton(), Qt::LeftButton);
+
+    QCOMPARE(offeredFilters, (QStringList{"CSV (*.csv)", "XML (*.xml)"}));
+    QCOMPARE(proposed, QStringLiteral("U1_LLS0(уровень)_14-12-26.csv"));
+    QCOMPARE(QFileInfo(path).fileName(), fileName);
+    QCOMPARE(readFile(path), bytes);
+    QCOMPARE(written.size(), 1);
+    QCOMPARE(written.at(0).at(0).toString(),
+             QStringLiteral("Пары X/Y записаны в файл ") + QDir::toNativeSeparators(path));
+    // The column stays for the fixed-width table.
+    QCOMPARE(rowTexts(1).size(), 3);
+    QCOMPARE(column(1)->selector()->currentText(), kLls0Y);
+    QVERIFY(column(1)->exportButton()->isVisible());
+    QCOMPARE(column(1)->commentEdit()->text(), QStringLiteral("бак <1> & \"2\""));
+
+    // A name typed without an extension takes the extension and the format
+    // of the filter picked in the dialog, not of the one it opened with.
+    const QString other = offeredFilters.at(offeredFilters.at(0) == filter ? 1 : 0);
+    const QString bare = m_dir->filePath(QStringLiteral("bare"));
+    whenModal<QFileDialog>(m_answers, [&](QFileDialog *dialog) {
+        QCOMPARE(dialog->selectedNameFilter(), filter);
+        dialog->selectNameFilter(other);
+        emit dialog->filterSelected(other);
+        answerWith(dialog, bare);
+    });
+    QVERIFY(m_page->SaveXyFile(1));
+    const bool otherIsXml = other.startsWith(QLatin1String("XML"));
+    const QByteArray otherFile = readFile(bare + (otherIsXml ? QStringLiteral(".xml") : QStringLiteral(".csv")));
+    QVERIFY2(otherFile.startsWith(otherIsXml ? QByteArray("<?xml") : QStringLiteral("Показание;").toUtf8()),
+             otherFile.constData());
+}
+
+void TestCalibrationPage::xyExport_writeFailure_showsReasonAndKeepsRows()
+{
+    const QString blocker = m_dir->filePath(QStringLiteral("not-a-folder"));
+    {
+        QFile f(blocker);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+    }
+    const QString path = blocker + QStringLiteral("/pairs.csv");
+    m_page->SendTarDat("0", "Y", "1");
+    choose(2, kLls0Y);
+    saveRow(2, "14:00:00", "1", "10");
+    QSignalSpy written(m_page, &CalibrationPage::fileWritten);
+    QString message;
+    whenModal<QFileDialog>(m_answers, [&](QFileDialog *dialog) {
+        whenModal<QMessageBox>(m_answers, [&](QMessageBox *box) {
+            message = box->text();
+            box->accept();
+        });
+        answerWith(dialog, path);
+    });
+    QVERIFY(!m_page->SaveXyFile(2));
+    QVERIFY2(message.contains(QDir::toNativeSeparators(path)), qPrintable(message));
+    QVERIFY(written.isEmpty());
+    QCOMPARE(rowTexts(2), QStringList{"1|14:00:00|1|10"});
+    QCOMPARE(column(2)->curve().points(), QVector<QPointF>{QPointF(1, 10)});
 }
 
 QTEST_MAIN(TestCalibrationPage)
