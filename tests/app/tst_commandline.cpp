@@ -273,8 +273,8 @@ private slots:
         QLabel *status = w<QLabel>("L_PSTAT");
         QCOMPARE(status->text(), QStringLiteral("Нет подключения"));
         QCOMPARE(status->toolTip(), problem);
-        QCOMPARE(entriesFor(missing).size(), 1);
-        QVERIFY(entriesFor(missing).constFirst()->isChecked());
+        // A path that leads nowhere is not listed until a device appears there.
+        QVERIFY(entriesFor(missing).isEmpty());
         QCOMPARE(checkedSpeed(), w<QAction>("br3"));
     }
 };

@@ -289,9 +289,10 @@ private slots:
         m_form->reconnect()->setLimitMs(300);
         connectToA();
         restartA();
-        QTRY_COMPARE(status(), QStringLiteral("Нет подключения"));
+        QTRY_VERIFY(!m_form->reconnect()->isWaiting());
+        QCOMPARE(status(), QStringLiteral("Нет подключения"));
         QCOMPARE(label("L_PSTAT")->palette().color(QPalette::WindowText).rgb(), kRed);
-        QVERIFY(!m_form->reconnect()->isWaiting());
+        QVERIFY(!label("L_PSTAT")->toolTip().contains(QStringLiteral("Ожидание устройства")));
         QVERIFY2(footer().contains(QStringLiteral("ожидание прекращено")), qPrintable(footer()));
         QVERIFY(memo().contains(QStringLiteral(" # Устройство probex-a не вернулось")));
 
