@@ -1,5 +1,7 @@
 #include "dashboard/SessionLog.h"
 
+#include "telemetry/SessionLogLine.h"
+
 #include "dashboard/LogText.h"
 #include "telemetry/Cp1251.h"
 
@@ -252,7 +254,13 @@ void SessionLog::WriteLog(const QString &received)
 
 void SessionLog::appendAt(const QTime &time, const QString &received)
 {
-    const QString line = LogText::logLine(time, received);
+    appendLine(LogText::logLine(time, received));
+}
+
+// A finished line, received or a note of the tool's own, goes to the spool
+// and the memo.
+void SessionLog::appendLine(const QString &line)
+{
     ++m_lineCount;
 
     m_spoolPending += Cp1251::fromUnicode(line);
@@ -451,25 +459,6 @@ void SessionLog::WriteNote(const QString &note)
 
 void SessionLog::noteAt(const QTime &time, const QString &note)
 {
-    // One line, whatever the note's text holds.
-    appendLine(LogText::stamp(time) + QStringLiteral(" # ") + note.simplified());
-}
-
-// A finished line goes the way of a received one: to the spool and the memo.
-void SessionLog::appendLine(const QString &line)
-{
-    ++m_lineCount;
-    m_spoolPending += Cp1251::fromUnicode(line);
-    m_spoolPending += kLineEnd;
-    if (m_spoolPending.size() >= kSpoolChunk)
-        flushSpool();
-    m_memoPending.append(line);
-    m_memoPendingChars += line.size();
-    while (m_memoPending.size() > kMemoMaxLines) {
-        m_memoPendingChars -= m_memoPending.constFirst().size();
-        m_memoPending.removeFirst();
-    }
-    if (m_memoPendingChars >= kMaxPendingMemoChars)
-        flushMemo();
-    scheduleBatch();
+    // One line, whatever the note's text holds, in the form the decoder skips.
+    appendLine(SessionLogLine::noteLine(LogText::stamp(time), note.simplified()));
 }
