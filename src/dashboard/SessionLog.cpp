@@ -1,9 +1,8 @@
 #include "dashboard/SessionLog.h"
 
-#include "telemetry/SessionLogLine.h"
-
 #include "dashboard/LogText.h"
 #include "telemetry/Cp1251.h"
+#include "telemetry/SessionLogLine.h"
 
 #include <QDir>
 #include <QEvent>
