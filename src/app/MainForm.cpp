@@ -28,6 +28,7 @@
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QPlainTextEdit>
+#include <QTextDocument>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTabBar>
@@ -424,7 +425,9 @@ void TForm1::showStreamProblem(const QString &message)
 {
     const QString stamped = QTime::currentTime().toString(QStringLiteral("HH:mm:ss")) + QStringLiteral("  ") + message;
     m_streamStatus->setText(stamped);
-    m_streamStatus->setToolTip(stamped);
+    // The message quotes the terminal's field; a tooltip would render it as
+    // rich text unless it goes in converted.
+    m_streamStatus->setToolTip(Qt::convertFromPlainText(stamped));
 }
 
 // DashboardSink: the decoders' way onto the page.
