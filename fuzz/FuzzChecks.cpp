@@ -55,11 +55,11 @@ QString oracleMask(const QString &text)
     const QString accesses[] = {QStringLiteral(">ISS1="), QStringLiteral(">ISS2=")};
     for (qsizetype at = 0; at < n; ++at) {
         for (const QString &tag : pins) {
-            if (text.mid(at, tag.size()) == tag)
+            if (QStringView(text).mid(at).startsWith(tag))
                 markFrom(text, at + tag.size(), marks);
         }
         for (const QString &tag : accesses) {
-            if (text.mid(at, tag.size()) != tag)
+            if (!QStringView(text).mid(at).startsWith(tag))
                 continue;
             int semicolons = 0;
             qsizetype i = at + tag.size();

@@ -19,13 +19,23 @@ build_targets=()
 for t in "${targets[@]}"; do build_targets+=(--target "fuzz_$t"); done
 cmake --build "$build" -j"$(nproc)" "${build_targets[@]}"
 
+# Long inputs only where length matters: a 64 KiB line for the framing and
+# the receive path, short texts for the rules of a line or a name.
+max_len() {
+  case $1 in
+    framing|receivepath) echo 70000 ;;
+    logline) echo 8192 ;;
+    *) echo 4096 ;;
+  esac
+}
+
 run_target() {
   local t=$1
   local corpus=$build/corpus/$t artifacts=$build/artifacts/$t
   mkdir -p "$corpus" "$artifacts"
   # Failed inputs are replayed first: a fixed fault stays fixed.
   nice -n 19 "$build/fuzz/fuzz_$t" -max_total_time="$seconds" -timeout=25 -rss_limit_mb=2048 \
-    -max_len=70000 -print_final_stats=1 -artifact_prefix="$artifacts/" \
+    -max_len="$(max_len "$t")" -print_final_stats=1 -artifact_prefix="$artifacts/" \
     "$corpus" "$here/fuzz/corpus/$t" "$here/tests/data/fuzz-regressions/$t" \
     >"$build/fuzz-$t.log" 2>&1 || true
 }
@@ -47,11 +57,12 @@ for t in "${targets[@]}"; do
   runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$build/fuzz-$t.log" | tail -1)
   runs=${runs:-0}
   total_runs=$((total_runs + runs))
-  failed=$(find "$build/artifacts/$t" -type f 2>/dev/null | wc -l)
+  # Slow units are reported, not failures.
+  failed=$(find "$build/artifacts/$t" -type f ! -name 'slow-unit-*' 2>/dev/null | wc -l)
   echo "fuzz_$t: $runs runs in ${seconds}s, $failed failing input(s)"
   if [ "$failed" -gt 0 ]; then
     mkdir -p "$here/tests/data/fuzz-regressions/$t"
-    cp -n "$build/artifacts/$t"/* "$here/tests/data/fuzz-regressions/$t/"
+    find "$build/artifacts/$t" -type f ! -name 'slow-unit-*' -exec cp -n {} "$here/tests/data/fuzz-regressions/$t/" \;
     grep -m3 -E "ERROR|fuzz_$t:|runtime error" "$build/fuzz-$t.log" || true
     status=1
   fi

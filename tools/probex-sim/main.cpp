@@ -3,6 +3,7 @@
 // answers the tool's command lines until SIGINT or SIGTERM.
 
 #include "PtyLink.h"
+#include "SimFaults.h"
 #include "SimTerminal.h"
 
 #include <QCommandLineParser>
@@ -60,6 +61,7 @@ struct Config
     QString link;
     double rate = kDefaultRate; // 0: as fast as the link allows
     qint64 count = 0;           // 0: unlimited
+    SimFaults faults;
 };
 
 int fail(const QString &message)
@@ -102,7 +104,11 @@ int parseArguments(const QCoreApplication &app, Config &config)
                                    QStringLiteral("Model code reported in >DI= (200 to 203, default 201)."),
                                    QStringLiteral("code"));
     parser.addOptions({link, rate, seed, count, quiet, unitId, imei, model});
+    const QCommandLineOption fault = SimFaults::option();
+    parser.addOption(fault);
     parser.process(app);
+    if (QString problem; !config.faults.parse(parser.values(fault), &problem))
+        return fail(problem);
 
     config.link = parser.value(link);
     if (parser.isSet(rate)) {
@@ -234,10 +240,12 @@ int main(int argc, char *argv[])
         return line;
     };
 
+    config.faults.attach(link, nextLine);
+
     QObject::connect(&link, &PtyLink::received, &link, [&](const QByteArray &bytes) {
         terminal.setElapsed(clock.elapsed());
         const QByteArrayList answers = terminal.receive(bytes);
-        link.send(answers.join());
+        link.send(config.faults.shape(answers.join()));
         // A log switched back on restarts the full-rate stream.
         if (fullRate && !countReached())
             link.setWantWritable(true);
@@ -259,7 +267,7 @@ int main(int argc, char *argv[])
                 link.setWantWritable(false);
                 return;
             }
-            link.send(chunk);
+            link.send(config.faults.shape(chunk));
         });
         link.setWantWritable(true);
     } else {
@@ -278,7 +286,7 @@ int main(int argc, char *argv[])
                 pacer.stop();
                 return;
             }
-            if (link.pendingBytes() == 0 && link.unreadBytes() > kStaleUnread)
+            if (link.pendingBytes() == 0 && link.unreadBytes() > kStaleUnread && !config.faults.keepsEveryByte())
                 link.discardUnread();
             if (link.pendingBytes() > kPacedBacklog) {
                 restartPacing(now);
@@ -296,7 +304,7 @@ int main(int argc, char *argv[])
                 ++sentSinceBase;
             }
             if (!chunk.isEmpty())
-                link.send(chunk);
+                link.send(config.faults.shape(chunk));
         });
         pacer.start(qBound(1, int(1000 / config.rate), kMaxTickMs));
     }
