@@ -222,7 +222,9 @@ QString receivePath(const uint8_t *data, size_t size)
         return QStringLiteral("total %1 for %2 bytes received").arg(path.receivedTotal()).arg(fed);
     if (fed + splitter.heldSize() != payload.size())
         return QStringLiteral("bytes lost between splitter and receive path");
-    if (fed > 0 && sink.text(QStringLiteral("LL_PIN")) != FormatByteCount(fed))
+    // A full reset (">SERV=0") leaves LL_PIN unset until the next frame.
+    const QString shown = sink.text(QStringLiteral("LL_PIN"));
+    if (fed > 0 && !shown.isNull() && shown != FormatByteCount(fed))
         return QStringLiteral("LL_PIN shows %1 for %2 bytes").arg(sink.text(QStringLiteral("LL_PIN"))).arg(fed);
     return QString();
 }

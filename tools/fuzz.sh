@@ -19,12 +19,13 @@ build_targets=()
 for t in "${targets[@]}"; do build_targets+=(--target "fuzz_$t"); done
 cmake --build "$build" -j"$(nproc)" "${build_targets[@]}"
 
-# Long inputs only where length matters: a 64 KiB line for the framing and
-# the receive path, short texts for the rules of a line or a name.
+# Long inputs only where length matters: a 64 KiB line for the framing,
+# a few frames for the receive path, short texts for the rules of a line or a
+# name (the 64 KiB seeds are replayed whole by tst_fuzzregressions).
 max_len() {
   case $1 in
-    framing|receivepath) echo 70000 ;;
-    logline) echo 8192 ;;
+    framing) echo 70000 ;;
+    receivepath|logline) echo 8192 ;;
     *) echo 4096 ;;
   esac
 }
