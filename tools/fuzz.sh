@@ -1,15 +1,19 @@
 #!/usr/bin/env bash
 # Builds the libFuzzer targets with clang (ASan + UBSan) into ./build-fuzz and
-# runs each for SECONDS (default 60), two at a time at the lowest priority.
+# runs each for SECONDS (default 60), two at a time at the lowest priority;
+# naming targets after SECONDS (framing, receivepath, logline, filename) runs
+# only those.
 # The corpus grows in build-fuzz/corpus, seeded from fuzz/corpus; an input
 # that fails is copied to tests/data/fuzz-regressions/<target>/, which the
 # ordinary tests replay, and the script ends with status 1.
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 seconds=${1:-60}
+shift || true
 build=${PROBEX_FUZZ_BUILD_DIR:-$here/build-fuzz}
 jobs=${PROBEX_FUZZ_JOBS:-2}
 targets=(framing receivepath logline filename)
+[ $# -gt 0 ] && targets=("$@")
 
 launcher=()
 command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)

@@ -294,10 +294,18 @@ void TestStreamFaults::simulatorFaults()
     qInfo("longest the window did not answer: %lld ms", probe.worstMs());
     QVERIFY2(probe.worstMs() < kMaxStallMs, qPrintable(QString::number(probe.worstMs())));
 
-    // One log line per frame, and together they hold every character counted.
+    // The saved log holds the session, one line per frame: none longer than
+    // the receive buffer, and the lines' characters add up to at least the
+    // bytes counted less the line ends stripped (at most two per frame).
     const QStringList saved = savedLog(*form, dir.filePath(QStringLiteral("session.log")));
-    QVERIFY(!saved.isEmpty());
-    QVERIFY2(!form->findChild<QWidget *>(QStringLiteral("Memo"))->isHidden(), "the log page is gone");
+    qint64 characters = 0;
+    for (const QString &line : saved) {
+        QVERIFY2(line.size() <= form->driver()->portInBufSize(), qPrintable(line.left(80)));
+        characters += line.size();
+    }
+    QVERIFY2(characters + 2 * saved.size() >= form->receivedTotal(),
+             qPrintable(QStringLiteral("%1 characters in %2 lines for %3 bytes")
+                            .arg(characters).arg(saved.size()).arg(form->receivedTotal())));
 #endif
 }
 
