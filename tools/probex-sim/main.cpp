@@ -251,6 +251,15 @@ int main(int argc, char *argv[])
             link.setWantWritable(true);
     });
 
+    // Lines are due at the rate since `base`; while the link is backed up or
+    // the logs are off, the due lines are skipped, not saved up. Declared out
+    // here: the pacer reads them on every tick, long after the branch below.
+    qint64 baseMs = 0;
+    qint64 sentSinceBase = 0;
+    const auto restartPacing = [&](qint64 now) {
+        baseMs = now;
+        sentSinceBase = 0;
+    };
     QTimer pacer;
     if (fullRate) {
         QObject::connect(&link, &PtyLink::writable, &link, [&] {
@@ -271,14 +280,6 @@ int main(int argc, char *argv[])
         });
         link.setWantWritable(true);
     } else {
-        // Lines are due at the rate since `base`; while the link is backed up
-        // or the logs are off, the due lines are skipped, not saved up.
-        qint64 baseMs = 0;
-        qint64 sentSinceBase = 0;
-        const auto restartPacing = [&](qint64 now) {
-            baseMs = now;
-            sentSinceBase = 0;
-        };
         QObject::connect(&pacer, &QTimer::timeout, &pacer, [&] {
             const qint64 now = clock.elapsed();
             terminal.setElapsed(now);
