@@ -35,21 +35,21 @@ QCommandLineOption SimFaults::option()
                               QStringLiteral("fault"));
 }
 
-bool SimFaults::parse(const QStringList &specs, QString *error)
+bool SimFaults::parse(const QStringList &switches, QString *error)
 {
-    for (const QString &spec : specs) {
-        const QString name = spec.section(QLatin1Char('='), 0, 0);
-        const QString value = spec.section(QLatin1Char('='), 1);
-        if (spec == QLatin1String("garbage")) {
+    for (const QString &fault : switches) {
+        const QString name = fault.section(QLatin1Char('='), 0, 0);
+        const QString value = fault.section(QLatin1Char('='), 1);
+        if (fault == QLatin1String("garbage")) {
             m_garbage = true;
-        } else if (spec == QLatin1String("no-lf")) {
+        } else if (fault == QLatin1String("no-lf")) {
             m_noLineFeed = true;
         } else if (name == QLatin1String("unplug-after") && readCount(value, &m_unplugAfter)) {
         } else if (name == QLatin1String("burst") && readCount(value, &m_burstBytes) && m_burstBytes > 0
                    && m_burstBytes <= kMaxBurst) {
         } else {
             *error = QStringLiteral("--fault %1: want unplug-after=<bytes>, garbage, no-lf or burst=<1..%2 bytes>")
-                         .arg(spec)
+                         .arg(fault)
                          .arg(kMaxBurst);
             return false;
         }

@@ -28,7 +28,7 @@ public:
     static QCommandLineOption option();
 
     // False with the reason for a switch it does not know.
-    bool parse(const QStringList &specs, QString *error);
+    bool parse(const QStringList &switches, QString *error);
 
     // A burst or a counted cut must reach the tool whole: the paced stream
     // then keeps what nobody has read yet instead of throwing it away.
