@@ -37,12 +37,19 @@ max_len() {
 run_target() {
   local t=$1
   local corpus=$build/corpus/$t artifacts=$build/artifacts/$t
+  # A failure of an earlier run is already kept in the regressions.
+  rm -rf "$artifacts"
   mkdir -p "$corpus" "$artifacts"
   # Failed inputs are replayed first: a fixed fault stays fixed.
   nice -n 19 "$build/fuzz/fuzz_$t" -max_total_time="$seconds" -timeout=25 -rss_limit_mb=2048 \
     -max_len="$(max_len "$t")" -print_final_stats=1 -artifact_prefix="$artifacts/" \
     "$corpus" "$here/fuzz/corpus/$t" "$here/tests/data/fuzz-regressions/$t" \
     >"$build/fuzz-$t.log" 2>&1 || true
+  # Slow units are reported, not failures; everything else is kept at once.
+  if find "$artifacts" -type f ! -name 'slow-unit-*' | grep -q .; then
+    mkdir -p "$here/tests/data/fuzz-regressions/$t"
+    find "$artifacts" -type f ! -name 'slow-unit-*' -exec cp -n {} "$here/tests/data/fuzz-regressions/$t/" \;
+  fi
 }
 
 running=0
@@ -62,12 +69,9 @@ for t in "${targets[@]}"; do
   runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$build/fuzz-$t.log" | tail -1)
   runs=${runs:-0}
   total_runs=$((total_runs + runs))
-  # Slow units are reported, not failures.
   failed=$(find "$build/artifacts/$t" -type f ! -name 'slow-unit-*' 2>/dev/null | wc -l)
   echo "fuzz_$t: $runs runs in ${seconds}s, $failed failing input(s)"
   if [ "$failed" -gt 0 ]; then
-    mkdir -p "$here/tests/data/fuzz-regressions/$t"
-    find "$build/artifacts/$t" -type f ! -name 'slow-unit-*' -exec cp -n {} "$here/tests/data/fuzz-regressions/$t/" \;
     grep -m3 -E "ERROR|fuzz_$t:|runtime error" "$build/fuzz-$t.log" || true
     status=1
   fi
