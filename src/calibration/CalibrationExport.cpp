@@ -1,8 +1,7 @@
 #include "calibration/CalibrationExport.h"
 
 #include "calibration/CalibrationCurve.h"
-
-#include "dashboard/LogText.h"
+#include "core/FileNameParts.h"
 #include "telemetry/Cp1251.h"
 #include "telemetry/LocaleFormat.h"
 
@@ -71,10 +70,12 @@ QByteArray fileBytes(const QStringList &lines)
 
 QString proposedFileName(const QString &unitId, const QString &source, const QDate &date)
 {
-    QString name = LogText::fileNamePart(unitId) + QLatin1Char('_') + LogText::fileNamePart(source)
-        + QLatin1Char('_') + date.toString(QStringLiteral("dd-MM-yy")) + QLatin1String(".txt");
-    name.remove(QLatin1Char(' '));
-    return name;
+    const QString tail = QLatin1Char('_') + date.toString(QStringLiteral("dd-MM-yy")) + QLatin1String(".txt");
+    const QStringList parts = FileNameParts::fitParts(
+        {FileNameParts::safePart(unitId).remove(QLatin1Char(' ')),
+         FileNameParts::safePart(source).remove(QLatin1Char(' '))},
+        int(tail.toUtf8().size()) + 1);
+    return parts.at(0) + QLatin1Char('_') + parts.at(1) + tail;
 }
 
 namespace {

@@ -37,8 +37,8 @@ QStringList fileLines(const QString &unitId, const QString &source,
 QByteArray fileBytes(const QStringList &lines);
 
 // unitId_source_dd-mm-yy.txt without blanks; the unit ID and the source are
-// made safe first (path separators and characters the file system refuses
-// become "_").
+// made safe first (FileNameParts::safePart) and cut so that the whole name
+// stays within 255 bytes of UTF-8.
 QString proposedFileName(const QString &unitId, const QString &source, const QDate &date);
 
 // The X/Y pairs (reading; level) that tracking platforms import. Rows whose

@@ -4,6 +4,7 @@
 #include <QHelpEvent>
 #include <QPainter>
 #include <QStyle>
+#include <QTextDocument>
 #include <QToolTip>
 
 ElidedLabel::ElidedLabel(const QString &text, QWidget *parent) : QLabel(parent)
@@ -37,7 +38,9 @@ bool ElidedLabel::event(QEvent *event)
     if (event->type() == QEvent::ToolTip && toolTip().isEmpty()) {
         auto *help = static_cast<QHelpEvent *>(event);
         if (isElided())
-            QToolTip::showText(help->globalPos(), text(), this);
+            // A tooltip renders rich text on its own: the terminal's text goes
+            // in converted, so "<img src=...>" stays characters.
+            QToolTip::showText(help->globalPos(), Qt::convertFromPlainText(text()), this);
         else
             QToolTip::hideText();
         return true;

@@ -1,21 +1,16 @@
 #include "dashboard/LogText.h"
 
+#include "core/FileNameParts.h"
 #include "telemetry/LocaleFormat.h"
+
+#include <algorithm>
+#include <vector>
 
 namespace {
 
 const QString kMask = QStringLiteral("****");
 
 bool isLineBreak(QChar c) { return c == QLatin1Char('\r') || c == QLatin1Char('\n'); }
-
-// Index of the next CR or LF at or after `from`, or the text's length.
-qsizetype lineEnd(const QString &text, qsizetype from)
-{
-    const qsizetype n = text.size();
-    while (from < n && !isLineBreak(text.at(from)))
-        ++from;
-    return from;
-}
 
 void appendPadded(QString &out, int value, int width)
 {
@@ -27,6 +22,12 @@ void appendPadded(QString &out, int value, int width)
     out.append(digits, width);
 }
 
+// The secrets as the decoders read them: a PIN is the text from the tag to
+// the next CR; an access record's password is the text after the second ";"
+// that follows the tag (wherever it stands) up to the next CR. The log masks
+// that range at every occurrence of the tag; it covers the range a line break
+// would end as well, so nothing the dashboard shows as a secret stays
+// readable in the log.
 struct SecretTag
 {
     QLatin1String tag;
@@ -39,6 +40,32 @@ const SecretTag kSecretTags[] = {
     {QLatin1String(">ISS1="), 2},
     {QLatin1String(">ISS2="), 2},
 };
+
+struct Range
+{
+    qsizetype begin;
+    qsizetype end;
+};
+
+void addSecretRanges(const QString &text, const SecretTag &secret, std::vector<Range> &ranges)
+{
+    const qsizetype n = text.size();
+    for (qsizetype at = text.indexOf(secret.tag); at >= 0; at = text.indexOf(secret.tag, at + 1)) {
+        qsizetype begin = at + secret.tag.size();
+        int separators = secret.fieldsBefore;
+        while (separators > 0) {
+            const qsizetype semi = text.indexOf(QLatin1Char(';'), begin);
+            if (semi < 0)
+                break;
+            begin = semi + 1;
+            --separators;
+        }
+        if (separators > 0)
+            continue; // fewer than three fields: no password
+        const qsizetype cr = text.indexOf(QLatin1Char('\r'), begin);
+        ranges.push_back({begin, cr < 0 ? n : cr});
+    }
+}
 
 } // namespace
 
@@ -77,40 +104,30 @@ QString maskSecrets(const QString &text)
     if (!text.contains(QLatin1String(">PIN")) && !text.contains(QLatin1String(">ISS")))
         return text;
 
-    QString out = text;
-    qsizetype pos = 0;
-    for (;;) {
-        // The earliest secret tag from pos on, so overlapping records are
-        // handled in the order they stand.
-        qsizetype found = -1;
-        const SecretTag *which = nullptr;
-        for (const SecretTag &t : kSecretTags) {
-            const qsizetype at = out.indexOf(t.tag, pos);
-            if (at >= 0 && (found < 0 || at < found)) {
-                found = at;
-                which = &t;
-            }
-        }
-        if (!which)
-            return out;
+    std::vector<Range> ranges;
+    for (const SecretTag &secret : kSecretTags)
+        addSecretRanges(text, secret, ranges);
+    if (ranges.empty())
+        return text;
+    std::sort(ranges.begin(), ranges.end(),
+              [](const Range &a, const Range &b) { return a.begin < b.begin; });
 
-        qsizetype valueStart = found + which->tag.size();
-        const qsizetype end = lineEnd(out, valueStart);
-        int separators = which->fieldsBefore;
-        while (separators > 0) {
-            const qsizetype semi = out.indexOf(QLatin1Char(';'), valueStart);
-            if (semi < 0 || semi >= end)
-                break;
-            valueStart = semi + 1;
-            --separators;
-        }
-        if (separators > 0) {
-            pos = end;
-            continue;
-        }
-        out.replace(valueStart, end - valueStart, kMask);
-        pos = valueStart + kMask.size();
+    // Ranges that overlap or touch become one mask; an empty value (a PIN
+    // right before its CR) is masked as well.
+    QString out;
+    out.reserve(text.size() + 4);
+    qsizetype copied = 0;
+    for (auto it = ranges.begin(); it != ranges.end();) {
+        const qsizetype begin = it->begin;
+        qsizetype end = it->end;
+        for (++it; it != ranges.end() && it->begin <= end; ++it)
+            end = qMax(end, it->end);
+        out.append(QStringView(text).mid(copied, begin - copied));
+        out.append(kMask);
+        copied = end;
     }
+    out.append(QStringView(text).mid(copied));
+    return out;
 }
 
 QString logLine(const QTime &time, const QString &received)
@@ -126,19 +143,7 @@ QString logLine(const QTime &time, const QString &received)
 
 QString fileNamePart(const QString &text)
 {
-    if (text == QLatin1String(".") || text == QLatin1String(".."))
-        return QString(text.size(), QLatin1Char('_'));
-#ifdef Q_OS_WIN
-    const QLatin1String refused("/\\<>:\"|?*");
-#else
-    const QLatin1String refused("/\\");
-#endif
-    QString out = text;
-    for (QChar &c : out) {
-        if (c.unicode() < 0x20 || c.unicode() == 0x7f || refused.contains(c))
-            c = QLatin1Char('_');
-    }
-    return out;
+    return FileNameParts::safePart(text);
 }
 
 QString proposedFileName(const QString &unitId, const QString &imei, const QDateTime &now)
@@ -149,8 +154,10 @@ QString proposedFileName(const QString &unitId, const QString &imei, const QDate
         if (!c.isDigit())
             c = QLatin1Char('-');
     }
-    return fileNamePart(unitId) + QLatin1Char('-') + fileNamePart(imei) + QLatin1Char('-') + mark
-        + QLatin1String(".log");
+    const QString tail = QLatin1Char('-') + mark + QLatin1String(".log");
+    const QStringList parts = FileNameParts::fitParts({fileNamePart(unitId), fileNamePart(imei)},
+                                                      int(tail.toUtf8().size()) + 1);
+    return parts.at(0) + QLatin1Char('-') + parts.at(1) + tail;
 }
 
 } // namespace LogText

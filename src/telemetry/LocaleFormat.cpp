@@ -14,25 +14,32 @@ QString ratio(qint64 num, qint64 den, int decimals)
 {
     if (den == 0)
         return QStringLiteral("0");
-    if (den < 0) {
-        // Keep the divisor positive; the sign travels with the numerator.
-        den = -den;
-        num = -num;
-    }
     decimals = qBound(0, decimals, 18);
-    const bool negative = num < 0;
-    // Magnitude in unsigned arithmetic, so that the most negative value works too.
-    const quint64 magnitude = negative ? quint64(0) - quint64(num) : quint64(num);
-    const quint64 divisor = quint64(den);
+    // Magnitudes in unsigned arithmetic, so that the most negative value works
+    // as numerator and as divisor.
+    const bool negative = (num < 0) != (den < 0);
+    const quint64 magnitude = num < 0 ? quint64(0) - quint64(num) : quint64(num);
+    const quint64 divisor = den < 0 ? quint64(0) - quint64(den) : quint64(den);
 
     quint64 whole = magnitude / divisor;
     quint64 rest = magnitude % divisor;
     QByteArray fraction(decimals, '0');
     for (int i = 0; i < decimals; ++i) {
-        // rest < divisor, and the callers divide by small powers of 10 and 2.
-        rest *= 10;
-        fraction[i] = char('0' + rest / divisor);
-        rest %= divisor;
+        // The next digit is 10 * rest / divisor; adding rest ten times modulo
+        // the divisor keeps every step below the divisor, so a divisor near
+        // 2^63 cannot overflow.
+        int digit = 0;
+        quint64 next = 0;
+        for (int k = 0; k < 10; ++k) {
+            if (next >= divisor - rest) {
+                next -= divisor - rest;
+                ++digit;
+            } else {
+                next += rest;
+            }
+        }
+        fraction[i] = char('0' + digit);
+        rest = next;
     }
     // A half or more of the last place rounds away from zero.
     if (rest >= divisor - rest) {

@@ -332,6 +332,10 @@ void TestCalibrationModel::proposedFileName_data()
     QTest::newRow("hostile ID climbing up") << "../x" << "LLS0 (уровень)" << day << ".._x_LLS0(уровень)_14-12-26.txt";
     QTest::newRow("backslash and control") << "a\\b\x01" << "LLS0 (уровень)" << day << "a_b__LLS0(уровень)_14-12-26.txt";
     QTest::newRow("separator in source") << "U1" << "IN/0" << day << "U1_IN_0_14-12-26.txt";
+    QTest::newRow("3000-character ID cut to 255 bytes") << QString(3000, 'A') << "LLS0 (уровень)" << day
+                                                        << QString(221, 'A') + "_LLS0(уровень)_14-12-26.txt";
+    QTest::newRow("quotes and C1 in the ID") << QString("\"x\" \"y") + QChar(0x98) << "LLS0 (уровень)" << day
+                                             << "_x__y__LLS0(уровень)_14-12-26.txt";
 }
 
 void TestCalibrationModel::proposedFileName()

@@ -2,7 +2,9 @@
 // GPRS passwords, and the file name proposed for saving.
 #include "dashboard/LogText.h"
 
+#include <QFile>
 #include <QFileInfo>
+#include <QTemporaryDir>
 #include <QLocale>
 #include <QRegularExpression>
 #include <QTest>
@@ -25,6 +27,8 @@ private slots:
     void proposedFileName_onlyDigitsAndDashes();
     void proposedFileName_hostileUnitId_data();
     void proposedFileName_hostileUnitId();
+    void proposedFileName_fitsTheFileSystem_data();
+    void proposedFileName_fitsTheFileSystem();
 };
 
 void TestLogText::stamp_data()
@@ -77,8 +81,10 @@ void TestLogText::logLine_data()
     QTest::newRow("ISS password holding semicolons") << ">ISS1=a;b;c;d\r\n" << ">ISS1=a;b;****";
     QTest::newRow("ISS two fields unchanged") << ">ISS1=internet;user\r\n" << ">ISS1=internet;user";
     QTest::newRow("ISS one field unchanged") << ">ISS2=internet\r\n" << ">ISS2=internet";
-    QTest::newRow("ISS fields of the next record not borrowed")
-        << ">ISS1=apn;user\r>GK=1;2;3\r\n" << ">ISS1=apn;user\r>GK=1;2;3";
+    // The decoders look for the separators across the CR and show "2;3" as
+    // the password: the log hides what the dashboard takes for a secret.
+    QTest::newRow("ISS fields of the next record read as the password")
+        << ">ISS1=apn;user\r>GK=1;2;3\r\n" << ">ISS1=apn;user\r>GK=1;****";
 
     QTest::newRow("several records in one frame")
         << ">PIN1=1111\r>PIN2=2222\r>ISS1=a;b;p1\r>ISS2=c;d;p2\r\n"
@@ -86,6 +92,19 @@ void TestLogText::logLine_data()
     QTest::newRow("same tag twice") << ">PIN1=1\r>PIN1=22\r\n" << ">PIN1=****\r>PIN1=****";
     QTest::newRow("short ISS then full ISS") << ">ISS1=a\r>ISS2=b;c;d\r\n"
                                              << ">ISS1=a\r>ISS2=b;c;****";
+    QTest::newRow("short ISS1 then PIN1") << ">ISS1=x>PIN1=4817\r\n" << ">ISS1=x>PIN1=****";
+    QTest::newRow("PIN2 inside the ISS2 fields") << ">ISS2=apn;>PIN2=9376\r\n" << ">ISS2=apn;>PIN2=****";
+    QTest::newRow("PIN1 inside the ISS1 password") << ">ISS1=a;b;c>PIN1=1234\r\n" << ">ISS1=a;b;****";
+    QTest::newRow("PIN ending the ISS fields") << ">ISS1=a;>PIN2=12;34\r\n" << ">ISS1=a;>PIN2=****";
+    QTest::newRow("PIN tag inside a PIN") << ">PIN1=>PIN2=5555\r\n" << ">PIN1=****";
+    QTest::newRow("ISS inside a PIN") << ">PIN2=1>ISS2=a;b;c\r\n" << ">PIN2=****";
+    QTest::newRow("PIN after a short ISS on the next record")
+        << ">ISS2=a\r>PIN2=7777\r\n" << ">ISS2=a\r>PIN2=****";
+    QTest::newRow("PIN after text and an unrelated tag") << ">GK=1;2>PIN1=2468" << ">GK=1;2>PIN1=****";
+    QTest::newRow("PIN value running over a line feed") << ">PIN1=12\n34\r\n" << ">PIN1=****";
+    QTest::newRow("three secrets in a row") << ">ISS1=x>ISS2=y>PIN1=1111\r>PIN2=2222\r\n"
+                                             << ">ISS1=x>ISS2=y>PIN1=****\r>PIN2=****";
+    QTest::newRow("empty PIN before another secret") << ">PIN1=\r>PIN2=3\r\n" << ">PIN1=****\r>PIN2=****";
     QTest::newRow("lookalike tags untouched") << ">PIN=1234\r>ISS=a;b;c\r>PIN3=1\r\n"
                                               << ">PIN=1234\r>ISS=a;b;c\r>PIN3=1";
 }
@@ -123,9 +142,9 @@ void TestLogText::fileNamePart_data()
     QTest::newRow("control characters") << QString::fromLatin1("a\tb\r\nc\x01") + QChar(0x7f)
                                         << "a_b__c__";
     QTest::newRow("NUL") << QString(QChar(0)) + "x" << "_x";
-#ifdef Q_OS_WIN
     QTest::newRow("refused by Windows") << "a<b>c:d\"e|f?g*h" << "a_b_c_d_e_f_g_h";
-#endif
+    QTest::newRow("C1 from byte 0x98") << QString(QChar(0x98)) + "x" + QChar(0x85) << "_x_";
+    QTest::newRow("soft hyphen") << QString("a") + QChar(0xad) + "b" << "a_b";
 }
 
 void TestLogText::fileNamePart()
@@ -185,6 +204,43 @@ void TestLogText::proposedFileName_hostileUnitId()
     QVERIFY2(!name.contains('/') && !name.contains('\\'), qPrintable(name));
     QCOMPARE(QFileInfo(name).fileName(), name);
     QVERIFY(name.endsWith(".log"));
+}
+
+void TestLogText::proposedFileName_fitsTheFileSystem_data()
+{
+    QTest::addColumn<QString>("unitId");
+    QTest::addColumn<QString>("imei");
+    QTest::addColumn<QString>("expected"); // empty: only the bounds are checked
+    const QString tail = "-02-01-2026-03-04-05.log";
+    QTest::newRow("ordinary") << "U1" << "355000000000001" << "U1-355000000000001" + tail;
+    QTest::newRow("quote splitting the dialog's name") << "\"evil.sh\" \"x" << "1" << "_evil.sh_ _x-1" + tail;
+    QTest::newRow("3000-character unit ID") << QString(3000, 'A') << "355000000000001"
+                                            << QString(255 - 16 - tail.size(), 'A') + "-355000000000001" + tail;
+    QTest::newRow("3000-character IMEI") << "U" << QString(3000, '7') << "";
+    QTest::newRow("both long") << QString(3000, 'A') << QString(3000, '7') << "";
+    QTest::newRow("200 Cyrillic letters") << QString(200, QChar(0x0416)) << "1" << "";
+    QTest::newRow("emoji never cut in two") << QString::fromUtf8("\xF0\x9F\x98\x80").repeated(100) << "" << "";
+}
+
+void TestLogText::proposedFileName_fitsTheFileSystem()
+{
+    QFETCH(QString, unitId);
+    QFETCH(QString, imei);
+    QFETCH(QString, expected);
+    const QString name = LogText::proposedFileName(unitId, imei, QDateTime(QDate(2026, 1, 2), QTime(3, 4, 5)));
+    if (!expected.isEmpty())
+        QCOMPARE(name, expected);
+    QVERIFY2(name.toUtf8().size() <= 255, qPrintable(QString::number(name.toUtf8().size())));
+    QVERIFY2(name.toUtf8().size() > 200 || unitId.size() + imei.size() < 100, qPrintable(name));
+    QVERIFY(name.endsWith("-02-01-2026-03-04-05.log"));
+    QCOMPARE(QString::fromUtf8(name.toUtf8()), name); // no half of a surrogate pair left
+    QCOMPARE(QFileInfo(name).fileName(), name);
+    QVERIFY(!name.contains('"'));
+
+    // The file system takes it.
+    QTemporaryDir dir;
+    QFile file(dir.filePath(name));
+    QVERIFY2(file.open(QIODevice::WriteOnly), qPrintable(file.errorString()));
 }
 
 QTEST_APPLESS_MAIN(TestLogText)

@@ -362,6 +362,16 @@ void TestFieldScanner::ratio_data()
     QTest::newRow("no decimals") << qint64(5) << qint64(2) << 0 << "3";
     QTest::newRow("min int64") << std::numeric_limits<qint64>::min() << qint64(1) << 0 << "-9223372036854775808";
     QTest::newRow("negative divisor") << qint64(15) << qint64(-10) << 1 << "-1.5";
+    const qint64 minimum = std::numeric_limits<qint64>::min();
+    const qint64 maximum = std::numeric_limits<qint64>::max();
+    QTest::newRow("min by min") << minimum << minimum << 2 << "1.00";
+    QTest::newRow("min by minus one") << minimum << qint64(-1) << 0 << "9223372036854775808";
+    QTest::newRow("one by min rounds to zero") << qint64(1) << minimum << 3 << "0.000";
+    QTest::newRow("half by min") << maximum / 2 + 1 << minimum << 1 << "-0.5";
+    QTest::newRow("quarter of min by min") << minimum / 4 << minimum << 3 << "0.250";
+    QTest::newRow("three quarters of min by min") << -(maximum / 4 * 3) - 1 << minimum << 3 << "0.750";
+    QTest::newRow("max by min rounds to one") << maximum << minimum << 2 << "-1.00";
+    QTest::newRow("max by max minus one") << maximum - 1 << maximum << 18 << "1.000000000000000000";
 }
 
 void TestFieldScanner::ratio()

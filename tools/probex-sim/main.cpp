@@ -3,8 +3,9 @@
 // answers the tool's command lines until SIGINT or SIGTERM.
 
 #include "PtyLink.h"
-#include "SimTerminal.h"
+#include "SimFaults.h"
 #include "SimReplay.h"
+#include "SimTerminal.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -62,6 +63,7 @@ struct Config
     double rate = kDefaultRate; // 0: as fast as the link allows
     qint64 count = 0;           // 0: unlimited
     ReplaySettings replay;
+    SimFaults faults;
 };
 
 int fail(const QString &message)
@@ -105,9 +107,13 @@ int parseArguments(const QCoreApplication &app, Config &config)
                                    QStringLiteral("code"));
     parser.addOptions({link, rate, seed, count, quiet, unitId, imei, model});
     const ReplayOptions replayOptions = addReplayOptions(parser);
+    const QCommandLineOption fault = SimFaults::option();
+    parser.addOption(fault);
     parser.process(app);
     if (QString replayError; !readReplayOptions(parser, replayOptions, config.replay, &replayError))
         return fail(replayError);
+    if (QString problem; !config.faults.parse(parser.values(fault), &problem))
+        return fail(problem);
 
     config.link = parser.value(link);
     if (parser.isSet(rate)) {
@@ -254,15 +260,26 @@ int main(int argc, char *argv[])
         return line;
     };
 
+    config.faults.attach(link, nextLine);
+
     QObject::connect(&link, &PtyLink::received, &link, [&](const QByteArray &bytes) {
         terminal.setElapsed(clock.elapsed());
         const QByteArrayList answers = terminal.receive(bytes);
-        link.send(answers.join());
+        link.send(config.faults.shape(answers.join()));
         // A log switched back on restarts the full-rate stream.
         if (fullRate && !countReached())
             link.setWantWritable(true);
     });
 
+    // Lines are due at the rate since `base`; while the link is backed up or
+    // the logs are off, the due lines are skipped, not saved up. Declared out
+    // here: the pacer reads them on every tick, long after the branch below.
+    qint64 baseMs = 0;
+    qint64 sentSinceBase = 0;
+    const auto restartPacing = [&](qint64 now) {
+        baseMs = now;
+        sentSinceBase = 0;
+    };
     QTimer pacer;
     if (fullRate) {
         QObject::connect(&link, &PtyLink::writable, &link, [&] {
@@ -279,18 +296,10 @@ int main(int argc, char *argv[])
                 link.setWantWritable(false);
                 return;
             }
-            link.send(chunk);
+            link.send(config.faults.shape(chunk));
         });
         link.setWantWritable(true);
     } else {
-        // Lines are due at the rate since `base`; while the link is backed up
-        // or the logs are off, the due lines are skipped, not saved up.
-        qint64 baseMs = 0;
-        qint64 sentSinceBase = 0;
-        const auto restartPacing = [&](qint64 now) {
-            baseMs = now;
-            sentSinceBase = 0;
-        };
         QObject::connect(&pacer, &QTimer::timeout, &pacer, [&] {
             const qint64 now = clock.elapsed();
             terminal.setElapsed(now);
@@ -298,7 +307,7 @@ int main(int argc, char *argv[])
                 pacer.stop();
                 return;
             }
-            if (link.pendingBytes() == 0 && link.unreadBytes() > kStaleUnread)
+            if (link.pendingBytes() == 0 && link.unreadBytes() > kStaleUnread && !config.faults.keepsEveryByte())
                 link.discardUnread();
             if (link.pendingBytes() > kPacedBacklog) {
                 restartPacing(now);
@@ -316,7 +325,7 @@ int main(int argc, char *argv[])
                 ++sentSinceBase;
             }
             if (!chunk.isEmpty())
-                link.send(chunk);
+                link.send(config.faults.shape(chunk));
         });
         pacer.start(qBound(1, int(1000 / config.rate), kMaxTickMs));
     }
