@@ -9,8 +9,8 @@
 // Finds, in one pass over a received text, where each of a fixed set of tags
 // first stands: the same answer as one QString::indexOf per tag. The tags
 // are plain ASCII and begin with '>' (">GS=", ">GAS=1480;", ">I"); one may
-// be the prefix of another (">I" of ">ISS1="), and a tag that occurs
-// inside another's record (">ML=" after ">ML3=") counts where it stands.
+// be the prefix of another (">I" of ">ISS1="), and a tag counts wherever it
+// stands, inside another record's value too.
 class TagIndex
 {
 public:
