@@ -2,10 +2,6 @@
 
 #include "telemetry/LocaleFormat.h"
 
-#include <QTimeZone>
-
-#include <chrono>
-
 namespace {
 
 const QString kMask = QStringLiteral("****");

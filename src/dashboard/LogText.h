@@ -3,7 +3,9 @@
 #include <QDateTime>
 #include <QString>
 #include <QTime>
+#include <QTimeZone>
 
+#include <chrono>
 #include <functional>
 #include <limits>
 
