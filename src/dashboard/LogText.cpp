@@ -161,3 +161,60 @@ QString proposedFileName(const QString &unitId, const QString &imei, const QDate
 }
 
 } // namespace LogText
+
+namespace LogText {
+
+StampClock::StampClock() : StampClock(systemSources()) {}
+
+StampClock::StampClock(Sources sources) : m_sources(std::move(sources)) {}
+
+StampClock::Sources StampClock::systemSources()
+{
+    Sources sources;
+    sources.utcMsecs = [] { return QDateTime::currentMSecsSinceEpoch(); };
+    sources.monotonicMsecs = [] {
+        return qint64(std::chrono::duration_cast<std::chrono::milliseconds>(
+                          std::chrono::steady_clock::now().time_since_epoch())
+                          .count());
+    };
+    sources.offsetAt = [](qint64 utcMsecs) {
+        Offset offset;
+        // The offset as the C library's local time has it, which is what
+        // QTime::currentTime shows; the span from the zone's transitions.
+        const QDateTime instant = QDateTime::fromMSecsSinceEpoch(utcMsecs, Qt::UTC);
+        offset.seconds = instant.toLocalTime().offsetFromUtc();
+        const QTimeZone zone = QTimeZone::systemTimeZone();
+        if (zone.isValid() && zone.hasTransitions()) {
+            const QTimeZone::OffsetData previous = zone.previousTransition(instant.addMSecs(1));
+            const QTimeZone::OffsetData next = zone.nextTransition(instant);
+            if (previous.atUtc.isValid())
+                offset.fromMsecs = previous.atUtc.toMSecsSinceEpoch();
+            if (next.atUtc.isValid())
+                offset.untilMsecs = next.atUtc.toMSecsSinceEpoch();
+        }
+        return offset;
+    };
+    return sources;
+}
+
+QTime StampClock::now()
+{
+    const qint64 utc = m_sources.utcMsecs();
+    const qint64 monotonic = m_sources.monotonicMsecs();
+    const qint64 utcMinusMonotonic = utc - monotonic;
+    const bool stale = !m_valid || monotonic - m_refreshedAtMonotonic >= kRefreshMsecs
+        || monotonic < m_refreshedAtMonotonic || utc < m_offset.fromMsecs || utc >= m_offset.untilMsecs
+        || qAbs(utcMinusMonotonic - m_utcMinusMonotonic) > kJumpMsecs;
+    if (stale) {
+        m_offset = m_sources.offsetAt(utc);
+        ++m_queries;
+        m_valid = true;
+        m_refreshedAtMonotonic = monotonic;
+        m_utcMinusMonotonic = utcMinusMonotonic;
+    }
+    constexpr qint64 kDayMsecs = 86400000;
+    const qint64 local = utc + qint64(m_offset.seconds) * 1000;
+    return QTime::fromMSecsSinceStartOfDay(int(((local % kDayMsecs) + kDayMsecs) % kDayMsecs));
+}
+
+} // namespace LogText

@@ -3,6 +3,11 @@
 #include <QDateTime>
 #include <QString>
 #include <QTime>
+#include <QTimeZone>
+
+#include <chrono>
+#include <functional>
+#include <limits>
 
 // The text side of the session log, free of widgets: the time stamp, the
 // stripping and masking of a received frame, and the file name proposed
@@ -32,5 +37,58 @@ QString fileNamePart(const QString &text);
 // with every non-digit turned into "-"; the unit ID and the IMEI are cut so
 // that the whole name stays within 255 bytes of UTF-8.
 QString proposedFileName(const QString &unitId, const QString &imei, const QDateTime &now);
+
+} // namespace LogText
+
+namespace LogText {
+
+// The local time of day for the log's stamps without asking the system for
+// the time zone on every line (QTime::currentTime looks at the zone file
+// each time). The UTC offset is kept with the span of UTC time it holds for
+// (up to the zone's next transition) and asked for again after a second of
+// monotonic time, when UTC leaves the span, or when the UTC clock jumps
+// against the monotonic one (the clock was set). So a stamp is the local
+// time QTime::currentTime would give, at a daylight-saving change too.
+class StampClock
+{
+public:
+    // The zone's offset at an instant and the UTC span, [from, until), in
+    // which it stays the same.
+    struct Offset
+    {
+        int seconds = 0;
+        qint64 fromMsecs = std::numeric_limits<qint64>::min();
+        qint64 untilMsecs = std::numeric_limits<qint64>::max();
+    };
+    // Where the clock reads time: tests give their own.
+    struct Sources
+    {
+        std::function<qint64()> utcMsecs;       // milliseconds since the epoch, UTC
+        std::function<qint64()> monotonicMsecs; // never set, never jumps
+        std::function<Offset(qint64 utcMsecs)> offsetAt;
+    };
+
+    // A jump of the UTC clock against the monotonic one larger than this is
+    // a setting of the clock, not the jitter of reading the two in turn.
+    static constexpr qint64 kJumpMsecs = 100;
+    static constexpr qint64 kRefreshMsecs = 1000;
+
+    StampClock(); // the system's clocks and zone
+    explicit StampClock(Sources sources);
+
+    QTime now();
+    // How often the zone was asked: a test's window into the caching.
+    int offsetQueries() const { return m_queries; }
+
+    static Sources systemSources();
+
+private:
+    Sources m_sources;
+    Offset m_offset;
+    bool m_valid = false;
+    qint64 m_refreshedAtMonotonic = 0;
+    qint64 m_utcMinusMonotonic = 0;
+    int m_queries = 0;
+};
 
 } // namespace LogText

@@ -248,7 +248,7 @@ SessionLog::~SessionLog() = default;
 
 void SessionLog::WriteLog(const QString &received)
 {
-    appendAt(QTime::currentTime(), received);
+    appendAt(m_stampClock.now(), received);
 }
 
 void SessionLog::appendAt(const QTime &time, const QString &received)
@@ -453,7 +453,7 @@ bool SessionLog::saveTo(const QString &path, QString *error) const
 
 void SessionLog::WriteNote(const QString &note)
 {
-    noteAt(QTime::currentTime(), note);
+    noteAt(m_stampClock.now(), note);
 }
 
 void SessionLog::noteAt(const QTime &time, const QString &note)

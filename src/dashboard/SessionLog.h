@@ -1,5 +1,7 @@
 #pragma once
 
+#include "dashboard/LogText.h"
+
 #include <QByteArray>
 #include <QObject>
 #include <QPointer>
@@ -120,6 +122,7 @@ private:
     bool openSpool();
     void failSpool(const QString &reason);
 
+    LogText::StampClock m_stampClock;
     QPointer<QPlainTextEdit> m_memo;
     QPointer<MemoFollower> m_follower;
     QTimer m_batchTimer;

@@ -3,6 +3,11 @@
 #include "DashboardSink.h"
 #include "Decoders.h"
 #include "FieldScanner.h"
+#include "TagIndex.h"
+
+#include <QVarLengthArray>
+
+#include <algorithm>
 
 namespace Decoders {
 
@@ -86,7 +91,54 @@ const std::vector<DecoderEntry> &decoderTable()
     return table;
 }
 
+namespace {
+
+// The table's tags, indexed once, and each as a QString that the scanner
+// shares as its last tag instead of copying it out of the text.
+struct IndexedTable
+{
+    IndexedTable() : index(tagsOf(decoderTable()))
+    {
+        for (const DecoderEntry &entry : decoderTable())
+            tagTexts.push_back(QString::fromLatin1(entry.tag));
+    }
+
+    static std::vector<const char *> tagsOf(const std::vector<DecoderEntry> &table)
+    {
+        std::vector<const char *> tags(table.size());
+        std::transform(table.begin(), table.end(), tags.begin(), [](const DecoderEntry &e) { return e.tag; });
+        return tags;
+    }
+
+    TagIndex index;
+    std::vector<QString> tagTexts;
+};
+
+const IndexedTable &indexedTable()
+{
+    static const IndexedTable table;
+    return table;
+}
+
+} // namespace
+
 void runDecoders(FieldScanner &scanner, DashboardSink &sink)
+{
+    const std::vector<DecoderEntry> &table = decoderTable();
+    const IndexedTable &indexed = indexedTable();
+    // Positions stay valid for the whole run: decoders move the cursor, never
+    // the text.
+    QVarLengthArray<qsizetype, 64> firstAt(indexed.index.tagCount());
+    QVarLengthArray<int, 64> found(indexed.index.tagCount());
+    const int foundCount = indexed.index.scan(scanner.text(), firstAt.data(), found.data());
+    for (int i = 0; i < foundCount; ++i) {
+        const auto entry = size_t(found[i]);
+        scanner.takeTagAt(firstAt[qsizetype(entry)], indexed.tagTexts[entry]);
+        table[entry].decode(scanner, sink);
+    }
+}
+
+void runDecodersBySearch(FieldScanner &scanner, DashboardSink &sink)
 {
     // Each decoder searches the whole text again, so only the first record
     // of a tag counts and no decoder depends on another's cursor.

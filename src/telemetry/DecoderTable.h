@@ -20,6 +20,12 @@ struct DecoderEntry
 // of its tag in the whole received text.
 const std::vector<DecoderEntry> &decoderTable();
 
-// Runs every decoder of the table over one received text. A ConversionError
-// ends the run and is rethrown to the caller.
+// Runs every decoder of the table over one received text, in the table's
+// order, each from the first occurrence of its tag. One pass over the text
+// finds all the tags (TagIndex). A ConversionError ends the run and is
+// rethrown to the caller.
 void runDecoders(FieldScanner &scanner, DashboardSink &sink);
+
+// The same with one whole-text search per tag: slower, kept as the plain
+// statement of what runDecoders must do, to check it against.
+void runDecodersBySearch(FieldScanner &scanner, DashboardSink &sink);

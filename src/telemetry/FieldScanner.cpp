@@ -2,6 +2,8 @@
 
 #include "LocaleFormat.h"
 
+#include <QLocale>
+
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -163,7 +165,7 @@ bool parseTerminalInt64(QStringView text, qint64 &value)
     return parseTerminalInt(text, value);
 }
 
-QString formatSingle(float value, int decimals)
+QString formatSingleByExpansion(float value, int decimals)
 {
     if (std::isnan(value))
         return QStringLiteral("NAN");
@@ -243,6 +245,105 @@ QString formatSingle(float value, int decimals)
     return text;
 }
 
+namespace {
+
+// The locale's decimal separator, looked up again only when the default
+// locale changes: asking QLocale for it builds a string each time.
+QChar currentDecimalSeparator()
+{
+    thread_local QLocale cachedLocale;
+    thread_local QChar cachedSeparator;
+    const QLocale locale;
+    if (cachedSeparator.isNull() || locale != cachedLocale) {
+        cachedLocale = locale;
+        cachedSeparator = LocaleFormat::decimalSeparator();
+    }
+    return cachedSeparator;
+}
+
+constexpr quint64 kPowersOf10[] = {
+    1ull,         10ull,         100ull,         1000ull,         10000ull,         100000ull,
+    1000000ull,   10000000ull,   100000000ull,   1000000000ull,   10000000000ull,
+};
+
+// formatSingle for the values a terminal sends: finite, with at most 10
+// places, and small enough that all of them are kept (below
+// 10^(10 - decimals)). The value times 10^decimals, rounded half away from
+// zero, is mantissa * 10^decimals / 2^shift in 128-bit integers. False when
+// the value needs the general expansion.
+bool formatSingleQuickly(float value, int decimals, QString &text)
+{
+    if (decimals < 0 || decimals > 10 || !std::isfinite(value))
+        return false;
+    if (std::fabs(double(value)) >= double(kPowersOf10[10 - decimals]))
+        return false;
+    quint32 bits = 0;
+    std::memcpy(&bits, &value, sizeof bits);
+    const bool negative = bits >> 31;
+    const int biasedExponent = int((bits >> 23) & 0xFF);
+    quint64 mantissa = bits & 0x7FFFFF;
+    int exponent2 = -149;
+    if (biasedExponent != 0) {
+        mantissa |= 0x800000;
+        exponent2 = biasedExponent - 150;
+    }
+    // Below 10^10, a non-negative exponent leaves the value an integer of at
+    // most 34 bits; a negative one down to -127 fits the shift below.
+    if (exponent2 < -127)
+        return false;
+
+    using Wide = unsigned __int128;
+    const Wide product = Wide(mantissa) * kPowersOf10[decimals];
+    Wide scaled = 0;
+    if (exponent2 >= 0) {
+        scaled = product << exponent2;
+    } else {
+        const int shift = -exponent2;
+        scaled = product >> shift;
+        const Wide rest = product - (scaled << shift);
+        if (rest >= Wide(1) << (shift - 1))
+            ++scaled;
+    }
+    // At most 11 digits: the rounding may carry into an eleventh.
+    const auto rounded = quint64(scaled);
+    const quint64 whole = rounded / kPowersOf10[decimals];
+    quint64 fraction = rounded % kPowersOf10[decimals];
+
+    char16_t buffer[32];
+    int length = 0;
+    if (negative && rounded != 0)
+        buffer[length++] = u'-';
+    char16_t wholeDigits[20];
+    int wholeLength = 0;
+    quint64 rest = whole;
+    do {
+        wholeDigits[wholeLength++] = char16_t(u'0' + rest % 10);
+        rest /= 10;
+    } while (rest != 0);
+    while (wholeLength > 0)
+        buffer[length++] = wholeDigits[--wholeLength];
+    if (decimals > 0) {
+        buffer[length++] = currentDecimalSeparator().unicode();
+        for (int place = decimals - 1; place >= 0; --place) {
+            buffer[length + place] = char16_t(u'0' + fraction % 10);
+            fraction /= 10;
+        }
+        length += decimals;
+    }
+    text = QString(reinterpret_cast<const QChar *>(buffer), length);
+    return true;
+}
+
+} // namespace
+
+QString formatSingle(float value, int decimals)
+{
+    QString text;
+    if (formatSingleQuickly(value, decimals, text))
+        return text;
+    return formatSingleByExpansion(value, decimals);
+}
+
 QString FormatByteCount(qint64 bytes)
 {
     if (bytes <= 0)
@@ -286,39 +387,50 @@ bool FieldScanner::FindTag(QLatin1String tag)
     return foundAt(m_text.indexOf(tag), tag.size());
 }
 
-QString FieldScanner::ReadField(QChar delimiter)
+void FieldScanner::takeTagAt(qsizetype index, const QString &tag)
+{
+    m_cursor = int(index + tag.size()) + 1;
+    m_lastTag = tag;
+}
+
+QStringView FieldScanner::readFieldView(QChar delimiter)
 {
     const int length = int(m_text.size());
     const int start = qMax(m_cursor, 1);
     if (start > length) {
         m_cursor = length + 1;
-        return QString();
+        return QStringView();
     }
     const qsizetype found = m_text.indexOf(delimiter, start - 1);
     if (found >= 0) {
         m_cursor = int(found) + 2;
-        return m_text.mid(start - 1, found - (start - 1));
+        return QStringView(m_text).mid(start - 1, found - (start - 1));
     }
     // No delimiter: up to, not including, the text's last character (in a
     // frame, the line feed).
     m_cursor = length + 1;
-    return m_text.mid(start - 1, length - start);
+    return QStringView(m_text).mid(start - 1, length - start);
+}
+
+QString FieldScanner::ReadField(QChar delimiter)
+{
+    return readFieldView(delimiter).toString();
 }
 
 qint32 FieldScanner::ReadIntField(QChar delimiter)
 {
     qint32 value = 0;
-    if (!parseTerminalInt32(ReadField(delimiter), value))
+    if (!parseTerminalInt32(readFieldView(delimiter), value))
         return 0;
     return value;
 }
 
 QString FieldScanner::ReadFixedField(QChar delimiter, int decimals)
 {
-    const QString field = ReadField(delimiter);
+    const QStringView field = readFieldView(delimiter);
     qint64 wide = 0;
     if (!parseTerminalInt64(field, wide))
-        throw ConversionError(field);
+        throw ConversionError(field.toString());
     // The low 32 bits are the number's bit pattern, not its value.
     const auto pattern = quint32(quint64(wide) & 0xFFFFFFFFu);
     float value = 0;

@@ -23,7 +23,8 @@ bool parseTerminalInt64(QStringView text, qint64 &value);
 
 // The field reads of one received text. The cursor counts characters from 1
 // and is shared by all decoders of a frame; FindTag searches the whole text
-// again each time, so no decoder depends on another's cursor.
+// again each time and takeTagAt places the cursor after a tag found
+// beforehand, so no decoder depends on another's cursor.
 class FieldScanner
 {
 public:
@@ -38,6 +39,9 @@ public:
     // First occurrence of the tag, case-sensitive; cursor right after it.
     bool FindTag(QStringView tag);
     bool FindTag(QLatin1String tag);
+    // What a successful FindTag(tag) does, for a tag already known to stand
+    // first at the 0-based index (see TagIndex).
+    void takeTagAt(qsizetype index, const QString &tag);
     // The tag the last successful FindTag found: decoders shared by several
     // tags (CAN rows, gases) look up their row by it, and a conversion error
     // names the record it ended.
@@ -54,6 +58,8 @@ public:
 
 private:
     bool foundAt(qsizetype index, qsizetype tagLength);
+    // ReadField's characters, as a view into the text.
+    QStringView readFieldView(QChar delimiter);
 
     QString m_text;
     QString m_lastTag;
@@ -67,6 +73,10 @@ inline constexpr QChar kRecordEnd = QLatin1Char('\r');
 // 10 significant digits, halves away from zero, the locale's separator;
 // exponent notation beyond 10 integer digits; "INF", "-INF", "NAN".
 QString formatSingle(float value, int decimals);
+// The same from the value's exact decimal expansion, for every value and
+// number of places. formatSingle takes a shorter way for the usual values;
+// this one is the reference it is checked against.
+QString formatSingleByExpansion(float value, int decimals);
 
 // "0", "%d B", "%1.1f KB", "%1.1f MB".
 QString FormatByteCount(qint64 bytes);

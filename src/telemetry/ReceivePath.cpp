@@ -19,7 +19,40 @@ QString conversionMessage(const QString &field, const QString &tag)
     return QStringLiteral("Не удалось преобразовать поле \"%1\" записи %2").arg(shown, tag);
 }
 
+// bytes / unit rounded to tenths, halves up, as FormatByteCount rounds.
+qint64 roundedTenths(qint64 bytes, qint64 unit)
+{
+    const qint64 rest = bytes % unit * 10;
+    return bytes / unit * 10 + rest / unit + (2 * (rest % unit) >= unit ? 1 : 0);
+}
+
 } // namespace
+
+const QString &ReceivePath::ByteCountText::text(qint64 bytes)
+{
+    int unit = 0;
+    qint64 shown = 0;
+    if (bytes <= 0) {
+        unit = 0;
+    } else if (bytes < 10240) {
+        unit = 1;
+        shown = bytes;
+    } else if (bytes < 1048576) {
+        unit = 2;
+        shown = roundedTenths(bytes, 1024);
+    } else {
+        unit = 3;
+        shown = roundedTenths(bytes, 1048576);
+    }
+    const QLocale locale;
+    if (unit != m_unit || shown != m_shown || locale != m_locale || m_text.isNull()) {
+        m_text = FormatByteCount(bytes);
+        m_unit = unit;
+        m_shown = shown;
+        m_locale = locale;
+    }
+    return m_text;
+}
 
 void ReceivePath::receive(const char *data, int size)
 {
@@ -28,7 +61,7 @@ void ReceivePath::receive(const char *data, int size)
     m_lastFailure = Failure();
     const QString text = Cp1251::toUnicode(data, size);
     m_total += size;
-    m_sink.setValue(QStringLiteral("LL_PIN"), FormatByteCount(m_total), StatusColor::clGray);
+    m_sink.setValue(QStringLiteral("LL_PIN"), m_totalText.text(m_total), StatusColor::clGray);
     m_sink.appendLog(text);
 
     FieldScanner scanner(text);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QLocale>
 #include <QString>
 #include <QtGlobal>
 
@@ -30,7 +31,22 @@ public:
     const Failure &lastFailure() const { return m_lastFailure; }
 
 private:
+    // LL_PIN's text, formatted again only when what it shows changes: the
+    // byte count below 10 KB, the tenths of a KB or MB above, or the locale.
+    class ByteCountText
+    {
+    public:
+        const QString &text(qint64 bytes);
+
+    private:
+        int m_unit = -1;
+        qint64 m_shown = -1;
+        QLocale m_locale;
+        QString m_text;
+    };
+
     DashboardSink &m_sink;
+    ByteCountText m_totalText;
     qint64 m_total = 0;
     Failure m_lastFailure;
 };

@@ -1,24 +1,43 @@
-// Throughput of the receive path: typical frames through ReceivePath and the
-// decoders into a RecordingSink. Prints frames per second; asserts nothing.
-// Usage: bench_receivepath [frames]   (default 1000000)
-#include "telemetry/Cp1251.h"
+// Throughput of the receive path: a terminal's usual frames through
+// ReceivePath and every decoder, first into a null sink (the cost of the
+// path and the decoders alone), then into a RecordingSink. Prints frames per
+// CPU second and per wall second; asserts nothing.
+// Usage: bench_receivepath [frames [null|recording]]   (default 2000000, both)
 #include "telemetry/ReceivePath.h"
 #include "telemetry/RecordingSink.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QHash>
 #include <QLocale>
 
 #include <cstdio>
+#include <ctime>
 
-int main(int argc, char **argv)
+namespace {
+
+// Takes every value and drops it. Row captions are kept, since the fuel
+// level and 1-wire decoders find their rows through them, as in the window.
+class NullSink : public DashboardSink
 {
-    QCoreApplication app(argc, argv);
-    QLocale::setDefault(QLocale::c());
-    const qint64 count = argc > 1 ? QByteArray(argv[1]).toLongLong() : 1000000;
+public:
+    void setValue(const QString &, const QString &, Rgb) override {}
+    void setBar(const QString &, int) override {}
+    QString caption(const QString &label) const override { return m_captions.value(label, QStringLiteral(":")); }
+    void setCaption(const QString &label, const QString &text) override { m_captions.insert(label, text); }
+    void fullReset() override { m_captions.clear(); }
+    void feedCalibration(const QString &, const QString &, const QString &) override {}
+    void appendLog(const QString &) override {}
+    void reportDecodeError(const QString &) override {}
 
-    // A terminal's usual mix: navigation every second, the rest now and then.
-    const QList<QByteArray> frames = {
+private:
+    QHash<QString, QString> m_captions;
+};
+
+// A terminal's usual mix: navigation every second, the rest now and then.
+const QList<QByteArray> &usualFrames()
+{
+    static const QList<QByteArray> frames = {
         ">GS=9;45;120;12;270\r\n",        ">GK=55.755831;37.617673\r\n",    ">GP=124;118\r\n",
         ">MT=20480;1536;350\r\n",         ">PB=12450;4120\r\n",             ">DS=470007\r\n",
         ">LLS=1;5;1024;700;25\r\n",       ">GAS=1480;1065353216\r\n",       ">IA0=1234\r\n",
@@ -26,21 +45,58 @@ int main(int argc, char **argv)
         ">CA=123456\r\n",                 ">OWT=28FF4C5A61150301;+21.5\r\n", ">ML3=0;1101004800\r\n",
         ">MB=3;1024\r\n",
     };
+    return frames;
+}
 
-    RecordingSink sink;
+double cpuSeconds()
+{
+    return double(std::clock()) / CLOCKS_PER_SEC;
+}
+
+// Feeds `count` frames; `betweenFrames` runs after each one.
+template <typename AfterFrame>
+void run(const char *name, DashboardSink &sink, qint64 count, AfterFrame betweenFrames)
+{
+    const QList<QByteArray> &frames = usualFrames();
     ReceivePath path(sink);
-    QElapsedTimer timer;
-    timer.start();
+    QElapsedTimer wall;
+    const double cpuStart = cpuSeconds();
+    wall.start();
     for (qint64 i = 0; i < count; ++i) {
         const QByteArray &frame = frames.at(int(i % frames.size()));
         path.receive(frame.constData(), int(frame.size()));
-        // The recorder keeps histories; drop them so memory stays flat.
-        if ((i & 0xFFFF) == 0xFFFF)
-            sink.clearHistory();
+        betweenFrames(i);
     }
-    const double seconds = qMax<qint64>(timer.nsecsElapsed(), 1) / 1e9;
-    std::printf("%lld frames, %lld bytes in %.3f s: %.0f frames/s, %.2f MB/s\n", static_cast<long long>(count),
-                static_cast<long long>(path.receivedTotal()), seconds, double(count) / seconds,
-                double(path.receivedTotal()) / seconds / 1048576.0);
+    const double wallSeconds = qMax<qint64>(wall.nsecsElapsed(), 1) / 1e9;
+    const double cpu = qMax(cpuSeconds() - cpuStart, 1e-6);
+    std::printf("%-10s %lld frames, %lld bytes: %.3f CPU s, %.3f wall s; %.3f M frames per CPU second, "
+                "%.3f M frames/s wall, %.2f MB per CPU second\n",
+                name, static_cast<long long>(count), static_cast<long long>(path.receivedTotal()), cpu,
+                wallSeconds, double(count) / cpu / 1e6, double(count) / wallSeconds / 1e6,
+                double(path.receivedTotal()) / cpu / 1048576.0);
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    QLocale::setDefault(QLocale::c());
+    const qint64 count = argc > 1 ? QByteArray(argv[1]).toLongLong() : 2000000;
+
+    const QByteArray only = argc > 2 ? QByteArray(argv[2]) : QByteArray();
+
+    if (only.isEmpty() || only == "null") {
+        NullSink nullSink;
+        run("null", nullSink, count, [](qint64) {});
+    }
+    if (only.isEmpty() || only == "recording") {
+        RecordingSink recorder;
+        run("recording", recorder, count, [&recorder](qint64 i) {
+            // The recorder keeps histories; drop them so memory stays flat.
+            if ((i & 0xFFFF) == 0xFFFF)
+                recorder.clearHistory();
+        });
+    }
     return 0;
 }

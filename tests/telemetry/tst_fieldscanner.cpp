@@ -6,6 +6,9 @@
 
 #include <QtTest>
 
+#include <QRandomGenerator>
+
+#include <cmath>
 #include <cstring>
 
 namespace {
@@ -43,6 +46,7 @@ private slots:
     void formatSingle_data();
     void formatSingle();
     void formatSingleCommaLocale();
+    void formatSingleMatchesExpansion();
     void formatByteCount_data();
     void formatByteCount();
     void formatByteCountCommaLocale();
@@ -313,6 +317,48 @@ void TestFieldScanner::formatSingleCommaLocale()
     QCOMPARE(::formatSingle(1.0f, 4), QStringLiteral("1,0000"));
     QCOMPARE(::formatSingle(-2.5f, 2), QStringLiteral("-2,50"));
     QCOMPARE(::formatSingle(12345678901.0f, 4), QStringLiteral("1,234567885E+10"));
+}
+
+void TestFieldScanner::formatSingleMatchesExpansion()
+{
+    // formatSingle takes a short way for the usual values; it must give
+    // exactly what the full decimal expansion gives, in both locales.
+    QList<float> values;
+    for (int d = 0; d <= 10; ++d) {
+        // Around the largest value that keeps every place.
+        const float limit = std::pow(10.0f, float(10 - d));
+        values << limit << std::nextafter(limit, 0.0f) << std::nextafter(limit, 1e30f) << -limit;
+        // Values whose last place is a half, or a hair either side of one.
+        const float half = 0.5f * std::pow(10.0f, float(-d));
+        for (float base : {0.0f, 1.0f, 7.0f, 999.0f, 65535.0f})
+            values << base + half << std::nextafter(base + half, 0.0f) << std::nextafter(base + half, 1e30f);
+    }
+    values << 0.0f << -0.0f << fromPattern(1) << fromPattern(0x00800000) << fromPattern(0x7F7FFFFF)
+           << fromPattern(0x7F800000) << fromPattern(0xFF800000) << fromPattern(0x7FC00000);
+    QRandomGenerator random(4711);
+    for (int i = 0; i < 20000; ++i)
+        values << fromPattern(random.generate());
+    // Exponents where terminal values live: roughly 1e-6 to 1e9.
+    for (int i = 0; i < 20000; ++i)
+        values << fromPattern((random.generate() & 0x807FFFFFu) | quint32(107 + random.bounded(50)) << 23);
+
+    for (const char *locale : {"C", "ru_RU"}) {
+        QLocale::setDefault(QLocale(QString::fromLatin1(locale)));
+        for (int decimals : {0, 1, 2, 4, 9, 10, 12}) {
+            for (float value : values) {
+                const QString expected = formatSingleByExpansion(value, decimals);
+                const QString actual = ::formatSingle(value, decimals);
+                if (actual != expected) {
+                    quint32 pattern = 0;
+                    std::memcpy(&pattern, &value, sizeof pattern);
+                    QFAIL(qPrintable(QStringLiteral("%1 with %2 places: %3, expected %4")
+                                         .arg(pattern, 8, 16, QLatin1Char('0'))
+                                         .arg(decimals)
+                                         .arg(actual, expected)));
+                }
+            }
+        }
+    }
 }
 
 void TestFieldScanner::formatByteCount_data()

@@ -56,6 +56,7 @@ private slots:
 
     void totalGrowsByFrameSizes();
     void totalStaysPositivePast2To31();
+    void totalTextFollowsEveryTotal();
     void everyFrameIsLogged();
     void emptyOrMissingDataIsIgnored();
     void servResets_data();
@@ -117,6 +118,41 @@ void TestReceivePath::totalStaysPositivePast2To31()
     receive(path, "\n");
     QCOMPARE(path.receivedTotal(), qint64(1) << 32);
     QCOMPARE(sink.text("LL_PIN"), QStringLiteral("4096.0 MB"));
+}
+
+void TestReceivePath::totalTextFollowsEveryTotal()
+{
+    // The path formats LL_PIN again only when the shown value changes: byte
+    // by byte through the unit changes and the tenths, in big random steps,
+    // after a reset, and across a change of locale.
+    RecordingSink sink;
+    ReceivePath path(sink);
+    auto check = [&](const QByteArray &frame) {
+        receive(path, frame);
+        QCOMPARE(sink.text("LL_PIN"), FormatByteCount(path.receivedTotal()));
+        sink.clearHistory();
+    };
+    for (int i = 0; i < 12000; ++i)
+        check("\n");
+    path.setTotal(1048576 - 3000);
+    for (int i = 0; i < 6000; ++i)
+        check("\n");
+    QRandomGenerator random(31337);
+    for (int i = 0; i < 20000; ++i) {
+        if (i % 100 == 0)
+            path.setTotal(random.bounded(qint64(1) << 36));
+        check(QByteArray(1 + int(random.bounded(300)), '\n'));
+    }
+    path.resetTotal();
+    check("\n");
+    path.setTotal(14990);
+    check("\n");
+    QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
+    check("\n");
+    QCOMPARE(sink.text("LL_PIN"), QStringLiteral("14,6 KB"));
+    QLocale::setDefault(QLocale::c());
+    check("\n");
+    QCOMPARE(sink.text("LL_PIN"), QStringLiteral("14.6 KB"));
 }
 
 void TestReceivePath::everyFrameIsLogged()
