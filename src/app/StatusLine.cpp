@@ -56,7 +56,13 @@ QString StatusLine::elideAtWord(const QString &text, const QFontMetrics &metrics
 
 QString StatusLine::plainToolTip(const QString &text)
 {
-    return Qt::mightBeRichText(text) ? Qt::convertFromPlainText(text, Qt::WhiteSpaceNormal) : text;
+    if (!Qt::mightBeRichText(text))
+        return text;
+    // Rich text folds a run of blanks into one; a non-breaking blank after the
+    // first keeps the run (the stamp's two blanks) while long lines still wrap.
+    QString kept = text;
+    kept.replace(QStringLiteral("  "), QStringLiteral(" \u00a0"));
+    return Qt::convertFromPlainText(kept, Qt::WhiteSpaceNormal);
 }
 
 QSize StatusLine::minimumSizeHint() const

@@ -9,6 +9,7 @@
 #include "serial/FrameSplitter.h"
 #include "telemetry/Cp1251.h"
 #include "telemetry/FieldScanner.h"
+#include "telemetry/SessionLogLine.h"
 #include "../support/DialogSupport.h"
 #include "../support/WindowSupport.h"
 
@@ -71,9 +72,9 @@ QStringList expectedLog(const QByteArray &bytes, int capacity, int endByte)
     return bodies;
 }
 
-// Saves the session log through the window's own dialog; the line bodies
-// without their stamps.
-QStringList savedLog(TForm1 &form, const QString &path)
+// Saves the session log through the window's own dialog; the terminal lines'
+// bodies without their stamps (the tool's own note lines go to `notes`).
+QStringList savedLog(TForm1 &form, const QString &path, QStringList *notes = nullptr)
 {
     QTimer answerer;
     answerer.setInterval(20);
@@ -95,9 +96,16 @@ QStringList savedLog(TForm1 &form, const QString &path)
         lines.removeLast();
         lines.removeLast();
     }
-    for (QString &line : lines)
-        line.remove(0, 14);
-    return lines;
+    QStringList bodies;
+    for (const QString &line : std::as_const(lines)) {
+        if (SessionLogLine::kindOf(line) == SessionLogLine::Kind::Note) {
+            if (notes)
+                notes->append(line.mid(15));
+            continue;
+        }
+        bodies.append(line.mid(14));
+    }
+    return bodies;
 }
 
 QByteArray recordsOfEveryKind()
@@ -242,8 +250,13 @@ void TestStreamFaults::unplugMidFrameThenBack()
     QCOMPARE(label(*form, "L_PSTAT")->text(), QStringLiteral("Ok"));
     QVERIFY2(probe.worstMs() < kMaxStallMs, qPrintable(QString::number(probe.worstMs())));
 
-    const QStringList saved = savedLog(*form, dir.filePath(QStringLiteral("session.log")));
+    QStringList notes;
+    const QStringList saved = savedLog(*form, dir.filePath(QStringLiteral("session.log")), &notes);
     QCOMPARE(saved, (QStringList{">GS=9;45;120;12;270", ">DN=U7", ">GK=55.751;37.6", ">GS=8;1;2;3;4"}));
+    // A loss the window noticed is told in the log in a line of its own.
+    if (waitForTheLoss)
+        QVERIFY2(!notes.isEmpty() && notes.constFirst().startsWith(QStringLiteral("Устройство отключено")),
+                 qPrintable(notes.join(QLatin1Char('|'))));
 }
 
 void TestStreamFaults::simulatorFaults_data()
