@@ -17,7 +17,7 @@ namespace {
 
 constexpr const char *kVersionLine = "Veltor Probex 0.91";
 
-struct OptionSpec
+struct OptionRow
 {
     const char *shortName; // nullptr: none
     const char *longName;
@@ -26,7 +26,7 @@ struct OptionSpec
 };
 
 // The options of probex, in the order --help lists them.
-const OptionSpec kOptions[] = {
+const OptionRow kOptions[] = {
     {nullptr, "port", "ПУТЬ", "подключиться при запуске к порту (например /dev/ttyUSB0), как из меню"},
     {nullptr, "speed", "N", "скорость линии, бит/с: 115200 (по умолчанию), 38400, 19200, 9600 или 4800"},
     {"h", "help", nullptr, "показать эту справку и выйти"},
@@ -40,13 +40,13 @@ const char *const kQtValueOptions[] = {"platform", "platformpluginpath", "platfo
                                        "display", "geometry", "title", "name", "icon", "style", "stylesheet"};
 const char *const kQtFlagOptions[] = {"reverse", "widgetcount", "nograb", "dograb", "sync"};
 
-QString optionCaption(const OptionSpec &spec)
+QString optionCaption(const OptionRow &row)
 {
-    QString caption = spec.shortName ? QStringLiteral("-%1, ").arg(QLatin1String(spec.shortName))
+    QString caption = row.shortName ? QStringLiteral("-%1, ").arg(QLatin1String(row.shortName))
                                      : QStringLiteral("    ");
-    caption += QStringLiteral("--") + QLatin1String(spec.longName);
-    if (spec.valueName)
-        caption += QLatin1Char(' ') + QString::fromUtf8(spec.valueName);
+    caption += QStringLiteral("--") + QLatin1String(row.longName);
+    if (row.valueName)
+        caption += QLatin1Char(' ') + QString::fromUtf8(row.valueName);
     return caption;
 }
 
@@ -58,10 +58,10 @@ QString helpText()
                                   "Параметры:\n")
                        .arg(QLatin1String(kVersionLine));
     int width = 0;
-    for (const OptionSpec &spec : kOptions)
-        width = qMax(width, int(optionCaption(spec).size()));
-    for (const OptionSpec &spec : kOptions)
-        text += QStringLiteral("  %1  %2\n").arg(optionCaption(spec), -width).arg(QString::fromUtf8(spec.description));
+    for (const OptionRow &row : kOptions)
+        width = qMax(width, int(optionCaption(row).size()));
+    for (const OptionRow &row : kOptions)
+        text += QStringLiteral("  %1  %2\n").arg(optionCaption(row), -width).arg(QString::fromUtf8(row.description));
     return text;
 }
 
@@ -128,13 +128,13 @@ StartupOptions parseStartupOptions(const QStringList &arguments)
     QCommandLineParser parser;
     // "-platform offscreen" is one option, as Qt reads it, not eight letters.
     parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
-    for (const OptionSpec &spec : kOptions) {
+    for (const OptionRow &row : kOptions) {
         QStringList names;
-        if (spec.shortName)
-            names.append(QLatin1String(spec.shortName));
-        names.append(QLatin1String(spec.longName));
-        parser.addOption(QCommandLineOption(names, QString::fromUtf8(spec.description),
-                                            spec.valueName ? QString::fromUtf8(spec.valueName) : QString()));
+        if (row.shortName)
+            names.append(QLatin1String(row.shortName));
+        names.append(QLatin1String(row.longName));
+        parser.addOption(QCommandLineOption(names, QString::fromUtf8(row.description),
+                                            row.valueName ? QString::fromUtf8(row.valueName) : QString()));
     }
     for (const char *name : kQtValueOptions)
         parser.addOption(QCommandLineOption(QLatin1String(name), QString(), QStringLiteral("value")));
@@ -148,10 +148,10 @@ StartupOptions parseStartupOptions(const QStringList &arguments)
                                .arg(name.size() == 1 ? QStringLiteral("-") : QStringLiteral("--"), name));
         }
         // The other refusal of the parser: an option that takes a value ends the line.
-        for (const OptionSpec &spec : kOptions) {
-            const QString name = QStringLiteral("--") + QLatin1String(spec.longName);
-            if (spec.valueName && (arguments.constLast() == name || arguments.constLast() == name.mid(1)))
-                return invalid(QStringLiteral("после «%1» нужно значение %2").arg(name, QString::fromUtf8(spec.valueName)));
+        for (const OptionRow &row : kOptions) {
+            const QString name = QStringLiteral("--") + QLatin1String(row.longName);
+            if (row.valueName && (arguments.constLast() == name || arguments.constLast() == name.mid(1)))
+                return invalid(QStringLiteral("после «%1» нужно значение %2").arg(name, QString::fromUtf8(row.valueName)));
         }
         return invalid(QStringLiteral("ошибка в командной строке (%1)").arg(parser.errorText()));
     }
