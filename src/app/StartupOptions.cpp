@@ -245,7 +245,7 @@ bool TForm1::connectToDevice(const QString &path, QString *problem)
             qputenv(PortDirectory::kExtraPortsVariable, extra.join(QLatin1Char(':')).toLocal8Bit());
             FindActionExecute();
         } else if (const int number = PortDirectory::instance().numberFor(offered)) {
-            addPort({number, QFileInfo(offered).fileName(), offered});
+            addPort({number, QFileInfo(offered).fileName(), offered, QString()});
         }
         entry = findEntry();
     }

@@ -100,3 +100,18 @@ inline void checkExpects(const RecordingSink &sink, const Expects &expects)
         previous = at;
     }
 }
+
+// The frames a port would deliver: each ends after its line feed; a last one
+// without a line feed stands as it is.
+inline QList<QByteArray> splitAfterLineFeeds(const QByteArray &all)
+{
+    QList<QByteArray> frames;
+    qsizetype start = 0;
+    while (start < all.size()) {
+        qsizetype end = all.indexOf('\n', start);
+        end = end < 0 ? all.size() : end + 1;
+        frames << all.mid(start, end - start);
+        start = end;
+    }
+    return frames;
+}

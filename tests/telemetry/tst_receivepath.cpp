@@ -24,16 +24,7 @@ QList<QByteArray> fixtureFrames(const char *name)
     QFile file(QStringLiteral(PROBEX_TEST_DATA "/telemetry/") + QLatin1String(name));
     if (!file.open(QIODevice::ReadOnly))
         return {};
-    QList<QByteArray> frames;
-    const QByteArray all = file.readAll();
-    qsizetype start = 0;
-    while (start < all.size()) {
-        qsizetype end = all.indexOf('\n', start);
-        end = end < 0 ? all.size() : end + 1;
-        frames << all.mid(start, end - start);
-        start = end;
-    }
-    return frames;
+    return splitAfterLineFeeds(file.readAll());
 }
 
 int indexOfWrite(const RecordingSink &sink, const QString &control)

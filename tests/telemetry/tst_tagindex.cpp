@@ -2,6 +2,8 @@
 // first positions, and the same decoding (every write, bar, caption, feed,
 // reset and conversion error in the same order) over the fixture frames and
 // over seeded random frames built from pieces of tags.
+#include "DecoderHarness.h"
+
 #include "telemetry/Cp1251.h"
 #include "telemetry/DecoderTable.h"
 #include "telemetry/FieldScanner.h"
@@ -30,19 +32,6 @@ QByteArray readFile(const QString &path)
 {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-QList<QByteArray> splitAfterLineFeeds(const QByteArray &all)
-{
-    QList<QByteArray> frames;
-    qsizetype start = 0;
-    while (start < all.size()) {
-        qsizetype end = all.indexOf('\n', start);
-        end = end < 0 ? all.size() : end + 1;
-        frames << all.mid(start, end - start);
-        start = end;
-    }
-    return frames;
 }
 
 // Every received frame the fixtures hold: the raw captures line by line,
