@@ -8,6 +8,8 @@ packages=(build-essential cmake qt6-base-dev qt6-serialport-dev qt6-qpa-plugins 
 packages+=(fonts-noto-core qt6-translations-l10n)
 # udev's announcements let the port list follow devices plugged in and out.
 packages+=(pkg-config libudev-dev)
+# The log stamp tests read a real zone (Europe/Berlin); container images may lack it.
+packages+=(tzdata)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
