@@ -7,14 +7,14 @@
 #include "commands/CommandHistory.h"
 #include "commands/CommandSet.h"
 #include "commands/SettingsEditors.h"
+#include "core/StatusColors.h"
 #include "dashboard/Dashboard.h"
-#include "dashboard/SessionLog.h"
-#include "dashboard/SessionLogSave.h"
-#include "dashboard/WidgetColours.h"
 #include "resources/Icons.h"
 #include "serial/CommDrv.h"
+#include "sessionlog/SessionLog.h"
+#include "sessionlog/SessionLogSave.h"
 #include "telemetry/ReceivePath.h"
-#include "telemetry/StatusColors.h"
+#include "widgets/WidgetColours.h"
 
 #include <QAbstractButton>
 #include <QAction>

@@ -4,16 +4,16 @@
 #include "app/MainForm.h"
 
 #include "app/StatusLine.h"
+#include "core/StatusColors.h"
 #include "dashboard/Dashboard.h"
-#include "dashboard/SessionLog.h"
-#include "dashboard/WidgetColours.h"
 #include "serial/CommDrv.h"
 #include "serial/DeviceReconnect.h"
 #include "serial/PortDirectory.h"
 #include "serial/PortWatcher.h"
+#include "sessionlog/SessionLog.h"
 #include "telemetry/FieldScanner.h"
 #include "telemetry/ReceivePath.h"
-#include "telemetry/StatusColors.h"
+#include "widgets/WidgetColours.h"
 
 #include <QAction>
 #include <QActionGroup>

@@ -1,10 +1,10 @@
 #include "calibration/CalibrationColumn.h"
 
 #include "calibration/CalibrationCurveView.h"
-#include "dashboard/WidgetColours.h"
+#include "widgets/WidgetColours.h"
 
-#include "dashboard/TMyPanel.h"
-#include "telemetry/StatusColors.h"
+#include "core/StatusColors.h"
+#include "widgets/TMyPanel.h"
 
 #include <QEvent>
 #include <QHBoxLayout>

@@ -1,9 +1,9 @@
 #include "calibration/CalibrationExport.h"
 
 #include "calibration/CalibrationCurve.h"
+#include "core/Cp1251.h"
 #include "core/FileNameParts.h"
-#include "telemetry/Cp1251.h"
-#include "telemetry/LocaleFormat.h"
+#include "core/LocaleFormat.h"
 
 #include <QXmlStreamWriter>
 

@@ -2,7 +2,7 @@
 
 #include "calibration/CalibrationColumn.h"
 #include "calibration/CalibrationExport.h"
-#include "telemetry/StatusColors.h"
+#include "core/StatusColors.h"
 
 #include <QDir>
 #include <QFileDialog>

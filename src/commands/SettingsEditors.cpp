@@ -2,9 +2,9 @@
 
 #include "commands/ActionBinding.h"
 #include "commands/CommandSet.h"
-#include "dashboard/MaskedEdit.h"
-#include "dashboard/WidgetColours.h"
-#include "telemetry/StatusColors.h"
+#include "core/StatusColors.h"
+#include "widgets/MaskedEdit.h"
+#include "widgets/WidgetColours.h"
 
 #include <QAbstractButton>
 #include <QAction>

@@ -1,12 +1,13 @@
 #include "dashboard/Dashboard.h"
 
+#include "core/StatusColors.h"
+#include "dashboard/DashboardMetrics.h"
 #include "dashboard/DashboardLayout.h"
 #include "dashboard/DashboardTables.h"
-#include "dashboard/ElidedLabel.h"
-#include "dashboard/MaskedEdit.h"
-#include "dashboard/WidgetColours.h"
 #include "resources/Icons.h"
-#include "telemetry/StatusColors.h"
+#include "widgets/ElidedLabel.h"
+#include "widgets/MaskedEdit.h"
+#include "widgets/WidgetColours.h"
 
 #include <QBoxLayout>
 #include <QEvent>
@@ -23,38 +24,9 @@
 
 using namespace DashboardTables;
 
+using namespace DashboardMetrics;
+
 namespace {
-
-constexpr int kSectionBorder = 4;
-constexpr int kTitleBarHeight = 28;
-constexpr int kTitleBarBorder = 2;
-constexpr int kTitleButtonSize = 24;
-constexpr int kTitleGap = 4;
-constexpr int kCaptionGap = 8;
-constexpr int kSensorCaptionWidth = 150;
-constexpr int kGroupTitleIndent = 4;
-constexpr int kSettingsEditWidth = 159;
-constexpr int kPinEditWidth = 48;
-constexpr int kButtonWidth = 75;
-constexpr int kButtonHeight = 22;
-constexpr int kButtonGap = 3;
-constexpr int kConsoleHeight = 28;
-constexpr int kMarkerSize = 10;
-constexpr int kInputMarkerCell = 20;
-constexpr int kFuelTitleHeight = 16;
-constexpr int kEditHeight = 18;
-constexpr int kBarHeight = 12;
-constexpr int kReceivedCounterWidth = 110;
-constexpr int kPlaceholderHeight = 40;
-constexpr int kSensorTag = 1;
-// A section that fills its column keeps room for a few rows of its content.
-constexpr int kFillingSectionMinimum = 160;
-
-const QString kUnset = QStringLiteral("---");
-const QString kReset = QStringLiteral("-");
-const QString kValuePrefix = QStringLiteral("LL_");
-const QString kHintHide = QStringLiteral("Скрыть");
-const QString kHintShow = QStringLiteral("Показать");
 
 // Flat buttons on a panel take its ground too.
 void fillPanel(QWidget *widget, QRgb rgb)
@@ -119,20 +91,6 @@ void makeEditLook(QLineEdit *edit)
     edit->setPalette(palette);
 }
 
-// The borderless edits are light gray on a white column; on a light gray
-// column they would vanish into it, so there they take a white ground.
-void contrastEditGrounds(QWidget *section, QRgb columnGround)
-{
-    const QRgb ground = columnGround == StatusColor::clLightGray ? StatusColor::clWhite : StatusColor::clLightGray;
-    for (QLineEdit *edit : section->findChildren<QLineEdit *>()) {
-        if (edit->hasFrame() || edit->palette().color(QPalette::Base).rgba() == ground)
-            continue;
-        QPalette palette = edit->palette();
-        palette.setColor(QPalette::Base, QColor::fromRgba(ground));
-        edit->setPalette(palette);
-    }
-}
-
 QToolButton *makeTitleButton(const QString &name, const QString &hint, const QIcon &icon)
 {
     auto *button = new QToolButton;
@@ -167,7 +125,6 @@ QPushButton *makeButton(const ButtonSpec &entry)
 }
 
 } // namespace
-
 Dashboard::Dashboard(QWidget *loggerPage) : QObject(loggerPage), m_page(loggerPage)
 {
     // The page scrolls vertically when a column holds more than the window's
@@ -587,321 +544,6 @@ QWidget *Dashboard::buildDataArea()
     return content;
 }
 
-// ---- values ----------------------------------------------------------------
-
-void Dashboard::SetV(QWidget *control, const QString &text, QRgb color)
-{
-    if (!control)
-        return;
-    if (auto *label = qobject_cast<QLabel *>(control)) {
-        setForeground(label, QPalette::WindowText, color);
-        label->setText(text);
-        QWidget *row = label->parentWidget();
-        // Only the first value after a reset unfolds; shown rows skip the pass.
-        if (label->property("tag").toInt() == kSensorTag && row && (row->isHidden() || row->height() < 2)) {
-            row->show();
-            if (m_labelNo)
-                m_labelNo->hide();
-            scbCDatResize();
-        }
-        return;
-    }
-    // An edit scrolls to its cursor, which setText leaves at the end; a text
-    // longer than the edit shows from its start (an ID's tail alone misleads).
-    if (auto *masked = qobject_cast<MaskedEdit *>(control)) {
-        masked->setText(text);
-        masked->setCursorPosition(0);
-        return;
-    }
-    if (auto *edit = qobject_cast<QLineEdit *>(control)) {
-        setForeground(edit, QPalette::Text, color);
-        edit->setText(text);
-        edit->setCursorPosition(0);
-    }
-}
-
-void Dashboard::setValue(const QString &control, const QString &text, QRgb color)
-{
-    SetV(m_controls.value(control), text, color);
-}
-
-void Dashboard::setBar(const QString &bar, int position)
-{
-    auto *progress = qobject_cast<QProgressBar *>(m_controls.value(bar));
-    if (!progress)
-        return;
-    // A reading beyond the bar's range shows as full (or empty) rather than
-    // being dropped with the bar left at the old reading.
-    progress->setValue(qBound(progress->minimum(), position, progress->maximum()));
-}
-
-QString Dashboard::caption(const QString &label) const
-{
-    auto *l = qobject_cast<QLabel *>(m_controls.value(label));
-    return l ? l->text() : QString();
-}
-
-void Dashboard::setCaption(const QString &label, const QString &text)
-{
-    auto *l = qobject_cast<QLabel *>(m_controls.value(label));
-    if (!l || l->text() == text)
-        return;
-    l->setText(text);
-    if (std::find(m_inputCaptions.begin(), m_inputCaptions.end(), l) != m_inputCaptions.end())
-        fitInputCaptions();
-}
-
-void Dashboard::fitInputCaptions()
-{
-    // The input rows share one caption width, so their values stay in one
-    // column: the designed width, or what the longest name the terminal
-    // gave needs.
-    int width = m_inputCaptionWidth;
-    for (QLabel *caption : m_inputCaptions)
-        width = std::max(width, caption->fontMetrics().horizontalAdvance(caption->text()));
-    width = std::min(width, kInputCaptionMaxWidth);
-    for (QLabel *caption : m_inputCaptions) {
-        if (caption->width() != width || caption->minimumWidth() != width)
-            caption->setFixedWidth(width);
-    }
-}
-
-QFont Dashboard::windowFont()
-{
-    QFont font;
-    // Noto Sans (fonts-noto-core) at 10 pixels fits every caption; Liberation
-    // Sans, metric-compatible with Arimo, fits them too.
-    font.setFamilies({QStringLiteral("Noto Sans"), QStringLiteral("Liberation Sans"), QStringLiteral("Arimo")});
-    font.setStyleHint(QFont::SansSerif);
-    font.setPixelSize(kFontPixelSize);
-    font.setBold(false);
-    return font;
-}
-
-void Dashboard::ResetValues(QWidget *container)
-{
-    if (!container)
-        return;
-    const QObjectList children = container->children();
-    for (QObject *child : children) {
-        auto *widget = qobject_cast<QWidget *>(child);
-        if (!widget)
-            continue;
-        if (widget->objectName().startsWith(kValuePrefix)) {
-            if (auto *label = qobject_cast<QLabel *>(widget)) {
-                setForeground(label, QPalette::WindowText, StatusColor::clGray);
-                label->setText(kReset);
-                if (label->property("tag").toInt() == kSensorTag && label->parentWidget())
-                    label->parentWidget()->hide();
-            } else if (auto *edit = qobject_cast<QLineEdit *>(widget); edit && !qobject_cast<MaskedEdit *>(edit)) {
-                setForeground(edit, QPalette::Text, StatusColor::clGray);
-                edit->setText(kReset);
-            }
-        }
-        ResetValues(widget);
-    }
-}
-
-void Dashboard::resetDashboard()
-{
-    ResetValues(m_panel0);
-    setBar(QStringLiteral("SB_ML"), 0);
-    setBar(QStringLiteral("SB_PB"), 0);
-    for (int n = 0; n < 8; ++n)
-        setCaption(QStringLiteral("LL%1").arg(n), QString::number(n) + QLatin1Char(':'));
-    // ":" marks a slot free for the next sensor that reports.
-    for (int n = 0; n < 6; ++n)
-        setCaption(QStringLiteral("LLOWT%1").arg(n), QStringLiteral(":"));
-    for (int n = 0; n < 6; ++n)
-        setCaption(QStringLiteral("LLS%1").arg(n), QStringLiteral(":"));
-    for (QWidget *header : m_sensorHeaders)
-        header->hide();
-    m_labelNo->show();
-}
-
-void Dashboard::scbCDatResize()
-{
-    bool nothingShown = true;
-    for (const auto &[row, headers] : m_sensorRows) {
-        if (row->isHidden() || row->height() < kSensorRowHeight)
-            continue;
-        nothingShown = false;
-        for (QWidget *header : headers) {
-            if (header->isHidden())
-                header->show();
-        }
-    }
-    m_labelNo->setVisible(nothingShown);
-}
-
-// ---- layout ----------------------------------------------------------------
-
-void Dashboard::setCalibrationPage(QWidget *tabTar)
-{
-    m_calibrationPage = tabTar;
-}
-
-void Dashboard::Panel0Resize()
-{
-    if (m_calibrationPage) {
-        const int width = DashboardLayout::calibrationColumnWidth(m_calibrationPage->width());
-        for (int n = 1; n <= 4; ++n) {
-            if (auto *column = m_calibrationPage->findChild<QWidget *>(QStringLiteral("panDat%1").arg(n)))
-                column->setFixedWidth(width);
-        }
-    }
-
-    const int clientWidth = m_panel0->contentsRect().width();
-    const int count = DashboardLayout::columnCount(clientWidth);
-    const int width = DashboardLayout::columnWidth(clientWidth, count);
-    if (count != m_columnCount)
-        placeSections(count);
-
-    m_parking->setGeometry(0, 0, clientWidth, 0);
-    int x = 0;
-    for (int c = 0; c < int(m_columns.size()); ++c) {
-        const int columnWidth = c < count ? width : 0;
-        m_columns[c]->setGeometry(x, 0, columnWidth, m_panel0->height());
-        x += columnWidth;
-        layoutColumn(c);
-    }
-    m_columnCount = count;
-    updateMinimumHeight();
-}
-
-void Dashboard::updateMinimumHeight()
-{
-    // The tallest column decides; a section that fills its column counts
-    // with room for a few rows of its content.
-    int needed = 0;
-    for (const auto &list : m_columnSections) {
-        int height = 0;
-        for (QWidget *panel : list) {
-            const Section *s = sectionFor(panel);
-            if (s->folded)
-                height += kFoldedSectionHeight;
-            else
-                height += s->fillsColumn ? kFillingSectionMinimum : panel->sizeHint().height();
-        }
-        needed = std::max(needed, height);
-    }
-    m_panel0->setMinimumHeight(needed);
-}
-
-void Dashboard::placeSections(int count)
-{
-    for (const QString &name : DashboardLayout::movableSections()) {
-        if (QWidget *panel = section(name))
-            panel->setParent(m_parking);
-    }
-    for (auto &list : m_columnSections)
-        list.clear();
-    m_columnSections[0] = {section(QStringLiteral("PanelA1")), section(QStringLiteral("PanelA2"))};
-    for (QWidget *fixed : m_columnSections[0]) {
-        if (fixed->parentWidget() != m_columns[0])
-            fixed->setParent(m_columns[0]);
-        fixed->show();
-    }
-
-    const DashboardLayout::Placement &placement = DashboardLayout::placement(count);
-    for (int c = 0; c < int(placement.size()); ++c) {
-        for (const QString &name : placement[c]) {
-            QWidget *panel = section(name);
-            if (!panel)
-                continue;
-            panel->setParent(m_columns[c]);
-            contrastEditGrounds(panel, m_columns[c]->palette().color(QPalette::Window).rgba());
-            panel->show();
-            m_columnSections[c].push_back(panel);
-        }
-    }
-}
-
-void Dashboard::layoutColumn(int column)
-{
-    QWidget *host = m_columns[column];
-    const int width = host->width();
-    // When another column makes the page taller than the window, a filling
-    // section ends at the window's lower edge rather than the page's, so the
-    // newest log line and the console stay in sight without scrolling.
-    const int visible = m_pageScroll->viewport()->height();
-    const int bottom = visible > 0 ? std::min(host->height(), visible) : host->height();
-    int y = 0;
-    for (QWidget *panel : m_columnSections[column]) {
-        const Section *s = sectionFor(panel);
-        int height = kFoldedSectionHeight;
-        if (!s->folded && s->fillsColumn) {
-            const int room = std::max(host->height() - y, kFoldedSectionHeight);
-            height = std::min(room, std::max(bottom - y, kFillingSectionMinimum));
-        } else if (!s->folded) {
-            height = panel->sizeHint().height();
-        }
-        panel->setGeometry(0, y, width, height);
-        y += height;
-    }
-}
-
-void Dashboard::layoutColumnOf(QWidget *panel)
-{
-    for (int c = 0; c < int(m_columns.size()); ++c) {
-        const auto &list = m_columnSections[c];
-        if (std::find(list.begin(), list.end(), panel) != list.end())
-            layoutColumn(c);
-    }
-}
-
-// ---- sections --------------------------------------------------------------
-
-Dashboard::Section *Dashboard::sectionFor(QWidget *panel)
-{
-    for (Section &s : m_sections) {
-        if (s.panel == panel)
-            return &s;
-    }
-    return nullptr;
-}
-
-const Dashboard::Section *Dashboard::sectionFor(QWidget *panel) const
-{
-    return const_cast<Dashboard *>(this)->sectionFor(panel);
-}
-
-QWidget *Dashboard::section(const QString &name) const
-{
-    for (const Section &s : m_sections) {
-        if (s.panel->objectName() == name)
-            return s.panel;
-    }
-    return nullptr;
-}
-
-bool Dashboard::isSectionFolded(QWidget *panel) const
-{
-    const Section *s = sectionFor(panel);
-    return s && s->folded;
-}
-
-void Dashboard::setSectionFolded(QWidget *panel, bool folded)
-{
-    Section *s = sectionFor(panel);
-    if (!s)
-        return;
-    s->folded = folded;
-    s->content->setVisible(!folded);
-    // Title bar plus the top border and half the bottom one: 34 pixels.
-    s->layout->setContentsMargins(kSectionBorder, kSectionBorder, kSectionBorder,
-                                  folded ? kFoldedSectionHeight - kSectionBorder - kTitleBarHeight : kSectionBorder);
-    s->foldButton->setToolTip(folded ? kHintShow : kHintHide);
-    s->foldButton->setIcon(QIcon(folded ? m_foldedPicture : m_openPicture));
-    layoutColumnOf(panel);
-    updateMinimumHeight();
-}
-
-void Dashboard::toggleSection(QWidget *panel)
-{
-    setSectionFolded(panel, !isSectionFolded(panel));
-}
-
 void Dashboard::UpdateBMP()
 {
     const QVariantList images = m_imgList->property("images").toList();
@@ -923,56 +565,4 @@ void Dashboard::EnableDoubleBuffering(QWidget *container)
         EnableDoubleBuffering(widget);
         widget->setAttribute(Qt::WA_PaintOnScreen, false);
     }
-}
-
-// ---- connection title and fuel-level rows ----------------------------------
-
-void Dashboard::insertPortButton(QWidget *portPanel)
-{
-    if (!portPanel)
-        return;
-    m_portButtonLayout->insertWidget(m_portButtonLayout->indexOf(m_stopGap), portPanel);
-}
-
-void Dashboard::Panel289Resize()
-{
-    m_connectionTitle->setText(
-        DashboardLayout::connectionTitle(m_connectionTitle->width(), m_connectionTitle->toolTip()));
-}
-
-void Dashboard::fuelLevelRowResize(QWidget *row)
-{
-    auto it = std::find_if(m_fuelRows.begin(), m_fuelRows.end(), [row](const FuelRow &f) { return f.row == row; });
-    if (it == m_fuelRows.end())
-        return;
-    const DashboardLayout::FuelRowColumns c = DashboardLayout::fuelRowColumns(row->width());
-    const int textHeight = it->line ? kFuelTitleHeight : row->height();
-    it->cells[0]->setGeometry(c.captionX, 0, c.captionWidth, textHeight);
-    it->cells[1]->setGeometry(c.levelX, 0, c.levelWidth, textHeight);
-    it->cells[2]->setGeometry(c.frequencyX, 0, c.frequencyWidth, textHeight);
-    it->cells[3]->setGeometry(c.temperatureX, 0, c.temperatureWidth, textHeight);
-    if (it->line) {
-        it->line->setGeometry(0, kFuelTitleHeight + 1, c.temperatureX + c.temperatureWidth, 2);
-        it->cells[3]->setText(DashboardLayout::temperatureTitle(c.temperatureWidth));
-    }
-}
-
-bool Dashboard::eventFilter(QObject *watched, QEvent *event)
-{
-    if (event->type() != QEvent::Resize)
-        return QObject::eventFilter(watched, event);
-    if (watched == m_panel0) {
-        Panel0Resize();
-    } else if (watched == m_pageScroll->viewport()) {
-        // The page keeps its height while the window shrinks below it.
-        for (int c = 0; c < int(m_columns.size()); ++c)
-            layoutColumn(c);
-    } else if (watched == m_connectionTitle) {
-        Panel289Resize();
-    } else if (watched == m_sensorArea) {
-        scbCDatResize();
-    } else if (auto *widget = qobject_cast<QWidget *>(watched)) {
-        fuelLevelRowResize(widget);
-    }
-    return QObject::eventFilter(watched, event);
 }

@@ -1,7 +1,7 @@
 #include "dashboard/DashboardTables.h"
 
+#include "core/StatusColors.h"
 #include "resources/Icons.h"
-#include "telemetry/StatusColors.h"
 
 namespace DashboardTables {
 

@@ -1,7 +1,7 @@
 #include "serial/CommDrv.h"
 
+#include "core/Cp1251.h"
 #include "serial/PortDirectory.h"
-#include "telemetry/Cp1251.h"
 
 #include <QFileInfo>
 

@@ -2,8 +2,8 @@
 #include "DashboardSink.h"
 #include "Decoders.h"
 #include "FieldScanner.h"
-#include "LocaleFormat.h"
-#include "StatusColors.h"
+#include "core/LocaleFormat.h"
+#include "core/StatusColors.h"
 
 using namespace StatusColor;
 

@@ -1,6 +1,6 @@
 #include "FieldScanner.h"
 
-#include "LocaleFormat.h"
+#include "core/LocaleFormat.h"
 
 #include <QLocale>
 

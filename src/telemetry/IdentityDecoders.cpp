@@ -3,8 +3,8 @@
 #include "DashboardSink.h"
 #include "Decoders.h"
 #include "FieldScanner.h"
-#include "LocaleFormat.h"
-#include "StatusColors.h"
+#include "core/LocaleFormat.h"
+#include "core/StatusColors.h"
 
 #include <QDate>
 #include <QTime>

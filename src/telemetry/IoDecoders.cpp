@@ -4,7 +4,7 @@
 #include "DashboardSink.h"
 #include "Decoders.h"
 #include "FieldScanner.h"
-#include "StatusColors.h"
+#include "core/StatusColors.h"
 
 using namespace StatusColor;
 

@@ -1,10 +1,10 @@
 #include "ReceivePath.h"
 
-#include "Cp1251.h"
+#include "core/Cp1251.h"
 #include "DashboardSink.h"
 #include "DecoderTable.h"
 #include "FieldScanner.h"
-#include "StatusColors.h"
+#include "core/StatusColors.h"
 
 namespace {
 

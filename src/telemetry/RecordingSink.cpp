@@ -1,6 +1,6 @@
 #include "RecordingSink.h"
 
-#include "StatusColors.h"
+#include "core/StatusColors.h"
 
 RecordingSink::RecordingSink()
 {

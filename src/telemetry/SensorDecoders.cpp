@@ -1,10 +1,10 @@
 // Fuel level sensors and 1-wire thermometers (rows found by address), the
 // reefer controller and the bill acceptor.
-#include "Cp1251.h"
+#include "core/Cp1251.h"
 #include "DashboardSink.h"
 #include "Decoders.h"
 #include "FieldScanner.h"
-#include "StatusColors.h"
+#include "core/StatusColors.h"
 
 using namespace StatusColor;
 

@@ -2,8 +2,8 @@
 // keeps up, how much memory it takes, and how late the event loop gets.
 // Prints figures; asserts only that every line arrived.
 #include "app/MainForm.h"
-#include "dashboard/SessionLog.h"
 #include "serial/CommDrv.h"
+#include "sessionlog/SessionLog.h"
 #include "../support/WindowSupport.h"
 
 #include <QElapsedTimer>

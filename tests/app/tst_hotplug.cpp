@@ -2,9 +2,9 @@
 // the reconnect to a terminal that restarts, through pseudo-terminals behind
 // extra-port symlinks that come and go while the window runs.
 #include "app/MainForm.h"
-#include "dashboard/SessionLog.h"
 #include "serial/CommDrv.h"
 #include "serial/DeviceReconnect.h"
+#include "sessionlog/SessionLog.h"
 #include "../support/PtyPair.h"
 #include "../support/WindowSupport.h"
 

@@ -1,6 +1,6 @@
 // Lines the tool writes about itself in the session log: between the
 // terminal's lines, in the memo and in a saved file, never mistaken for one.
-#include "dashboard/SessionLog.h"
+#include "sessionlog/SessionLog.h"
 #include "../sessionlog/SessionLogTestUtil.h"
 
 #include <QPlainTextEdit>

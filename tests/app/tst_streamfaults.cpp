@@ -4,12 +4,12 @@
 // simulator's own fault switches. Whatever comes, the window keeps answering,
 // LL_PIN counts every byte and the saved log holds every line.
 #include "app/MainForm.h"
-#include "dashboard/LogText.h"
+#include "core/Cp1251.h"
 #include "serial/CommDrv.h"
 #include "serial/FrameSplitter.h"
-#include "telemetry/Cp1251.h"
+#include "sessionlog/LogText.h"
+#include "sessionlog/SessionLogLine.h"
 #include "telemetry/FieldScanner.h"
-#include "telemetry/SessionLogLine.h"
 #include "../support/DialogSupport.h"
 #include "../support/WindowSupport.h"
 

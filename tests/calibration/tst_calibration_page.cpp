@@ -6,7 +6,7 @@
 #include "calibration/CalibrationColumn.h"
 #include "calibration/CalibrationCurveView.h"
 #include "calibration/CalibrationPage.h"
-#include "dashboard/TMyPanel.h"
+#include "widgets/TMyPanel.h"
 #include "../support/DialogSupport.h"
 
 #include <QAbstractItemView>

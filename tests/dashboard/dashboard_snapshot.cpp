@@ -1,8 +1,8 @@
 // Renders the logger page offscreen at several widths into PNG files, to
 // look at the layout without a display:
 //   QT_QPA_PLATFORM=offscreen dashboard-snapshot <folder> [--filled] [--fold <section>...]
+#include "core/StatusColors.h"
 #include "dashboard/Dashboard.h"
-#include "telemetry/StatusColors.h"
 
 #include <QApplication>
 #include <QDir>

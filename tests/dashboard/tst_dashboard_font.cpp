@@ -3,7 +3,7 @@
 #include "dashboard/Dashboard.h"
 #include "dashboard/DashboardLayout.h"
 #include "dashboard/DashboardTables.h"
-#include "dashboard/ElidedLabel.h"
+#include "widgets/ElidedLabel.h"
 
 #include <QFontInfo>
 #include <QFontMetrics>

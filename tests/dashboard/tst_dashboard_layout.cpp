@@ -3,8 +3,8 @@
 // title and the TMyPanel frame.
 #include "dashboard/Dashboard.h"
 #include "dashboard/DashboardLayout.h"
-#include "dashboard/MaskedEdit.h"
-#include "dashboard/TMyPanel.h"
+#include "widgets/MaskedEdit.h"
+#include "widgets/TMyPanel.h"
 
 #include <QApplication>
 #include <QBoxLayout>

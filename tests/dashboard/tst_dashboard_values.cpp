@@ -1,10 +1,10 @@
 // Showing values on the logger page: SetV on each kind of control, sensor
 // rows unfolding with their group headers, the full reset, and that every
 // control the decoders write exists with the kind they expect.
+#include "core/StatusColors.h"
 #include "dashboard/Dashboard.h"
-#include "dashboard/MaskedEdit.h"
 #include "telemetry/Decoders.h"
-#include "telemetry/StatusColors.h"
+#include "widgets/MaskedEdit.h"
 
 #include <QLabel>
 #include <QLineEdit>

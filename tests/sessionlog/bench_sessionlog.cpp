@@ -2,7 +2,7 @@
 // and the event loop running as in the window, and the memory it holds.
 // Figures only: nothing here is asserted.
 #include "SessionLogTestUtil.h"
-#include "dashboard/SessionLog.h"
+#include "sessionlog/SessionLog.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

@@ -2,9 +2,9 @@
 // session, clearing, the exact bytes of a saved log and what happens when
 // the spool or the save fails.
 #include "SessionLogTestUtil.h"
-#include "dashboard/LogText.h"
-#include "dashboard/SessionLog.h"
-#include "telemetry/Cp1251.h"
+#include "core/Cp1251.h"
+#include "sessionlog/LogText.h"
+#include "sessionlog/SessionLog.h"
 
 #include <QPlainTextEdit>
 #include <QScrollBar>

@@ -1,7 +1,7 @@
 // A long session: millions of frames keep memory bounded and the memo at
 // its cap, and the saved log still holds every line, in order.
 #include "SessionLogTestUtil.h"
-#include "dashboard/SessionLog.h"
+#include "sessionlog/SessionLog.h"
 
 #include <QElapsedTimer>
 #include <QPlainTextEdit>

@@ -2,9 +2,9 @@
 // the way a user would: the proposed name, the overwrite question, cancel,
 // and a failed save reported in a message box.
 #include "SessionLogTestUtil.h"
-#include "dashboard/LogText.h"
-#include "dashboard/SessionLog.h"
-#include "dashboard/SessionLogSave.h"
+#include "sessionlog/LogText.h"
+#include "sessionlog/SessionLog.h"
+#include "sessionlog/SessionLogSave.h"
 #include "../support/DialogSupport.h"
 
 #include <QApplication>

@@ -4,10 +4,10 @@
 // real receive path into a RecordingSink, and what the controls show after
 // the last one.
 
-#include "telemetry/Cp1251.h"
+#include "core/Cp1251.h"
+#include "core/StatusColors.h"
 #include "telemetry/ReceivePath.h"
 #include "telemetry/RecordingSink.h"
-#include "telemetry/StatusColors.h"
 
 #include <QtTest>
 

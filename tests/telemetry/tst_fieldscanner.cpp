@@ -1,8 +1,8 @@
 // The field scanner, number formatting and the code page: the primitives
 // every record decoder is built from.
-#include "telemetry/Cp1251.h"
+#include "core/Cp1251.h"
+#include "core/LocaleFormat.h"
 #include "telemetry/FieldScanner.h"
-#include "telemetry/LocaleFormat.h"
 
 #include <QtTest>
 

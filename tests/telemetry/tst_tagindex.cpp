@@ -4,7 +4,7 @@
 // over seeded random frames built from pieces of tags.
 #include "DecoderHarness.h"
 
-#include "telemetry/Cp1251.h"
+#include "core/Cp1251.h"
 #include "telemetry/DecoderTable.h"
 #include "telemetry/FieldScanner.h"
 #include "telemetry/RecordingSink.h"

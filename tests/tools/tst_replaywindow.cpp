@@ -4,10 +4,10 @@
 #include "../support/WindowSupport.h"
 #include "ToolProcess.h"
 
-#include "dashboard/MaskedEdit.h"
+#include "sessionlog/SessionLogLine.h"
 #include "telemetry/ReceivePath.h"
 #include "telemetry/RecordingSink.h"
-#include "telemetry/SessionLogLine.h"
+#include "widgets/MaskedEdit.h"
 
 #include <QFile>
 #include <QJsonObject>

@@ -1,6 +1,6 @@
 // The rules by which a saved session log's lines are told apart, shared by
 // the window's side and probex-decode.
-#include "telemetry/SessionLogLine.h"
+#include "sessionlog/SessionLogLine.h"
 
 #include <QtTest>
 

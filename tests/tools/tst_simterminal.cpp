@@ -2,7 +2,7 @@
 // command lines and the settings it stores. Lines are read back with the
 // tool's own field scanner, so a record the tool could not decode fails here.
 #include "SimTerminal.h"
-#include "telemetry/Cp1251.h"
+#include "core/Cp1251.h"
 #include "telemetry/FieldScanner.h"
 #include "telemetry/ReceivePath.h"
 #include "telemetry/RecordingSink.h"

@@ -3,7 +3,7 @@
 #include <QByteArray>
 #include <QString>
 
-#include "telemetry/StatusColors.h"
+#include "core/StatusColors.h"
 
 // Pieces of JSON written by hand where the output streams or keeps the
 // order of its keys; the summary's controls go through QJsonDocument.

@@ -1,7 +1,7 @@
 #include "LogDecoder.h"
 
 #include "serial/FrameSplitter.h"
-#include "telemetry/SessionLogLine.h"
+#include "sessionlog/SessionLogLine.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -1,7 +1,7 @@
-#include "dashboard/SessionLogSave.h"
+#include "sessionlog/SessionLogSave.h"
 
-#include "dashboard/LogText.h"
-#include "dashboard/SessionLog.h"
+#include "sessionlog/LogText.h"
+#include "sessionlog/SessionLog.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -1,4 +1,4 @@
-#include "dashboard/TMyPanel.h"
+#include "widgets/TMyPanel.h"
 
 #include <QPainter>
 

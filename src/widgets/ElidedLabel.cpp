@@ -1,4 +1,4 @@
-#include "dashboard/ElidedLabel.h"
+#include "widgets/ElidedLabel.h"
 
 #include <QEvent>
 #include <QHelpEvent>

@@ -1,4 +1,4 @@
-#include "dashboard/WidgetColours.h"
+#include "widgets/WidgetColours.h"
 
 #include <QWidget>
 

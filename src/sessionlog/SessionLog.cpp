@@ -1,8 +1,8 @@
-#include "dashboard/SessionLog.h"
+#include "sessionlog/SessionLog.h"
 
-#include "dashboard/LogText.h"
-#include "telemetry/Cp1251.h"
-#include "telemetry/SessionLogLine.h"
+#include "core/Cp1251.h"
+#include "sessionlog/LogText.h"
+#include "sessionlog/SessionLogLine.h"
 
 #include <QDir>
 #include <QEvent>

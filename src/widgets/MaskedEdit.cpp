@@ -1,4 +1,4 @@
-#include "dashboard/MaskedEdit.h"
+#include "widgets/MaskedEdit.h"
 
 #include <QPainter>
 #include <QRegularExpressionValidator>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "dashboard/LogText.h"
+#include "sessionlog/LogText.h"
 
 #include <QByteArray>
 #include <QObject>

@@ -1,7 +1,7 @@
-#include "dashboard/LogText.h"
+#include "sessionlog/LogText.h"
 
 #include "core/FileNameParts.h"
-#include "telemetry/LocaleFormat.h"
+#include "core/LocaleFormat.h"
 
 #include <algorithm>
 #include <vector>

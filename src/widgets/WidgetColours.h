@@ -1,6 +1,6 @@
 #pragma once
 
-#include "telemetry/StatusColors.h"
+#include "core/StatusColors.h"
 
 #include <QPalette>
 

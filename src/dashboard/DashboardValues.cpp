@@ -1,0 +1,169 @@
+#include "dashboard/Dashboard.h"
+
+#include "core/StatusColors.h"
+#include "dashboard/DashboardMetrics.h"
+#include "dashboard/DashboardLayout.h"
+#include "dashboard/DashboardTables.h"
+#include "widgets/ElidedLabel.h"
+#include "widgets/MaskedEdit.h"
+#include "widgets/WidgetColours.h"
+
+#include <QBoxLayout>
+#include <QEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QScrollArea>
+#include <QToolButton>
+
+#include <algorithm>
+
+using namespace DashboardMetrics;
+using namespace DashboardTables;
+
+// ---- values ----------------------------------------------------------------
+
+void Dashboard::SetV(QWidget *control, const QString &text, QRgb color)
+{
+    if (!control)
+        return;
+    if (auto *label = qobject_cast<QLabel *>(control)) {
+        setForeground(label, QPalette::WindowText, color);
+        label->setText(text);
+        QWidget *row = label->parentWidget();
+        // Only the first value after a reset unfolds; shown rows skip the pass.
+        if (label->property("tag").toInt() == kSensorTag && row && (row->isHidden() || row->height() < 2)) {
+            row->show();
+            if (m_labelNo)
+                m_labelNo->hide();
+            scbCDatResize();
+        }
+        return;
+    }
+    // An edit scrolls to its cursor, which setText leaves at the end; a text
+    // longer than the edit shows from its start (an ID's tail alone misleads).
+    if (auto *masked = qobject_cast<MaskedEdit *>(control)) {
+        masked->setText(text);
+        masked->setCursorPosition(0);
+        return;
+    }
+    if (auto *edit = qobject_cast<QLineEdit *>(control)) {
+        setForeground(edit, QPalette::Text, color);
+        edit->setText(text);
+        edit->setCursorPosition(0);
+    }
+}
+
+void Dashboard::setValue(const QString &control, const QString &text, QRgb color)
+{
+    SetV(m_controls.value(control), text, color);
+}
+
+void Dashboard::setBar(const QString &bar, int position)
+{
+    auto *progress = qobject_cast<QProgressBar *>(m_controls.value(bar));
+    if (!progress)
+        return;
+    // A reading beyond the bar's range shows as full (or empty) rather than
+    // being dropped with the bar left at the old reading.
+    progress->setValue(qBound(progress->minimum(), position, progress->maximum()));
+}
+
+QString Dashboard::caption(const QString &label) const
+{
+    auto *l = qobject_cast<QLabel *>(m_controls.value(label));
+    return l ? l->text() : QString();
+}
+
+void Dashboard::setCaption(const QString &label, const QString &text)
+{
+    auto *l = qobject_cast<QLabel *>(m_controls.value(label));
+    if (!l || l->text() == text)
+        return;
+    l->setText(text);
+    if (std::find(m_inputCaptions.begin(), m_inputCaptions.end(), l) != m_inputCaptions.end())
+        fitInputCaptions();
+}
+
+void Dashboard::fitInputCaptions()
+{
+    // The input rows share one caption width, so their values stay in one
+    // column: the designed width, or what the longest name the terminal
+    // gave needs.
+    int width = m_inputCaptionWidth;
+    for (QLabel *caption : m_inputCaptions)
+        width = std::max(width, caption->fontMetrics().horizontalAdvance(caption->text()));
+    width = std::min(width, kInputCaptionMaxWidth);
+    for (QLabel *caption : m_inputCaptions) {
+        if (caption->width() != width || caption->minimumWidth() != width)
+            caption->setFixedWidth(width);
+    }
+}
+
+QFont Dashboard::windowFont()
+{
+    QFont font;
+    // Noto Sans (fonts-noto-core) at 10 pixels fits every caption; Liberation
+    // Sans, metric-compatible with Arimo, fits them too.
+    font.setFamilies({QStringLiteral("Noto Sans"), QStringLiteral("Liberation Sans"), QStringLiteral("Arimo")});
+    font.setStyleHint(QFont::SansSerif);
+    font.setPixelSize(kFontPixelSize);
+    font.setBold(false);
+    return font;
+}
+
+void Dashboard::ResetValues(QWidget *container)
+{
+    if (!container)
+        return;
+    const QObjectList children = container->children();
+    for (QObject *child : children) {
+        auto *widget = qobject_cast<QWidget *>(child);
+        if (!widget)
+            continue;
+        if (widget->objectName().startsWith(kValuePrefix)) {
+            if (auto *label = qobject_cast<QLabel *>(widget)) {
+                setForeground(label, QPalette::WindowText, StatusColor::clGray);
+                label->setText(kReset);
+                if (label->property("tag").toInt() == kSensorTag && label->parentWidget())
+                    label->parentWidget()->hide();
+            } else if (auto *edit = qobject_cast<QLineEdit *>(widget); edit && !qobject_cast<MaskedEdit *>(edit)) {
+                setForeground(edit, QPalette::Text, StatusColor::clGray);
+                edit->setText(kReset);
+            }
+        }
+        ResetValues(widget);
+    }
+}
+
+void Dashboard::resetDashboard()
+{
+    ResetValues(m_panel0);
+    setBar(QStringLiteral("SB_ML"), 0);
+    setBar(QStringLiteral("SB_PB"), 0);
+    for (int n = 0; n < 8; ++n)
+        setCaption(QStringLiteral("LL%1").arg(n), QString::number(n) + QLatin1Char(':'));
+    // ":" marks a slot free for the next sensor that reports.
+    for (int n = 0; n < 6; ++n)
+        setCaption(QStringLiteral("LLOWT%1").arg(n), QStringLiteral(":"));
+    for (int n = 0; n < 6; ++n)
+        setCaption(QStringLiteral("LLS%1").arg(n), QStringLiteral(":"));
+    for (QWidget *header : m_sensorHeaders)
+        header->hide();
+    m_labelNo->show();
+}
+
+void Dashboard::scbCDatResize()
+{
+    bool nothingShown = true;
+    for (const auto &[row, headers] : m_sensorRows) {
+        if (row->isHidden() || row->height() < kSensorRowHeight)
+            continue;
+        nothingShown = false;
+        for (QWidget *header : headers) {
+            if (header->isHidden())
+                header->show();
+        }
+    }
+    m_labelNo->setVisible(nothingShown);
+}
