@@ -255,7 +255,6 @@ void TForm1::buildFrame()
     setCentralWidget(central);
 
     m_dashboard = new Dashboard(tabLogger);
-    m_dashboard->setCalibrationPage(tabTar);
     auto *memo = findChild<QPlainTextEdit *>(QStringLiteral("Memo"));
     m_log = new SessionLog(memo, this);
     connect(m_log, &SessionLog::spoolError, this, &TForm1::showStreamProblem);

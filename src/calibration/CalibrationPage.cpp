@@ -5,6 +5,7 @@
 #include "core/StatusColors.h"
 
 #include <QDir>
+#include <QEvent>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QLineEdit>
@@ -16,8 +17,6 @@
 #include <QScrollArea>
 
 namespace {
-
-constexpr int kColumnWidth = 336;
 
 const char kUnitIdControl[] = "LL_DN";
 
@@ -89,7 +88,6 @@ CalibrationPage::CalibrationPage(QScrollArea *scb2, QFileDialog *sd, QWidget *wi
     row->setSpacing(0);
     for (int k = 1; k <= kSensors; ++k) {
         auto *column = new CalibrationColumn(k, content);
-        column->setFixedWidth(kColumnWidth);
         row->addWidget(column);
         m_columns[k - 1] = column;
         connect(column, &CalibrationColumn::selectorOpening, this, &CalibrationPage::cmbDatDropDown);
@@ -100,6 +98,35 @@ CalibrationPage::CalibrationPage(QScrollArea *scb2, QFileDialog *sd, QWidget *wi
     row->addStretch(1);
     scb2->setWidgetResizable(true);
     scb2->setWidget(content);
+    // The page sizes its columns itself, also while it is not the one shown:
+    // a hidden page gets its resize when it is shown again.
+    scb2->installEventFilter(this);
+    fitColumnsToPage();
+}
+
+int CalibrationPage::columnWidthFor(int pageWidth)
+{
+    if (pageWidth <= kSensors * CalibrationColumn::kMinimumWidth)
+        return CalibrationColumn::kMinimumWidth;
+    return pageWidth / kSensors;
+}
+
+void CalibrationPage::fitColumnsToPage()
+{
+    if (!m_scb2)
+        return;
+    const int width = columnWidthFor(m_scb2->width());
+    for (CalibrationColumn *column : m_columns) {
+        if (column)
+            column->setFixedWidth(width);
+    }
+}
+
+bool CalibrationPage::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_scb2 && event->type() == QEvent::Resize)
+        fitColumnsToPage();
+    return QObject::eventFilter(watched, event);
 }
 
 CalibrationPage::~CalibrationPage() = default;

@@ -25,6 +25,11 @@ class CalibrationPage : public QObject
 public:
     static constexpr int kSensors = 4;
 
+    // Width of each column on a page `pageWidth` wide: a quarter of the page,
+    // never narrower than CalibrationColumn::kMinimumWidth (the page then
+    // scrolls sideways).
+    static int columnWidthFor(int pageWidth);
+
     // Builds the columns panDat1..panDat4 inside scb2 (as its widget).
     CalibrationPage(QScrollArea *scb2, QFileDialog *sd, QWidget *window);
     ~CalibrationPage() override;
@@ -85,7 +90,12 @@ signals:
     // A table went into a file: a sentence for the window's footer.
     void fileWritten(const QString &message);
 
+protected:
+    // scb2 resized: the columns follow the page's width.
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
+    void fitColumnsToPage();
     QString now() const;
     // Writes the file or says why it could not; `writtenTo` is the footer's
     // sentence with %1 for the path.
