@@ -12,7 +12,6 @@
 #include <QStandardPaths>
 #include <QHBoxLayout>
 #include <QMessageBox>
-#include <QPushButton>
 #include <QSaveFile>
 #include <QScrollArea>
 
@@ -134,11 +133,6 @@ CalibrationPage::~CalibrationPage() = default;
 void CalibrationPage::setAppFolder(const QString &folder)
 {
     m_appFolder = folder;
-}
-
-QFileDialog *CalibrationPage::xyDialog() const
-{
-    return m_xyDialog;
 }
 
 QString CalibrationPage::exportFolder() const
@@ -291,44 +285,6 @@ void CalibrationPage::AddTarPanel(int sensor, const QString &time, const QString
 {
     if (CalibrationColumn *col = column(sensor))
         col->addRow(time, value, level);
-}
-
-namespace {
-
-// The column a control of the page stands in.
-CalibrationColumn *columnOf(QObject *control)
-{
-    for (QObject *o = control; o; o = o->parent()) {
-        if (auto *col = qobject_cast<CalibrationColumn *>(o))
-            return col;
-    }
-    return nullptr;
-}
-
-} // namespace
-
-void CalibrationPage::ClickDel(QObject *deleteButton)
-{
-    if (CalibrationColumn *col = columnOf(deleteButton))
-        col->deleteRow(deleteButton);
-}
-
-void CalibrationPage::ResizePanel(QWidget *rowContainer)
-{
-    if (CalibrationColumn *col = columnOf(rowContainer))
-        col->resizeRow(rowContainer);
-}
-
-void CalibrationPage::UpdateTarTitle(int sensor, int numberWidth, int actionWidth, int rowWidth)
-{
-    if (CalibrationColumn *col = column(sensor))
-        col->updateTitle(numberWidth, actionWidth, rowWidth);
-}
-
-void CalibrationPage::cmdSClick(int sensor)
-{
-    if (CalibrationColumn *col = column(sensor))
-        col->saveButton()->click();
 }
 
 void CalibrationPage::SaveTarFile(int sensor)

@@ -63,12 +63,8 @@ public:
     // The selector's choice is applied; a different source discards the table.
     void cmbDatChange(int sensor);
 
-    // Table editing (the column does the work).
+    // Appends a saved row to a column's table (the column does the work).
     void AddTarPanel(int sensor, const QString &time, const QString &value, const QString &level);
-    void ClickDel(QObject *deleteButton);
-    void ResizePanel(QWidget *rowContainer);
-    void UpdateTarTitle(int sensor, int numberWidth, int actionWidth, int rowWidth);
-    void cmdSClick(int sensor);
 
     // Export: SaveTXT shows SD and writes the file; true when a file was
     // written. A failed write is reported in a message box and gives false.
@@ -80,7 +76,6 @@ public:
     // dialog. The column keeps its rows, so the fixed-width table can still
     // be written after it. True when a file was written.
     bool SaveXyFile(int sensor);
-    QFileDialog *xyDialog() const;
 
     const QStringList &sourceList() const { return m_sources.names(); }
     QString selected(int sensor) const;
