@@ -7,6 +7,7 @@
 #include <cstring>
 #include <initializer_list>
 #include <iterator>
+#include <utility>
 
 namespace {
 
@@ -720,20 +721,21 @@ void SimTerminal::emitMSWhileConnecting(QByteArrayList &out) const
 // >IA4=3100, >ID5=0, >O16=1, >OD7=0.
 void SimTerminal::emitInputsOutputs(QByteArrayList &out) const
 {
-    const auto level = [](bool on) { return QByteArray(on ? "1" : "0"); };
-    const QByteArray rows[][2] = {
-        {"IA0", num(qRound(m_analog0))},
-        {"ID1", level(m_ignition)},
-        {"IF2", num(qRound(m_frequency2))},
-        {"II3", num(m_pulses3)},
-        {"IA4", num(qRound(m_analog4))},
-        {"ID5", level(m_door)},
-        {"O16", level(m_output6)},
-        {"OD7", level(m_output7)},
+    // Only the two rows due are formatted.
+    using RowValue = QByteArray (*)(const SimTerminal &);
+    static const std::pair<const char *, RowValue> kRows[] = {
+        {"IA0", [](const SimTerminal &t) { return num(qRound(t.m_analog0)); }},
+        {"ID1", [](const SimTerminal &t) { return QByteArray(t.m_ignition ? "1" : "0"); }},
+        {"IF2", [](const SimTerminal &t) { return num(qRound(t.m_frequency2)); }},
+        {"II3", [](const SimTerminal &t) { return num(t.m_pulses3); }},
+        {"IA4", [](const SimTerminal &t) { return num(qRound(t.m_analog4)); }},
+        {"ID5", [](const SimTerminal &t) { return QByteArray(t.m_door ? "1" : "0"); }},
+        {"O16", [](const SimTerminal &t) { return QByteArray(t.m_output6 ? "1" : "0"); }},
+        {"OD7", [](const SimTerminal &t) { return QByteArray(t.m_output7 ? "1" : "0"); }},
     };
     const int first = int(m_burst % kBurstsPerCycle) * 2;
     for (int row = first; row < first + 2; ++row)
-        out += record(rows[row][0].constData(), {rows[row][1]});
+        out += record(kRows[row].first, {kRows[row].second(*this)});
 }
 
 // The CAN reader's records, a quarter of them per burst.
