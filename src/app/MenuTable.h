@@ -1,17 +1,12 @@
 #pragma once
 
+#include "commands/CommandTable.h"
+
 #include <vector>
 
-// The window's action list and menu bar as data: the window builds both from
-// these tables in one loop each.
-struct ActionSpec
-{
-    const char *name;
-    const char *caption;
-    const char *category; // "Device" actions follow the connection state
-    int tag;              // a Device action runs only while its tag is 0
-};
-
+// The window's menu bar as data: the window builds it from these tables in
+// one loop each. A menu item names an action of the command table and takes
+// its caption and shortcut from the action's row.
 enum class MenuItemKind { Action, Separator };
 
 struct MenuItemSpec
@@ -19,9 +14,8 @@ struct MenuItemSpec
     const char *menu;    // object name of the menu
     const char *name;    // object name of the item
     MenuItemKind kind;
-    const char *action;  // the action it triggers (nullptr for separators and own handlers)
+    Command command;     // the action it triggers (Action items only)
     const char *caption; // the item's own caption, nullptr: the action's
-    const char *shortcut;
 };
 
 struct MenuSpec
@@ -30,7 +24,6 @@ struct MenuSpec
     const char *title;
 };
 
-const std::vector<ActionSpec> &actionTable();
 const std::vector<MenuSpec> &menuTable();
 const std::vector<MenuItemSpec> &menuItemTable();
 
