@@ -194,6 +194,8 @@ private slots:
         QVERIFY(!write->isEnabled());
         write->setEnabled(true); // as if something skipped the state
         write->trigger();
+        QTest::qWait(20);
+        QCOMPARE(pty.readAvailable(), QByteArray());
         // No port, no line: every Device action is off.
         form().findChild<QAction *>(QStringLiteral("StopAction"))->trigger();
         QVERIFY(!form().driver()->Connected());
@@ -201,8 +203,6 @@ private slots:
             if (row.line || row.build)
                 QVERIFY2(!actionOf(row)->isEnabled(), row.action);
         }
-        QTest::qWait(20);
-        QCOMPARE(pty.readAvailable(), QByteArray());
     }
 };
 
