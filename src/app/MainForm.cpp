@@ -26,6 +26,7 @@
 #include <QFileDialog>
 #include <QGuiApplication>
 #include <QHBoxLayout>
+#include <QHash>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
@@ -287,21 +288,35 @@ void TForm1::buildMenus()
 {
     QMenuBar *bar = menuBar();
     bar->setObjectName(QStringLiteral("MainMenu1"));
+    QHash<QString, QMenu *> menus;
     for (const MenuSpec &entry : menuTable()) {
         QMenu *menu = bar->addMenu(QString::fromUtf8(entry.title));
         menu->setObjectName(QLatin1String(entry.name));
+        menus.insert(menu->objectName(), menu);
     }
-    DeviceItem = findChild<QMenu *>(QStringLiteral("DeviceItem"));
     m_portGroup = new QActionGroup(this);
     m_portGroup->setExclusive(true);
+    m_speedGroup = new QActionGroup(this);
+    m_speedGroup->setExclusive(true);
 
-    auto addItem = [this](const MenuItemSpec &entry) {
-        auto *menu = findChild<QMenu *>(QLatin1String(entry.menu));
+    for (const MenuItemSpec &entry : menuItemTable()) {
+        QMenu *menu = menus.value(QLatin1String(entry.menu));
+        if (entry.kind == MenuItemKind::Speeds) {
+            for (const SpeedItemSpec &speed : speedItemTable()) {
+                auto *item = new QAction(QString::fromUtf8(speed.caption), menu);
+                item->setObjectName(QLatin1String(speed.name));
+                item->setCheckable(true);
+                item->setChecked(speed.baudRateEnum == Q->portSpeed());
+                item->setProperty("baudRate", speed.baudRateEnum);
+                m_speedGroup->addAction(item);
+                menu->addAction(item);
+                connect(item, &QAction::triggered, this, [this, item] { onSpeedItem(item); });
+            }
+            continue;
+        }
         auto *item = new QAction(menu);
         item->setObjectName(QLatin1String(entry.name));
-        if (entry.kind == MenuItemKind::Separator) {
-            item->setSeparator(true);
-        } else {
+        if (entry.kind == MenuItemKind::Action) {
             const CommandRow &row = commandRow(entry.command);
             QAction *target = action(entry.command);
             item->setText(entry.caption ? QString::fromUtf8(entry.caption) : target->text());
@@ -310,31 +325,14 @@ void TForm1::buildMenus()
             connect(target, &QAction::enabledChanged, item, &QAction::setEnabled);
             if (row.shortcut)
                 item->setShortcut(QKeySequence(QLatin1String(row.shortcut)));
+        } else {
+            item->setSeparator(true);
+        }
+        if (entry.kind == MenuItemKind::PortEntriesEnd) {
+            DeviceItem = menu;
+            m_portEntriesEnd = item;
         }
         menu->addAction(item);
-        return item;
-    };
-
-    for (const MenuItemSpec &entry : menuItemTable()) {
-        if (QLatin1String(entry.name) == QLatin1String("N1")) {
-            // The speed items stand between the port entries' closing separator
-            // and "Обновить список".
-            m_speedGroup = new QActionGroup(this);
-            m_speedGroup->setExclusive(true);
-            for (const SpeedItemSpec &speed : speedItemTable()) {
-                auto *item = new QAction(QString::fromUtf8(speed.caption), DeviceItem);
-                item->setObjectName(QLatin1String(speed.name));
-                item->setCheckable(true);
-                item->setProperty("baudRate", speed.baudRateEnum);
-                m_speedGroup->addAction(item);
-                DeviceItem->addAction(item);
-                connect(item, &QAction::triggered, this, [this, item] { onSpeedItem(item); });
-            }
-            findChild<QAction *>(QStringLiteral("br1"))->setChecked(true);
-        }
-        QAction *item = addItem(entry);
-        if (item->objectName() == QLatin1String("N17"))
-            m_portEntriesEnd = item;
     }
 
     // The page menus are titles of the bar that act at once.

@@ -9,9 +9,14 @@ MenuItemSpec item(const char *menu, const char *name, Command command, const cha
     return {menu, name, MenuItemKind::Action, command, caption};
 }
 
-MenuItemSpec separator(const char *menu, const char *name)
+MenuItemSpec separator(const char *menu, const char *name, MenuItemKind kind = MenuItemKind::Separator)
 {
-    return {menu, name, MenuItemKind::Separator, Command::Stop, nullptr};
+    return {menu, name, kind, Command::Stop, nullptr};
+}
+
+MenuItemSpec speeds(const char *menu)
+{
+    return {menu, nullptr, MenuItemKind::Speeds, Command::Stop, nullptr};
 }
 
 } // namespace
@@ -36,11 +41,11 @@ const std::vector<MenuItemSpec> &menuItemTable()
         item("FileItem", "N21", C::GoHome),
         separator("FileItem", "N20"),
         item("FileItem", "N2", C::Close),
-        // Port entries are inserted between N4 and N17 at run time.
         item("DeviceItem", "StopItem", C::Stop),
         separator("DeviceItem", "N4"),
-        separator("DeviceItem", "N17"),
-        // br1..br5 follow here (speedItemTable), then:
+        // The port entries come here at run time.
+        separator("DeviceItem", "N17", MenuItemKind::PortEntriesEnd),
+        speeds("DeviceItem"),
         separator("DeviceItem", "N1"),
         item("DeviceItem", "FindItem", C::FindPorts),
         item("CommandsItem", "P1", C::DeviceRestart),

@@ -7,12 +7,17 @@
 // The window's menu bar as data: the window builds it from these tables in
 // one loop each. A menu item names an action of the command table and takes
 // its caption and shortcut from the action's row.
-enum class MenuItemKind { Action, Separator };
+enum class MenuItemKind {
+    Action,
+    Separator,
+    PortEntriesEnd, // a separator; the port entries are inserted before it
+    Speeds,         // the line speeds of speedItemTable(), a radio group
+};
 
 struct MenuItemSpec
 {
     const char *menu;    // object name of the menu
-    const char *name;    // object name of the item
+    const char *name;    // object name of the item (nullptr for Speeds)
     MenuItemKind kind;
     Command command;     // the action it triggers (Action items only)
     const char *caption; // the item's own caption, nullptr: the action's
