@@ -339,7 +339,7 @@ void TForm1::UpdateStatus()
         status->setToolTip(open ? QString() : StatusLine::plainToolTip(problem));
     // The command buttons follow their actions.
     for (QAction *act : m_actions) {
-        if (act->property("category").toString() == QLatin1String("Device"))
+        if (act->property("category").toString() == QLatin1String(kDeviceCategory))
             act->setEnabled(open && tagOf(act) == 0);
     }
 }

@@ -2,46 +2,47 @@
 
 #include <QLatin1String>
 
-#include <iterator>
-
 // The controls through which the user runs commands: the buttons bound to an
 // action of the command table, and the console's edit. The page that builds
 // them and the command table that binds them both take the object name from
 // here, so each name is written once.
+#define PROBEX_COMMAND_CONTROLS(X)                                                                                     \
+    X(Stop, "SpeedButton9")         /* the connection section's title bar */                                           \
+    X(Home, "SpeedButton5")         /* the footer's home page button */                                                \
+    X(ModuleLogOn, "SpeedButton4")  /* "Навигация" title bar */                                                        \
+    X(ModuleLogOff, "SpeedButton1") /* "Навигация" title bar */                                                        \
+    X(UpdateParam, "SpeedButton3")  /* "Параметры устройства" title bar */                                             \
+    X(UpdateState, "SpeedButton2")  /* "Статус" title bar */                                                           \
+    X(GsmLogOn, "SpeedButton7")     /* "GSM" title bar */                                                              \
+    X(GsmLogOff, "SpeedButton6")    /* "GSM" title bar */                                                              \
+    X(GsmUpdate, "SpeedButton8")    /* "GSM" title bar */                                                              \
+    X(ConsoleEdit, "SendBox")       /* the console's command line */                                                   \
+    X(ConsoleRun, "Button1")        /* "Выполнить" beside it */                                                        \
+    X(PinWrite1, "SP_Write")                                                                                           \
+    X(PinRead, "SP_Read")                                                                                              \
+    X(PinWrite2, "SP_Write2")                                                                                          \
+    X(AccessWrite1, "Button4")                                                                                         \
+    X(AccessRead1, "Button5")                                                                                          \
+    X(AccessAuto1, "Button2")                                                                                          \
+    X(AccessWrite2, "Button3")                                                                                         \
+    X(AccessRead2, "Button6")                                                                                          \
+    X(AccessAuto2, "Button7")
+
 enum class CommandControl {
-    Stop,           // SpeedButton9, in the connection section's title bar
-    Home,           // SpeedButton5, the footer's home page button
-    ModuleLogOn,    // SpeedButton4, "Навигация" title bar
-    ModuleLogOff,   // SpeedButton1
-    UpdateParam,    // SpeedButton3, "Параметры устройства" title bar
-    UpdateState,    // SpeedButton2, "Статус" title bar
-    GsmLogOn,       // SpeedButton7, "GSM" title bar
-    GsmLogOff,      // SpeedButton6
-    GsmUpdate,      // SpeedButton8
-    ConsoleEdit,    // SendBox, the console's command line
-    ConsoleRun,     // Button1, "Выполнить" beside it
-    PinWrite1,      // SP_Write
-    PinRead,        // SP_Read
-    PinWrite2,      // SP_Write2
-    AccessWrite1,   // Button4
-    AccessRead1,    // Button5
-    AccessAuto1,    // Button2
-    AccessWrite2,   // Button3
-    AccessRead2,    // Button6
-    AccessAuto2,    // Button7
+#define PROBEX_CONTROL_ID(id, name) id,
+    PROBEX_COMMAND_CONTROLS(PROBEX_CONTROL_ID)
+#undef PROBEX_CONTROL_ID
 };
 
 namespace CommandControlNames {
-// In the order of CommandControl.
 inline constexpr const char *kNames[] = {
-    "SpeedButton9", "SpeedButton5", "SpeedButton4", "SpeedButton1", "SpeedButton3", "SpeedButton2", "SpeedButton7",
-    "SpeedButton6", "SpeedButton8", "SendBox",      "Button1",      "SP_Write",     "SP_Read",      "SP_Write2",
-    "Button4",      "Button5",      "Button2",      "Button3",      "Button6",      "Button7",
+#define PROBEX_CONTROL_NAME(id, name) name,
+    PROBEX_COMMAND_CONTROLS(PROBEX_CONTROL_NAME)
+#undef PROBEX_CONTROL_NAME
 };
 } // namespace CommandControlNames
 
-inline constexpr int kCommandControlCount = int(std::size(CommandControlNames::kNames));
-static_assert(kCommandControlCount == int(CommandControl::AccessAuto2) + 1, "one name per command control");
+inline constexpr int kCommandControlCount = int(sizeof CommandControlNames::kNames / sizeof *CommandControlNames::kNames);
 
 // The control's object name.
 inline QLatin1String commandControlName(CommandControl control)
