@@ -24,9 +24,15 @@ if [ -z "${PROBEX_BENCH_NO_BUILD:-}" ]; then
 fi
 
 echo "== window under Xvfb, fed through a pseudo-terminal (load average: $(cut -d" " -f1-3 /proc/loadavg))"
-xvfb-run -a -s "-screen 0 1600x1000x24" \
+# The window draws on the virtual display, whatever platform the caller's
+# environment names.
+env -u QT_QPA_PLATFORM xvfb-run -a -s "-screen 0 1600x1000x24" \
   "$build/tools/bench-window/probex-bench-window" --probex "$build/probex" \
   --data "$here/tests/data/telemetry/all-records.txt" "$@"
 
 echo "== headless: receive path and every decoder into a null sink"
-"$build/tests/telemetry/bench_receivepath" "$frames" null
+if [ -x "$build/tests/telemetry/bench_receivepath" ]; then
+  "$build/tests/telemetry/bench_receivepath" "$frames" null
+else
+  echo "(not built: $build/tests/telemetry/bench_receivepath)"
+fi

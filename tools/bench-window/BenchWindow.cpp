@@ -494,13 +494,24 @@ private:
     std::map<int, long long> m_probeShownAt;
 };
 
+std::string figure(double value, int decimals)
+{
+    if (value < 0)
+        return "-";
+    char text[32];
+    std::snprintf(text, sizeof text, "%.*f", decimals, value);
+    return text;
+}
+
 void printFigures(const PhaseFigures &f)
 {
-    std::printf("%-10s %7.1f %9.3f %9.3f %9.0f %7zu %5d %8.1f %8.1f %8.1f %8.1f %8.1f\n", f.name.c_str(), f.seconds,
-                f.seconds > 0 ? double(f.bytes) / 1e6 / f.seconds : 0.0, f.cpuPerSecond, f.drainMs,
-                f.latenciesMs.size(), f.probesLost, percentile(f.latenciesMs, 0.5), percentile(f.latenciesMs, 0.99),
-                f.latenciesMs.empty() ? -1.0 : *std::max_element(f.latenciesMs.begin(), f.latenciesMs.end()),
-                f.hwmKiB / 1024.0, f.rssKiB / 1024.0);
+    const double maxLatency = f.latenciesMs.empty() ? -1 : *std::max_element(f.latenciesMs.begin(), f.latenciesMs.end());
+    std::printf("%-10s %7s %9s %9s %9s %7zu %5d %8s %8s %8s %8s %8s\n", f.name.c_str(), figure(f.seconds, 1).c_str(),
+                figure(f.seconds > 0 ? double(f.bytes) / 1e6 / f.seconds : -1, 3).c_str(),
+                figure(f.cpuPerSecond, 3).c_str(), figure(f.drainMs, 0).c_str(), f.latenciesMs.size(), f.probesLost,
+                figure(percentile(f.latenciesMs, 0.5), 1).c_str(), figure(percentile(f.latenciesMs, 0.99), 1).c_str(),
+                figure(maxLatency, 1).c_str(), figure(f.hwmKiB / 1024.0, 1).c_str(),
+                figure(f.rssKiB / 1024.0, 1).c_str());
     std::fflush(stdout);
 }
 
