@@ -39,9 +39,10 @@ constexpr long long kSecond = 1000 * kMs;
 constexpr size_t kLineRateChunk = 115;
 constexpr long long kLineRatePeriod = 10 * kMs;
 constexpr long long kProbeTimeout = 3 * kSecond;
-// The feed counts as drained once the pty is empty and the process has used
-// no CPU for this long.
+// The feed counts as drained once the pty is empty and the process uses at
+// most kQuietTicks of CPU over kQuietSpan.
 constexpr long long kQuietSpan = 500 * kMs;
+constexpr long long kQuietTicks = 1;
 
 long long nowNs()
 {
@@ -265,10 +266,13 @@ public:
         figures.drainMs = double(drainedAt() - stop) / kMs;
         for (const auto &[id, sentAt] : m_probeSentAt) {
             const double latency = waitProbe(id, nowNs() + kProbeTimeout);
-            if (latency < 0)
+            if (latency < 0) {
                 ++figures.probesLost;
-            else
+                std::fprintf(stderr, "probex-bench-window: probe %d (sent %.3f s into the phase) never shown\n", id,
+                             double(sentAt - begin) / kSecond);
+            } else {
                 figures.latenciesMs.push_back(latency);
+            }
         }
         figures.hwmKiB = statusKiB(m_child, "VmHWM:");
         figures.rssKiB = statusKiB(m_child, "VmRSS:");
@@ -451,26 +455,33 @@ private:
         }
     }
 
-    // When the window has read everything and used no CPU for kQuietSpan:
-    // the last moment it was seen busy.
+    // The first moment from which the window has nothing left to read and
+    // stays quiet: at most kQuietTicks clock ticks of CPU in the kQuietSpan
+    // that follows. Timers of its own (the port list, the clock) may still
+    // cost a tick now and then; that is not the feed's work.
     long long drainedAt()
     {
-        long long lastBusy = nowNs();
-        long long ticks = cpuTicksOf(m_child);
+        struct Sample
+        {
+            long long at;
+            long long ticks;
+            bool unread;
+        };
+        std::vector<Sample> samples;
         const long long giveUp = nowNs() + 60 * kSecond;
+        size_t candidate = 0;
         while (nowNs() < giveUp) {
-            pumpOnce(nowNs() + 5 * kMs);
             int unread = 0;
             ioctl(m_slave, FIONREAD, &unread);
-            const long long nowTicks = cpuTicksOf(m_child);
-            if (unread > 0 || nowTicks != ticks) {
-                lastBusy = nowNs();
-                ticks = nowTicks;
-            } else if (nowNs() - lastBusy >= kQuietSpan) {
-                break;
-            }
+            samples.push_back({nowNs(), cpuTicksOf(m_child), unread > 0});
+            while (candidate < samples.size()
+                   && (samples[candidate].unread || samples.back().ticks - samples[candidate].ticks > kQuietTicks))
+                ++candidate;
+            if (candidate < samples.size() && samples.back().at - samples[candidate].at >= kQuietSpan)
+                return samples[candidate].at;
+            pumpOnce(nowNs() + 5 * kMs);
         }
-        return lastBusy;
+        return nowNs();
     }
 
     Options m_options;
