@@ -32,13 +32,16 @@ int lineEnd(QStringView text, int lineStart, int fitEnd)
 
 } // namespace MemoWrap
 
-MemoLayout::MemoLayout(QTextDocument *document) : QPlainTextDocumentLayout(document) {}
+MemoLayout::MemoLayout(QTextDocument *document, QPlainTextEdit *view)
+    : QPlainTextDocumentLayout(document), m_view(view)
+{
+}
 
 MemoLayout *MemoLayout::install(QPlainTextEdit *memo)
 {
     const QTextDocument *old = memo->document();
     auto *document = new QTextDocument(memo);
-    auto *layout = new MemoLayout(document);
+    auto *layout = new MemoLayout(document, memo);
     document->setDocumentLayout(layout);
     document->setDefaultFont(old->defaultFont());
     document->setDefaultTextOption(old->defaultTextOption());
@@ -95,9 +98,9 @@ bool MemoLayout::layoutLogBlock(const QTextBlock &block) const
     option.setWrapMode(QTextOption::WrapAnywhere);
     layout->setTextOption(option);
 
-    // The view's width as the view set it: in a wrapping layout the
-    // document is never wider than that.
-    qreal width = documentSize().width();
+    // A wrapping QPlainTextEdit lays its text out to its viewport's width
+    // (and lays everything out again when that changes).
+    qreal width = m_view ? qreal(m_view->viewport()->width()) : 0;
     if (width <= 0)
         width = qreal(INT_MAX);
     width -= 2 * margin;

@@ -1,9 +1,10 @@
 #pragma once
 
 #include <QPlainTextDocumentLayout>
+#include <QPlainTextEdit>
+#include <QPointer>
 #include <QStringView>
 
-class QPlainTextEdit;
 
 namespace MemoWrap {
 
@@ -31,7 +32,8 @@ bool breaksAfter(QChar c);
 class MemoLayout : public QPlainTextDocumentLayout
 {
 public:
-    explicit MemoLayout(QTextDocument *document);
+    // view: the edit showing document, whose viewport sets the width.
+    MemoLayout(QTextDocument *document, QPlainTextEdit *view);
 
     // Gives memo a new, empty document with this layout, carrying over the
     // old document's font, text option, margin and text.
@@ -47,4 +49,6 @@ private:
     // Lays out block with the separators-first breaks; true when its line
     // count changed.
     bool layoutLogBlock(const QTextBlock &block) const;
+
+    QPointer<QPlainTextEdit> m_view;
 };

@@ -1,35 +1,25 @@
 // The memo's line breaking: a long log line wraps after blanks, ";" and "="
 // first and inside a number only when a field is wider than the memo, while
 // the memo's text stays exactly what was appended.
+#include "MemoWrapTestUtil.h"
 #include "sessionlog/MemoLayout.h"
 #include "sessionlog/SessionLog.h"
 
 #include <QAbstractTextDocumentLayout>
+#include <QFontMetricsF>
 #include <QPlainTextEdit>
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextBlock>
 #include <QTextLayout>
+#include <QVBoxLayout>
+
+using namespace MemoWrapTest;
 
 namespace {
 
 const QTime kT0(9, 5, 3, 7);
-
-// The text of each visual line of the memo's last block, laid out as the
-// view lays it out.
-QStringList visualLines(QPlainTextEdit &memo)
-{
-    const QTextBlock block = memo.document()->lastBlock();
-    memo.document()->documentLayout()->blockBoundingRect(block);
-    const QTextLayout *layout = block.layout();
-    QStringList lines;
-    for (int i = 0; i < layout->lineCount(); ++i) {
-        const QTextLine line = layout->lineAt(i);
-        lines << block.text().mid(line.textStart(), line.textLength());
-    }
-    return lines;
-}
 
 // A memo about `chars` average characters wide.
 void narrow(QPlainTextEdit &memo, int chars)
@@ -53,6 +43,7 @@ private slots:
     void memo_breaksAtSeparatorsNotInsideNumbers();
     void memo_fieldWiderThanMemoBreaksInside();
     void memo_keepsBreakingAtSeparatorsAfterAResize();
+    void memo_fillsItsWidthInAWindow();
 
 private:
     QTemporaryDir m_tmp;
@@ -125,11 +116,8 @@ void TestMemoLayout::memo_breaksAtSeparatorsNotInsideNumbers()
     const QStringList lines = visualLines(memo);
     QVERIFY2(lines.size() >= 3, qPrintable(lines.join(QLatin1Char('|'))));
     QCOMPARE(lines.join(QString()), line);
-    for (int i = 0; i + 1 < lines.size(); ++i) {
-        const QChar last = lines[i].back();
-        QVERIFY2(MemoWrap::breaksAfter(last), qPrintable(QStringLiteral("line %1 of %2 ends inside a field: %3")
-                                                             .arg(i).arg(lines.size()).arg(lines.join('|'))));
-    }
+    const QString fault = breakFault(memo, lines);
+    QVERIFY2(fault.isEmpty(), qPrintable(fault));
 }
 
 void TestMemoLayout::memo_fieldWiderThanMemoBreaksInside()
@@ -172,10 +160,45 @@ void TestMemoLayout::memo_keepsBreakingAtSeparatorsAfterAResize()
     QCoreApplication::processEvents();
     const QStringList lines = visualLines(memo);
     QVERIFY(lines.size() > linesWide);
-    for (int i = 0; i + 1 < lines.size(); ++i)
-        QVERIFY2(MemoWrap::breaksAfter(lines[i].back()), qPrintable(lines.join(QLatin1Char('|'))));
+    const QString fault = breakFault(memo, lines);
+    QVERIFY2(fault.isEmpty(), qPrintable(fault));
     // Still following the newest line after the new layout.
     QCOMPARE(memo.verticalScrollBar()->value(), memo.verticalScrollBar()->maximum());
+}
+
+void TestMemoLayout::memo_fillsItsWidthInAWindow()
+{
+    // As in the main window: the memo sits in a layout, the log is made
+    // before the window shows, and lines arrive once it is on screen, the
+    // first of them alone; a full reset empties the memo on the way.
+    QWidget window;
+    auto *memo = new QPlainTextEdit(&window);
+    auto *layout = new QVBoxLayout(&window);
+    layout->addWidget(memo);
+    SessionLog log(memo);
+    window.resize(memo->fontMetrics().averageCharWidth() * 36, 300);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    // A short line first, alone: the view's own layout of it must not set
+    // the width of the lines that follow.
+    log.appendAt(kT0, QStringLiteral(">GK=1\r\n"));
+    log.flush();
+    QCoreApplication::processEvents();
+    const QString frame = QStringLiteral(">GAS=1480;1065353216;1017370378;1056964608;981668463;1080033280");
+    for (int round = 0; round < 3; ++round) {
+        // The full reset empties the memo between two rounds.
+        if (round == 1)
+            log.clear();
+        for (int i = 0; i < 3; ++i)
+            log.appendAt(kT0, frame + QStringLiteral("\r\n"));
+        log.flush();
+        QCoreApplication::processEvents();
+    }
+
+    const QStringList lines = visualLines(*memo);
+    QCOMPARE(lines.join(QString()), QStringLiteral("09:05:03.007  ") + frame);
+    const QString fault = breakFault(*memo, lines);
+    QVERIFY2(fault.isEmpty(), qPrintable(fault));
 }
 
 QTEST_MAIN(TestMemoLayout)
