@@ -239,9 +239,8 @@ SessionLog::SessionLog(QPlainTextEdit *memo, QObject *parent) : QObject(parent),
         m_memo->setReadOnly(true);
         m_memo->setUndoRedoEnabled(false);
         m_memo->setMaximumBlockCount(kMemoMaxLines);
-        // A long record moves to its own line after the stamp rather than
-        // being cut at the memo's edge, and breaks at its separators (see
-        // MemoLayout).
+        // Long lines wrap rather than being cut at the memo's edge; where
+        // they break (after blanks, ";" and "=" first) is MemoLayout's.
         m_memo->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
         m_follower = new MemoFollower(m_memo);
     }
