@@ -1,7 +1,6 @@
 #pragma once
 
 #include "serial/PortDirectory.h"
-#include "telemetry/DashboardSink.h"
 
 #include <QMainWindow>
 #include <memory>
@@ -21,11 +20,12 @@ class ReceivePath;
 class SessionLog;
 class StatusLine;
 class TCommPortDriver;
+class WindowSink;
 
 // The main window: menus, action list, the two pages, the serial driver `Q`
 // and the connection handling. The constructor performs the whole start-up
-// (FormCreate). It is also the dashboard sink the decoders write through.
-class TForm1 : public QMainWindow, private DashboardSink
+// (FormCreate). The decoders write into it through its WindowSink.
+class TForm1 : public QMainWindow
 {
     Q_OBJECT
 public:
@@ -72,22 +72,13 @@ protected:
     void closeEvent(QCloseEvent *event) override; // FormCloseQuery
 
 private:
-    // DashboardSink
-    void setValue(const QString &control, const QString &text, QRgb color) override;
-    void setBar(const QString &bar, int position) override;
-    QString caption(const QString &label) const override;
-    void setCaption(const QString &label, const QString &text) override;
-    void fullReset() override;
-    void feedCalibration(const QString &index, const QString &kind, const QString &value) override;
-    void appendLog(const QString &text) override;
-    void reportDecodeError(const QString &message) override;
-
     void placeOnScreen();
     void buildDialogs();
     void buildFrame();
     void buildActions();
     void buildMenus();
     void wireDashboard();
+    void wireReceivePath();
     void sendLine(const QString &line);
     void onSpeedItem(QAction *item);
     void onConnectionLost(const QString &reason);
@@ -108,6 +99,7 @@ private:
     void addPort(const PortEntry &port);
 
     TCommPortDriver *Q = nullptr;
+    std::unique_ptr<WindowSink> m_sink;
     std::unique_ptr<ReceivePath> m_receive;
     Dashboard *m_dashboard = nullptr;
     SessionLog *m_log = nullptr;

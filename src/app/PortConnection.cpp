@@ -165,7 +165,7 @@ void TForm1::StartExecute(QObject *Sender)
     }
     UpdatePort();
     showPortName();
-    m_dashboard->setValue(QStringLiteral("LL_PIN"), FormatByteCount(m_receive->receivedTotal()), StatusColor::clGray);
+    m_dashboard->setValue(Control::LL_PIN, FormatByteCount(m_receive->receivedTotal()), StatusColor::clGray);
     UpdateStatus();
 }
 
