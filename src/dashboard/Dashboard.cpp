@@ -528,7 +528,7 @@ QWidget *Dashboard::buildDataArea()
     auto *receivedLayout = rowLayout(received);
     receivedLayout->addStretch(1);
     receivedLayout->addWidget(makeCaption(QStringLiteral("Получено:"), 0));
-    auto *counter = makeValueLabel(QStringLiteral("LL_PIN"), 0);
+    auto *counter = makeValueLabel(controlName(Control::LL_PIN), 0);
     counter->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
     counter->setFixedWidth(kReceivedCounterWidth);
     receivedLayout->addWidget(counter);
