@@ -353,18 +353,20 @@ void TForm1::wireReceivePath()
         *m_dashboard, *m_log, *m_calibration, [this] { StatClearExecute(); },
         [this](const QString &message) { showStreamProblem(message); });
     m_receive = std::make_unique<ReceivePath>(*m_sink);
-    // Each frame goes straight to the receive path; the byte total is shown
-    // once per read, when the driver has delivered all its frames.
+    // Each frame goes straight to the receive path; the byte total, the
+    // values and the memo's new lines are shown once the driver has
+    // delivered all frames of a read, at display pace.
     Q->setOnReceiveData([path = m_receive.get()](TCommPortDriver *, const char *data, int size) {
         path->receiveFrame(data, size);
     });
-    connect(Q, &TCommPortDriver::framesDelivered, this, [this] {
-        if (m_sink->takeTotalDue())
-            m_receive->showTotal();
-    });
-    // The log batches its lines against floods; once a read is handled, the
-    // memo shows every frame it held, as the dashboard does.
-    connect(Q, &TCommPortDriver::framesDelivered, m_log, &SessionLog::flush);
+    connect(Q, &TCommPortDriver::framesDelivered, this, &TForm1::readHandled);
+}
+
+void TForm1::readHandled()
+{
+    if (m_sink->takeTotalDue())
+        m_receive->showTotal();
+    m_sink->readHandled(m_receive->receivedTotal());
 }
 
 void TForm1::sendLine(const QString &line)
@@ -400,14 +402,16 @@ void TForm1::closeEvent(QCloseEvent *event)
 
 void TForm1::QReceiveData(TCommPortDriver *, const char *DataPtr, int DataSize)
 {
-    // A frame handed over by hand, its total shown at once; the driver's
-    // frames take the receive path directly (wireReceivePath).
-    m_receive->receive(DataPtr, DataSize);
+    // A frame handed over by hand is a read of its own; the driver's frames
+    // take the receive path directly (wireReceivePath).
+    m_receive->receiveFrame(DataPtr, DataSize);
+    readHandled();
 }
 
 qint64 TForm1::receivedTotal() const
 {
-    return m_receive->receivedTotal();
+    // Until the next picture, the total LL_PIN stands for.
+    return m_sink->totalPending() ? m_sink->shownTotal() : m_receive->receivedTotal();
 }
 
 void TForm1::WriteLog(const QString &text)
@@ -417,6 +421,8 @@ void TForm1::WriteLog(const QString &text)
 
 void TForm1::StatClearExecute()
 {
+    // What was received before the reset is shown first, then cleared.
+    m_sink->applyNow();
     m_dashboard->resetDashboard();
     m_log->clear();
     m_calibration->InitTar();

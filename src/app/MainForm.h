@@ -47,6 +47,8 @@ public:
     void WriteLog(const QString &text);
     void StatClearExecute();
     void SaveActionExecute();
+    // The bytes received, as LL_PIN shows them: at most one display tick
+    // behind the port.
     qint64 receivedTotal() const;
 
     // Port discovery and connection.
@@ -64,6 +66,8 @@ public:
     Dashboard *dashboard() const { return m_dashboard; }
     SessionLog *sessionLog() const { return m_log; }
     CalibrationPage *calibrationPage() const { return m_calibration; }
+    // The decoders' way into the window, which paces what they show.
+    WindowSink *windowSink() const { return m_sink.get(); }
     // Hot-plug and reconnect, for tests to look at and to shorten the wait.
     PortWatcher *portWatcher() const { return m_portWatcher; }
     DeviceReconnect *reconnect() const { return m_reconnect; }
@@ -79,6 +83,7 @@ private:
     void buildMenus();
     void wireDashboard();
     void wireReceivePath();
+    void readHandled();
     void sendLine(const QString &line);
     void onSpeedItem(QAction *item);
     void onConnectionLost(const QString &reason);

@@ -66,7 +66,8 @@ void Dashboard::setValue(Control control, const QString &text, QRgb color)
     const ControlHandle &h = handle(control);
     if (h.label) {
         setForeground(h.label, QPalette::WindowText, color);
-        h.label->setText(text);
+        if (h.label->text() != text)
+            h.label->setText(text);
         unfoldSensorRow(h.sensorRow);
     } else if (h.maskedEdit) {
         h.maskedEdit->setText(text);
