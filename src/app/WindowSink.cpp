@@ -101,6 +101,9 @@ void WindowSink::readHandled(qint64 total)
 void WindowSink::applyNow()
 {
     m_tick.stop();
+    // Nothing to show is no picture: the next change still comes at once.
+    if (!m_displayPending)
+        return;
     // Reentry (a reset from a value's handler) finds the list already taken.
     std::vector<Control> changed;
     changed.swap(m_changed);

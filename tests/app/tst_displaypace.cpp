@@ -93,7 +93,7 @@ private slots:
         QVERIFY(feed(">GS=9;45;120;12;270\r\n", 4));
         QVERIFY(sink().displayPending());
         QCOMPARE(sats->text(), QStringLiteral("9"));
-        QCOMPARE(engine->text(), QStringLiteral("---"));
+        QCOMPARE(engine->text(), QStringLiteral("-"));
         QVERIFY(engine->parentWidget()->isHidden());
         QCOMPARE(pin->text(), QStringLiteral("21 B"));
         QCOMPARE(form().receivedTotal(), qint64(21));
