@@ -95,7 +95,6 @@ constexpr Control offset(Control first, int row)
 
 constexpr Control inputCaption(int row) { return offset(Control::LL0, row); }       // LL0..LL7
 constexpr Control inputValue(int row) { return offset(Control::LL_I0, row); }       // LL_I0..LL_I7
-constexpr Control navigation(int row) { return offset(Control::LL_GS0, row); }      // LL_GS0..LL_GS4
 constexpr Control fuelCaption(int row) { return offset(Control::LLS0, row); }       // LLS0..LLS5
 constexpr Control fuelLevel(int row) { return offset(Control::LL_LS0Y, row); }      // LL_LS0Y..
 constexpr Control fuelFrequency(int row) { return offset(Control::LL_LS0Z, row); }  // LL_LS0Z..
@@ -106,7 +105,6 @@ constexpr Control thermometerValue(int row) { return offset(Control::LL_OW0, row
 // The families are written out in the list above; these keep their order.
 static_assert(inputCaption(kInputRows - 1) == Control::LL7);
 static_assert(inputValue(kInputRows - 1) == Control::LL_I7);
-static_assert(navigation(4) == Control::LL_GS4);
 static_assert(fuelCaption(kSensorRows - 1) == Control::LLS5);
 static_assert(fuelLevel(kSensorRows - 1) == Control::LL_LS5Y);
 static_assert(fuelFrequency(kSensorRows - 1) == Control::LL_LS5Z);
