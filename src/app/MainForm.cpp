@@ -10,6 +10,7 @@
 #include "commands/SettingsEditors.h"
 #include "core/StatusColors.h"
 #include "dashboard/Dashboard.h"
+#include "dashboard/DashboardTables.h"
 #include "resources/Icons.h"
 #include "serial/CommDrv.h"
 #include "sessionlog/SessionLog.h"
@@ -260,7 +261,7 @@ void TForm1::buildFrame()
     setCentralWidget(central);
 
     m_dashboard = new Dashboard(tabLogger);
-    auto *memo = findChild<QPlainTextEdit *>(QStringLiteral("Memo"));
+    auto *memo = qobject_cast<QPlainTextEdit *>(m_dashboard->control(DashboardTables::kMemo));
     m_log = new SessionLog(memo, this);
     connect(m_log, &SessionLog::spoolError, this, &TForm1::showStreamProblem);
 

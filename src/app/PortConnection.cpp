@@ -7,6 +7,7 @@
 #include "app/WindowSink.h"
 #include "core/StatusColors.h"
 #include "dashboard/Dashboard.h"
+#include "dashboard/DashboardTables.h"
 #include "serial/CommDrv.h"
 #include "serial/DeviceReconnect.h"
 #include "serial/PortDirectory.h"
@@ -176,7 +177,7 @@ void TForm1::showPortName()
 {
     // The port's system name stands where the terminal's tools show "COM<n>".
     const QString path = PortDirectory::instance().pathFor(Q->port());
-    m_dashboard->setValue(QStringLiteral("L_PNUM"), path.isEmpty() ? QStringLiteral("COM%1").arg(Q->port())
+    m_dashboard->setValue(DashboardTables::kPortNumberLabel, path.isEmpty() ? QStringLiteral("COM%1").arg(Q->port())
                                                                     : QFileInfo(path).fileName(),
                           StatusColor::clBlack);
 }
@@ -186,7 +187,7 @@ void TForm1::StopActionExecute()
     cancelReconnect();
     Q->Disconnect();
     m_connectionProblem.clear();
-    m_dashboard->setValue(QStringLiteral("L_PNUM"), QStringLiteral("-"), StatusColor::clBlack);
+    m_dashboard->setValue(DashboardTables::kPortNumberLabel, QStringLiteral("-"), StatusColor::clBlack);
     UpdateSpeed(true);
     UpdateStatus();
     UpdatePort();
@@ -329,9 +330,9 @@ void TForm1::UpdateStatus()
 {
     const bool open = Q->Connected();
     if (open)
-        m_dashboard->setValue(QStringLiteral("L_PSTAT"), QStringLiteral("Ok"), StatusColor::clBlack);
+        m_dashboard->setValue(DashboardTables::kPortStatusLabel, QStringLiteral("Ok"), StatusColor::clBlack);
     else
-        m_dashboard->setValue(QStringLiteral("L_PSTAT"), QStringLiteral("Нет подключения"), StatusColor::clRed);
+        m_dashboard->setValue(DashboardTables::kPortStatusLabel, QStringLiteral("Нет подключения"), StatusColor::clRed);
     // The label keeps its two states; a pending reconnect is said in its
     // tooltip and in the footer.
     QString problem = m_connectionProblem;
@@ -339,7 +340,7 @@ void TForm1::UpdateStatus()
         problem = QStringLiteral("Ожидание устройства %1 (до %2). ")
                       .arg(m_reconnect->device().caption, waitText(m_reconnect->limitMs()))
                   + problem;
-    if (auto *status = findChild<QLabel *>(QStringLiteral("L_PSTAT")))
+    if (auto *status = m_dashboard->control(DashboardTables::kPortStatusLabel))
         status->setToolTip(open ? QString() : StatusLine::plainToolTip(problem));
     // The command buttons follow their actions.
     for (QAction *act : m_actions) {

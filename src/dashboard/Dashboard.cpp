@@ -536,7 +536,7 @@ QWidget *Dashboard::buildDataArea()
     layout->addWidget(makeLine());
 
     auto *memo = new QPlainTextEdit;
-    memo->setObjectName(QStringLiteral("Memo"));
+    memo->setObjectName(kMemo);
     memo->setReadOnly(true);
     memo->setFrameShape(QFrame::NoFrame);
     memo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);

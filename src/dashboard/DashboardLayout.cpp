@@ -1,8 +1,12 @@
 #include "dashboard/DashboardLayout.h"
 
+#include "dashboard/DashboardTables.h"
+
 #include <QtGlobal>
 
 namespace DashboardLayout {
+
+namespace SectionName = DashboardTables::SectionName;
 
 namespace {
 constexpr int kFuelCaptionWidth = 40;
@@ -27,8 +31,8 @@ int columnWidth(int clientWidth, int columnCount)
 const QStringList &movableSections()
 {
     static const QStringList order{
-        QStringLiteral("PanelA3"), QStringLiteral("PanelA4"), QStringLiteral("PanelB1"), QStringLiteral("PanelB2"),
-        QStringLiteral("PanelB3"), QStringLiteral("PanelC1"), QStringLiteral("PanelC2"), QStringLiteral("PanelC3")};
+        SectionName::A3, SectionName::A4, SectionName::B1, SectionName::B2,
+        SectionName::B3, SectionName::C1, SectionName::C2, SectionName::C3};
     return order;
 }
 
@@ -39,20 +43,20 @@ const Placement &placement(int columnCount)
     // is room, and the sections that fill the rest of their column (PanelA4,
     // PanelC3) stay last.
     static const Placement four{
-        QStringList{QStringLiteral("PanelA3")},
-        QStringList{QStringLiteral("PanelB2")},
-        QStringList{QStringLiteral("PanelC2"), QStringLiteral("PanelC1"), QStringLiteral("PanelA4")},
-        QStringList{QStringLiteral("PanelB1"), QStringLiteral("PanelB3"), QStringLiteral("PanelC3")}};
+        QStringList{SectionName::A3},
+        QStringList{SectionName::B2},
+        QStringList{SectionName::C2, SectionName::C1, SectionName::A4},
+        QStringList{SectionName::B1, SectionName::B3, SectionName::C3}};
     static const Placement three{
-        QStringList{QStringLiteral("PanelA3"), QStringLiteral("PanelA4")},
-        QStringList{QStringLiteral("PanelB2"), QStringLiteral("PanelB3"), QStringLiteral("PanelB1")},
-        QStringList{QStringLiteral("PanelC2"), QStringLiteral("PanelC1"), QStringLiteral("PanelC3")},
+        QStringList{SectionName::A3, SectionName::A4},
+        QStringList{SectionName::B2, SectionName::B3, SectionName::B1},
+        QStringList{SectionName::C2, SectionName::C1, SectionName::C3},
         QStringList{}};
     static const Placement two{
-        QStringList{QStringLiteral("PanelA3"), QStringLiteral("PanelB1"), QStringLiteral("PanelC1"),
-                    QStringLiteral("PanelA4")},
-        QStringList{QStringLiteral("PanelB2"), QStringLiteral("PanelB3"), QStringLiteral("PanelC2"),
-                    QStringLiteral("PanelC3")},
+        QStringList{SectionName::A3, SectionName::B1, SectionName::C1,
+                    SectionName::A4},
+        QStringList{SectionName::B2, SectionName::B3, SectionName::C2,
+                    SectionName::C3},
         QStringList{}, QStringList{}};
     if (columnCount >= 4)
         return four;

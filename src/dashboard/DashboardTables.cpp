@@ -135,13 +135,13 @@ std::vector<SectionSpec> buildSections()
 {
     std::vector<SectionSpec> s;
 
-    s.push_back({QStringLiteral("PanelA1"), QStringLiteral("Подключение COM"), QStringLiteral("cmdSCom"), 60,
+    s.push_back({SectionName::A1, QStringLiteral("Подключение COM"), QStringLiteral("cmdSCom"), 60,
                  Content::Rows, false,
                  {{CommandControl::Stop, QStringLiteral("Стоп"), &Icons::stop}},
-                 {label(QStringLiteral("Порт:"), QStringLiteral("L_PNUM")),
-                  label(QStringLiteral("Статус:"), QStringLiteral("L_PSTAT"), 22)}});
+                 {label(QStringLiteral("Порт:"), kPortNumberLabel),
+                  label(QStringLiteral("Статус:"), kPortStatusLabel, 22)}});
 
-    s.push_back({QStringLiteral("PanelA2"), QStringLiteral("Параметры устройства"), QStringLiteral("cmdSParam"), 120,
+    s.push_back({SectionName::A2, QStringLiteral("Параметры устройства"), QStringLiteral("cmdSParam"), 120,
                  Content::Rows, false,
                  {{CommandControl::UpdateParam, QStringLiteral("Обновить параметры"), &Icons::refresh}},
                  {label(QStringLiteral("Модель:"), Control::LL_DI0),
@@ -153,7 +153,7 @@ std::vector<SectionSpec> buildSections()
                   label(QStringLiteral("Обновление настроек:"), Control::LL_DF0, 22),
                   label(QStringLiteral("Обновление ПО:"), Control::LL_DF1)}});
 
-    s.push_back({QStringLiteral("PanelA3"), QStringLiteral("Статус"), QStringLiteral("cmdSStat"), 150, Content::Rows,
+    s.push_back({SectionName::A3, QStringLiteral("Статус"), QStringLiteral("cmdSStat"), 150, Content::Rows,
                  false,
                  {{CommandControl::UpdateState, QStringLiteral("Обновить статус"), &Icons::refresh}},
                  {label(QStringLiteral("Внутренняя память:"), Control::LL_DS0),
@@ -167,7 +167,7 @@ std::vector<SectionSpec> buildSections()
                   label(QStringLiteral("SIM2 карта:"), Control::LL_DS62),
                   label(QStringLiteral("PIN2 код:"), Control::LL_DS82)}});
 
-    s.push_back({QStringLiteral("PanelB2"), QStringLiteral("GSM"), QStringLiteral("cmdSGsm"), 130, Content::Rows, false,
+    s.push_back({SectionName::B2, QStringLiteral("GSM"), QStringLiteral("cmdSGsm"), 130, Content::Rows, false,
                  {{CommandControl::GsmLogOn, QStringLiteral("Включить лог GSM"), &Icons::gsmLogOn},
                   {CommandControl::GsmLogOff, QStringLiteral("Выключить лог GSM"), &Icons::gsmLogOff},
                   {CommandControl::GsmUpdate, QStringLiteral("Обновить GSM"), &Icons::gsmRefresh}},
@@ -191,16 +191,16 @@ std::vector<SectionSpec> buildSections()
                   label(QStringLiteral("SMS входящие/валидные"), Control::LL_SMSIN),
                   label(QStringLiteral("SMS исходящие"), Control::LL_SMSOUT)}});
 
-    s.push_back({QStringLiteral("PanelC2"), QStringLiteral("Настройки"), QStringLiteral("cmdSNastr"), 64,
+    s.push_back({SectionName::C2, QStringLiteral("Настройки"), QStringLiteral("cmdSNastr"), 64,
                  Content::Rows, false, {}, settingsRows()});
 
-    s.push_back({QStringLiteral("PanelC1"), QStringLiteral("Дискретные входы / выходы"), QStringLiteral("cmdSDiskr"),
+    s.push_back({SectionName::C1, QStringLiteral("Дискретные входы / выходы"), QStringLiteral("cmdSDiskr"),
                  84, Content::Rows, false, {}, discreteRows()});
 
-    s.push_back({QStringLiteral("PanelA4"), QStringLiteral("Цифровые входы / выходы"), QStringLiteral("cmdSCifr"), 150,
+    s.push_back({SectionName::A4, QStringLiteral("Цифровые входы / выходы"), QStringLiteral("cmdSCifr"), 150,
                  Content::SensorArea, true, {}, {}});
 
-    s.push_back({QStringLiteral("PanelB1"), QStringLiteral("Навигация"), QStringLiteral("cmdSNav"), 80, Content::Rows,
+    s.push_back({SectionName::B1, QStringLiteral("Навигация"), QStringLiteral("cmdSNav"), 80, Content::Rows,
                  false,
                  {{CommandControl::ModuleLogOn, QStringLiteral("Включить лог с модуля "), &Icons::logOn},
                   {CommandControl::ModuleLogOff, QStringLiteral("Выключить лог с модуля "), &Icons::logOff}},
@@ -214,13 +214,13 @@ std::vector<SectionSpec> buildSections()
                   label(QStringLiteral("RMC пакеты:"), Control::LL_RMC),
                   label(QStringLiteral("GGA пакеты:"), Control::LL_GCA)}});
 
-    s.push_back({QStringLiteral("PanelB3"), QStringLiteral("Память"), QStringLiteral("cmdSPam"), 100, Content::Rows,
+    s.push_back({SectionName::B3, QStringLiteral("Память"), QStringLiteral("cmdSPam"), 100, Content::Rows,
                  false, {},
                  {label(QStringLiteral("Записано:"), Control::LL_RW1),
                   label(QStringLiteral("Прочитано:"), Control::LL_RW0), separator(),
                   label(QStringLiteral("Использовано:"), Control::LL_RWRES)}});
 
-    s.push_back({QStringLiteral("PanelC3"), QStringLiteral("Данные"), QStringLiteral("cmdSDan"), 0, Content::DataArea,
+    s.push_back({SectionName::C3, QStringLiteral("Данные"), QStringLiteral("cmdSDan"), 0, Content::DataArea,
                  true, {}, {}});
     return s;
 }

@@ -80,6 +80,27 @@ struct SectionSpec
 const std::vector<SectionSpec> &sections();
 
 // The connection section's title row and its fixed parts.
+// The ten sections' object names, written here once: the section table and
+// the column arrangement both name sections through these.
+namespace SectionName {
+inline const QString A1 = QStringLiteral("PanelA1"); // connection
+inline const QString A2 = QStringLiteral("PanelA2"); // device parameters
+inline const QString A3 = QStringLiteral("PanelA3"); // status
+inline const QString A4 = QStringLiteral("PanelA4"); // digital inputs / outputs
+inline const QString B1 = QStringLiteral("PanelB1"); // navigation
+inline const QString B2 = QStringLiteral("PanelB2"); // GSM
+inline const QString B3 = QStringLiteral("PanelB3"); // memory
+inline const QString C1 = QStringLiteral("PanelC1"); // discrete inputs / outputs
+inline const QString C2 = QStringLiteral("PanelC2"); // settings
+inline const QString C3 = QStringLiteral("PanelC3"); // data: byte total, memo, console
+} // namespace SectionName
+
+// The connection section's labels, written by the window.
+inline const QString kPortNumberLabel = QStringLiteral("L_PNUM");
+inline const QString kPortStatusLabel = QStringLiteral("L_PSTAT");
+// The session log's memo in the data section.
+inline const QString kMemo = QStringLiteral("Memo");
+
 inline const QString kConnectionTitleRow = QStringLiteral("PanelCOM");
 inline const QString kConnectionTitle = QStringLiteral("Panel289");
 
