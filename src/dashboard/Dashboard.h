@@ -129,7 +129,6 @@ public:
     // before (PanelCOM takes ownership); deleting the widget removes it.
     QWidget *panelCom() const { return m_panelCom; }
     void insertPortButton(QWidget *portPanel);
-    QHBoxLayout *portButtonLayout() const { return m_portButtonLayout; }
 
     // Resize handlers, run from the widgets' resize events.
     void Panel289Resize();

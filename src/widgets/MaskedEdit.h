@@ -17,7 +17,6 @@ public:
     // the edit hides its text, an unfilled position as "*", so that two
     // typed digits of four read "●●**".
     void setDigitMask(int positions);
-    int digitPositions() const { return m_positions; }
 
     // The text as the settings checks read it. With a digit mask every
     // unfilled position reads as a space, so a PIN of four blanks is "    ".
