@@ -2,6 +2,7 @@
 
 #include "app/ActionTable.h"
 #include "app/StatusLine.h"
+#include "calibration/CalibrationModel.h"
 #include "calibration/CalibrationPage.h"
 #include "commands/ActionBinding.h"
 #include "commands/CommandHistory.h"
@@ -14,6 +15,8 @@
 #include "sessionlog/SessionLog.h"
 #include "sessionlog/SessionLogSave.h"
 #include "telemetry/ReceivePath.h"
+#include "trends/TrendDashboard.h"
+#include "trends/TrendSession.h"
 #include "widgets/WidgetColours.h"
 
 #include <QAbstractButton>
@@ -82,6 +85,11 @@ TForm1::TForm1(QWidget *parent) : QMainWindow(parent)
     connect(Q, &TCommPortDriver::framesDelivered, m_log, &SessionLog::flush);
     buildMenus();
     wireDashboard();
+    // Every shown value is recorded from start-up on, so a plot opened later
+    // has the history.
+    m_trends = new TrendSession(this);
+    m_trends->setReadingNames(&CalibrationModel::sourceName);
+    installTrendMenus(*m_trends, *m_dashboard);
 
     setMinimumSize(1024, 600);
     resize(1008, 710);
@@ -406,6 +414,7 @@ void TForm1::WriteLog(const QString &text)
 void TForm1::StatClearExecute()
 {
     m_dashboard->resetDashboard();
+    m_trends->clear();
     m_log->clear();
     m_calibration->InitTar();
     showFooterMessage(QString(), false);
@@ -439,11 +448,13 @@ void TForm1::showFooterMessage(const QString &message, bool aboutConnection)
 // DashboardSink: the decoders' way onto the page.
 void TForm1::setValue(const QString &control, const QString &text, QRgb color)
 {
+    m_trends->recordValue(control, text);
     m_dashboard->setValue(control, text, color);
 }
 
 void TForm1::setBar(const QString &bar, int position)
 {
+    m_trends->recordBar(bar, position);
     m_dashboard->setBar(bar, position);
 }
 
@@ -464,6 +475,7 @@ void TForm1::fullReset()
 
 void TForm1::feedCalibration(const QString &index, const QString &kind, const QString &value)
 {
+    m_trends->recordReading(index, kind, value);
     m_calibration->SendTarDat(index, kind, value);
 }
 

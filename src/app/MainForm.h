@@ -21,6 +21,7 @@ class ReceivePath;
 class SessionLog;
 class StatusLine;
 class TCommPortDriver;
+class TrendSession;
 
 // The main window: menus, action list, the two pages, the serial driver `Q`
 // and the connection handling. The constructor performs the whole start-up
@@ -64,6 +65,8 @@ public:
     Dashboard *dashboard() const { return m_dashboard; }
     SessionLog *sessionLog() const { return m_log; }
     CalibrationPage *calibrationPage() const { return m_calibration; }
+    // The recorded values and the trend window.
+    TrendSession *trends() const { return m_trends; }
     // Hot-plug and reconnect, for tests to look at and to shorten the wait.
     PortWatcher *portWatcher() const { return m_portWatcher; }
     DeviceReconnect *reconnect() const { return m_reconnect; }
@@ -112,6 +115,7 @@ private:
     Dashboard *m_dashboard = nullptr;
     SessionLog *m_log = nullptr;
     CalibrationPage *m_calibration = nullptr;
+    TrendSession *m_trends = nullptr;
     QTabWidget *PC = nullptr;
     QWidget *tabLogger = nullptr;
     QWidget *tabTar = nullptr;

@@ -182,7 +182,12 @@ void TrendSeries::addToBucket(std::size_t &end, qint32 offset, double value)
 
 void TrendSeries::retire(qint32 offset, double value, int olderPoints)
 {
-    if (m_olderTimes.size() + 1 >= std::size_t(olderPoints))
+    // The whole room at once: growing by doubling could overshoot the bound.
+    if (m_olderTimes.capacity() < std::size_t(olderPoints)) {
+        m_olderTimes.reserve(std::size_t(olderPoints));
+        m_olderValues.reserve(std::size_t(olderPoints));
+    }
+    if (m_olderTimes.size() + 2 > std::size_t(olderPoints))
         compactOlder(olderPoints);
     std::size_t end = m_olderTimes.size();
     m_olderTimes.resize(end + 2);
