@@ -326,7 +326,7 @@ void TrendPlot::drawCurve(QPainter &painter, const TrendCurve &curve, const Tren
     const std::vector<QPolygonF> lines = trendPolylines(series, mapping, steps, holdUntil);
     painter.save();
     painter.setClipRect(area.adjusted(1, 1, -1, -1));
-    painter.setPen(QPen(curve.color, 1.5));
+    painter.setPen(QPen(curve.color, 1));
     for (const QPolygonF &line : lines) {
         if (line.size() == 1) {
             painter.setBrush(curve.color);
