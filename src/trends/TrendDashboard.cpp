@@ -86,6 +86,9 @@ void installTrendMenus(TrendSession &session, const Dashboard &dashboard)
         }
     }
 
+    // The data area's received-byte total, a value like the others.
+    offer(QStringLiteral("LL_PIN"), fixedCaption(QStringLiteral("Получено")));
+
     for (const SensorGroupSpec &group : sensorGroups()) {
         for (const SensorRowSpec &row : group.rows) {
             if (group.kind == GroupKind::FuelLevel) {

@@ -20,7 +20,6 @@
 #include <QPushButton>
 #include <QSaveFile>
 #include <QTimer>
-#include <QToolButton>
 
 #include <algorithm>
 
@@ -66,10 +65,9 @@ TrendWindow::TrendWindow(const TrendRecorder &recorder, QWidget *parent)
     m_normalised->setObjectName(QStringLiteral("TrendNormalised"));
     m_normalised->setToolTip(QStringLiteral("Все ряды на одном поле, каждый в своём диапазоне от 0 до 100 %"));
 
-    auto *add = new QToolButton;
+    auto *add = new QPushButton(QStringLiteral("Добавить ряд"));
     add->setObjectName(QStringLiteral("TrendAddSeries"));
-    add->setText(QStringLiteral("Добавить ряд"));
-    add->setPopupMode(QToolButton::InstantPopup);
+    add->setToolTip(QStringLiteral("Любое значение сессии, в том числе показания для тарировки"));
     m_addMenu = new QMenu(add);
     add->setMenu(m_addMenu);
     connect(m_addMenu, &QMenu::aboutToShow, this, &TrendWindow::fillAddMenu);

@@ -18,6 +18,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTimeZone>
 #include <QtTest>
@@ -58,6 +59,7 @@ private slots:
     void menuOpensTrendWindowWithThatSeries();
     void secondValueIsAdded();
     void csvExportOfTheShownSeries();
+    void readingsAreOfferedByTheWindow();
     void fullResetRestartsTheSeries();
     void everyValueControlHasTheMenu();
     void secretsAreNotRecorded();
@@ -231,6 +233,33 @@ void TestTrendWindow::csvExportOfTheShownSeries()
     QCOMPARE(image.size(), window->plot()->size() * window->plot()->devicePixelRatio());
 }
 
+// Readings for the calibration page have no control of their own on the
+// logger page: the window's "Добавить ряд" menu offers every recorded series.
+void TestTrendWindow::readingsAreOfferedByTheWindow()
+{
+    QVERIFY(send(">IA0=1234\r\n>GS=9;45;120;12;270\r\n>IA0=1250\r\n", "LL_I0", "1250"));
+    TForm1 &form = *m_connected->form;
+    const QString reading = QStringLiteral("IN0 (аналоговый)");
+    QCOMPARE(valuesOf(form.trends()->recorder().series(reading)), (QList<double>{1234, 1250}));
+
+    form.trends()->showTrend(QStringLiteral("LL_GS1"), QStringLiteral("Скорость"));
+    TrendWindow *window = form.trends()->window();
+    auto *add = window->findChild<QPushButton *>(QStringLiteral("TrendAddSeries"));
+    QVERIFY(add && add->menu());
+    emit add->menu()->aboutToShow();
+    QAction *offered = nullptr;
+    for (QAction *item : add->menu()->actions()) {
+        if (item->text() == reading)
+            offered = item;
+        // What is shown already is not offered again.
+        if (item->text().startsWith(QStringLiteral("Скорость")))
+            QVERIFY(!item->isEnabled());
+    }
+    QVERIFY(offered);
+    offered->trigger();
+    QCOMPARE(window->seriesNames(), (QStringList{QStringLiteral("LL_GS1"), reading}));
+}
+
 void TestTrendWindow::fullResetRestartsTheSeries()
 {
     QVERIFY(send(">GS=9;45;120;12;270\r\n>GS=9;50;120;12;270\r\n", "LL_GS1", "50"));
@@ -253,7 +282,7 @@ void TestTrendWindow::everyValueControlHasTheMenu()
     Dashboard &dashboard = *m_connected->form->dashboard();
     for (const char *name : {"LL_DI0", "LL_DN", "LL_MN", "LL_GS0", "LL_ML", "SB_ML", "LL_PB1", "SB_PB", "LL_I3",
                              "LL_CH", "LL_GAS960", "LL_OW2", "LL_ML1", "LL_ICT1", "LL_LS4Y", "LL_LS4Z", "LL_LS4T",
-                             "LL_RW1", "LL_SS01"}) {
+                             "LL_RW1", "LL_SS01", "LL_PIN"}) {
         QWidget *control = dashboard.control(QLatin1String(name));
         QVERIFY2(control, name);
         QCOMPARE(control->contextMenuPolicy(), Qt::CustomContextMenu);
