@@ -62,7 +62,7 @@ QByteArray trendCsvBytes(const std::vector<TrendCsvSeries> &series, qint64 from,
 
     const QChar decimal = locale.decimalPoint().at(0);
     const QString separator = QStringLiteral(";");
-    QString text = QStringLiteral("Время;Показание;Значение\r\n");
+    QString text = QStringLiteral("Время;Параметр;Значение\r\n");
     for (const Row &row : rows) {
         const TrendSeries &points = *series[row.series].series;
         const double value = points.valueAt(row.index);

@@ -319,14 +319,14 @@ void TestTrendRecorder::csvBytes_data()
     QTest::addColumn<QLocale>("locale");
     QTest::addColumn<QByteArray>("expected");
     QTest::newRow("point") << QLocale::c()
-                           << QByteArray("Время;Показание;Значение\r\n"
+                           << QByteArray("Время;Параметр;Значение\r\n"
                                          "2023-11-14 22:13:20.000;Внешнее питание;12.45\r\n"
                                          "2023-11-14 22:13:20.000;Статус;Ok\r\n"
                                          "2023-11-14 22:13:21.500;Внешнее питание;\r\n"
                                          "2023-11-14 22:13:22.000;Статус;\"'=A1;B\"\r\n"
                                          "2023-11-14 22:13:23.250;Внешнее питание;11.9\r\n");
     QTest::newRow("comma") << QLocale(QLocale::Russian, QLocale::Russia)
-                           << QByteArray("Время;Показание;Значение\r\n"
+                           << QByteArray("Время;Параметр;Значение\r\n"
                                          "2023-11-14 22:13:20.000;Внешнее питание;12,45\r\n"
                                          "2023-11-14 22:13:20.000;Статус;Ok\r\n"
                                          "2023-11-14 22:13:21.500;Внешнее питание;\r\n"

@@ -220,7 +220,7 @@ void TestTrendWindow::csvExportOfTheShownSeries()
                           {voltage->timeAt(0), ";Внешнее питание;12.45\r\n"},
                           {voltage->timeAt(1), ";Внешнее питание;11.9\r\n"}};
     std::stable_sort(rows.begin(), rows.end(), [](const Row &a, const Row &b) { return a.time < b.time; });
-    QByteArray expected = "Время;Показание;Значение\r\n";
+    QByteArray expected = "Время;Параметр;Значение\r\n";
     for (const Row &row : rows)
         expected += stamp(row.time) + row.line;
     QCOMPARE(QString::fromUtf8(bytes), QString::fromUtf8(expected));
