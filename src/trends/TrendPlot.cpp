@@ -20,6 +20,7 @@ constexpr int kAxisWidth = 72;
 constexpr int kTimeAxisHeight = 22;
 constexpr int kMargin = 8;
 constexpr int kLaneGap = 6;
+constexpr int kMinLaneHeight = 24;
 constexpr int kMinTickSpacing = 90;
 constexpr qint64 kSecond = 1000;
 constexpr qint64 kMinimumSpan = 2 * kSecond;
@@ -343,7 +344,8 @@ void TrendPlot::drawLanes(QPainter &painter, const QRect &area, const Span &span
 {
     const std::vector<const TrendCurve *> shown = visibleCurves();
     const int count = int(shown.size());
-    const int laneHeight = (area.height() - kLaneGap * (count - 1)) / count;
+    // Many lanes in a low window overlap rather than vanish.
+    const int laneHeight = std::max(kMinLaneHeight, (area.height() - kLaneGap * (count - 1)) / count);
     const QFontMetrics metrics = painter.fontMetrics();
     for (int lane = 0; lane < count; ++lane) {
         const TrendCurve &curve = *shown[std::size_t(lane)];
@@ -379,7 +381,12 @@ void TrendPlot::drawLanes(QPainter &painter, const QRect &area, const Span &span
         } else if (any) {
             const int ticks = std::max(2, laneHeight / 30);
             const double step = niceStep(high - low, ticks);
-            for (double value = std::ceil(low / step) * step; value <= high; value += step) {
+            // Counted, so a step below the values' precision cannot stall the loop.
+            const double first = std::ceil(low / step) * step;
+            for (int tick = 0; tick <= 2 * ticks + 2; ++tick) {
+                const double value = first + tick * step;
+                if (value > high)
+                    break;
                 const int y = int(yOf(value));
                 painter.setPen(QColor(235, 235, 235));
                 painter.drawLine(area.left() + 1, y, area.right() - 1, y);
