@@ -32,6 +32,7 @@ private slots:
     void wheelZoomsAroundThePointer();
     void dragPansAndStopsFollowing();
     void repaintsAtTheViewsPace();
+    void valuesBeyondTheirPrecisionStillDraw();
 };
 
 void TestTrendPlot::viewsFollowTheNewestValues()
@@ -133,6 +134,22 @@ void TestTrendPlot::repaintsAtTheViewsPace()
     QCOMPARE(fresh.findChild<QTimer *>(QStringLiteral("TrendPace"))->interval(), 33);
     window.hide();
     QVERIFY(!pace->isActive());
+}
+
+// An IMEI-sized number with a tiny spread: axis steps below what a double
+// can add to it must not stall the paint.
+void TestTrendPlot::valuesBeyondTheirPrecisionStillDraw()
+{
+    TrendRecorder recorder;
+    recorder.recordNumber(QStringLiteral("LL_MN"), kStart, 1e15);
+    recorder.recordNumber(QStringLiteral("LL_MN"), kStart + 1000, 1e15 + 0.01);
+    TrendPlot plot(recorder);
+    plot.resize(600, 300);
+    plot.setCurves({{QStringLiteral("LL_MN"), QStringLiteral("IMEI"), Qt::blue, true}});
+    for (bool normalised : {false, true}) {
+        plot.setNormalised(normalised);
+        QVERIFY(!plot.grab().isNull());
+    }
 }
 
 QTEST_MAIN(TestTrendPlot)
