@@ -62,6 +62,7 @@ private slots:
     void readingsAreOfferedByTheWindow();
     void fullResetRestartsTheSeries();
     void everyValueControlHasTheMenu();
+    void clockTextsAreNotPlotted();
     void secretsAreNotRecorded();
 
 private:
@@ -293,6 +294,25 @@ void TestTrendWindow::everyValueControlHasTheMenu()
     // A read-only edit keeps its copy item above the trend's.
     QMenu *menu = openMenuOn(dashboard.control(QStringLiteral("LL_MN")));
     QVERIFY(menu->actions().size() > 2);
+    menu->close();
+}
+
+// The terminal's clock shows a new text every time: no step plot can tell
+// them apart, so the menu item is disabled and says why.
+void TestTrendWindow::clockTextsAreNotPlotted()
+{
+    QByteArray frames;
+    for (int second = 0; second < 40; ++second)
+        frames += ">TW=1700000000;" + QByteArray::number(93784 + second) + "\r\n";
+    QVERIFY(send(frames, "LL_TW1", "26:03:43"));
+    TForm1 &form = *m_connected->form;
+    QCOMPARE(form.trends()->recorder().series(QStringLiteral("LL_TW1"))->kind(), TrendSeries::Kind::TooManyTexts);
+    QMenu *menu = openMenuOn(form.dashboard()->control(QStringLiteral("LL_TW1")));
+    QAction *show = menuAction(menu, "ShowTrendAction");
+    QVERIFY(show);
+    QVERIFY(!show->isEnabled());
+    QVERIFY(show->toolTip().contains(QStringLiteral("не число")));
+    QVERIFY(menu->toolTipsVisible());
     menu->close();
 }
 
