@@ -98,10 +98,13 @@ void TrendSeries::forEach(int begin, int end, Visit &&visit) const
     }
 }
 
-// How much a series keeps (see TrendRecorder).
+// How much a series keeps (see TrendRecorder). With these, a series holds at
+// most some 72 KB: about 14 MB if every control of the page is written at
+// line rate for hours, within the window's memory budget; a terminal that
+// reports a value once a second keeps its last hour whole.
 struct TrendLimits
 {
-    int recentPoints = 8192;
+    int recentPoints = 4096;
     qint64 recentSpanMs = 3600 * 1000;
     int olderPoints = 2048;
     // A text series with more distinct texts than this stops recording.
