@@ -47,6 +47,9 @@ public:
     {
         if (std::isnan(value)) {
             flush();
+            // A step holds its text until the value went away.
+            if (m_steps && m_open)
+                holdTo(m_left + std::floor(double(time - m_from) * m_pixelsPerMs) + 0.5);
             m_open = false;
             return;
         }
@@ -67,14 +70,20 @@ public:
     void finish(qint64 holdUntil)
     {
         flush();
-        if (m_steps && m_open && !m_lines.empty() && !m_lines.back().isEmpty()) {
-            const double x = m_left + double(holdUntil - m_from) * m_pixelsPerMs;
-            if (x > m_lines.back().last().x())
-                m_lines.back().append(QPointF(x, m_lines.back().last().y()));
-        }
+        if (m_steps && m_open)
+            holdTo(m_left + double(holdUntil - m_from) * m_pixelsPerMs);
     }
 
 private:
+    void holdTo(double x)
+    {
+        if (m_lines.empty() || m_lines.back().isEmpty())
+            return;
+        QPolygonF &line = m_lines.back();
+        if (x > line.last().x())
+            line.append(QPointF(x, line.last().y()));
+    }
+
     void push(QPolygonF &line, double x, double y)
     {
         if (line.isEmpty() || line.last() != QPointF(x, y))

@@ -434,7 +434,8 @@ void TrendPlot::drawNormalised(QPainter &painter, const QRect &area, const Span 
             low = -0.5;
             high = std::max<double>(0, series->texts().size() - 1) + 0.5;
             drawCurve(painter, *curve, *series, area, span, low, high);
-            legend += QStringLiteral(" (%1 текст.)").arg(series->texts().size());
+            legend += QStringLiteral(" (") + series->texts().join(QStringLiteral(" / ")) + QLatin1Char(')');
+            legend = metrics.elidedText(legend, Qt::ElideRight, area.width() - 40);
         } else if (series && trendValueRange(*series, span.from, span.to, &low, &high)) {
             // 0 % and 100 % are the curve's own lowest and highest shown value.
             legend += QStringLiteral(" (%1 … %2)").arg(trendNumberText(low, decimal), trendNumberText(high, decimal));

@@ -118,6 +118,7 @@ private slots:
     void csvBytes_data();
     void csvBytes();
     void pixelColumnsKeepExtremes();
+    void stepsHoldUntilTheNextValue();
 };
 
 void TestTrendRecorder::initTestCase()
@@ -383,6 +384,29 @@ void TestTrendRecorder::pixelColumnsKeepExtremes()
     for (const QPointF &point : lines.front())
         top = std::min(top, point.y());
     QCOMPARE(top, 0.0);
+}
+
+// A text holds until the next text, and until the value went away ("-"):
+// steps, not slopes, and no step runs into a gap.
+void TestTrendRecorder::stepsHoldUntilTheNextValue()
+{
+    TrendRecorder recorder;
+    const auto id = recorder.seriesId(QStringLiteral("LL_MS2"));
+    recorder.record(id, kStart, QStringLiteral("Поиск"));
+    recorder.record(id, kStart + 40, QStringLiteral("Пройдена"));
+    recorder.record(id, kStart + 60, QStringLiteral("-"));
+    recorder.record(id, kStart + 80, QStringLiteral("Пройдена"));
+    TrendMapping mapping;
+    mapping.from = kStart;
+    mapping.to = kStart + 100;
+    mapping.area = QRectF(0, 0, 100, 10);
+    mapping.low = -0.5;
+    mapping.high = 1.5;
+    const std::vector<QPolygonF> lines = trendPolylines(recorder.series(id), mapping, true, kStart + 90);
+    QCOMPARE(int(lines.size()), 2);
+    // Level 0 at y 7.5, level 1 at y 2.5.
+    QCOMPARE(lines[0], (QPolygonF{{0.5, 7.5}, {40.5, 7.5}, {40.5, 2.5}, {60.5, 2.5}}));
+    QCOMPARE(lines[1], (QPolygonF{{80.5, 2.5}, {90, 2.5}}));
 }
 
 QTEST_MAIN(TestTrendRecorder)
