@@ -19,6 +19,7 @@
 #include <QPixmap>
 #include <QPushButton>
 #include <QSaveFile>
+#include <QShortcut>
 #include <QTimer>
 
 #include <algorithm>
@@ -134,10 +135,13 @@ TrendWindow::TrendWindow(const TrendRecorder &recorder, QWidget *parent)
     connect(csv, &QPushButton::clicked, this, &TrendWindow::exportCsvAs);
     connect(png, &QPushButton::clicked, this, &TrendWindow::savePngAs);
     connect(m_legend, &QListWidget::itemChanged, this, &TrendWindow::applyLegend);
-    connect(remove, &QPushButton::clicked, this, [this] {
+    auto removeCurrent = [this] {
         if (QListWidgetItem *item = m_legend->currentItem())
             removeSeries(item->data(Qt::UserRole).toString());
-    });
+    };
+    connect(remove, &QPushButton::clicked, this, removeCurrent);
+    auto *removeKey = new QShortcut(QKeySequence::Delete, m_legend, nullptr, nullptr, Qt::WidgetShortcut);
+    connect(removeKey, &QShortcut::activated, this, removeCurrent);
 }
 
 void TrendWindow::setCaptionSource(std::function<QString(const QString &)> captionOf)

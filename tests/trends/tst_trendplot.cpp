@@ -5,6 +5,7 @@
 #include "trends/TrendRecorder.h"
 #include "trends/TrendWindow.h"
 
+#include <QListWidget>
 #include <QPushButton>
 #include <QTimer>
 #include <QWheelEvent>
@@ -33,6 +34,7 @@ private slots:
     void dragPansAndStopsFollowing();
     void repaintsAtTheViewsPace();
     void valuesBeyondTheirPrecisionStillDraw();
+    void legendHidesAndRemovesSeries();
 };
 
 void TestTrendPlot::viewsFollowTheNewestValues()
@@ -150,6 +152,30 @@ void TestTrendPlot::valuesBeyondTheirPrecisionStillDraw()
         plot.setNormalised(normalised);
         QVERIFY(!plot.grab().isNull());
     }
+}
+
+void TestTrendPlot::legendHidesAndRemovesSeries()
+{
+    TrendRecorder recorder;
+    fillTwentyMinutes(recorder);
+    recorder.recordNumber(QStringLiteral("LL_PB0"), kStart + 20 * kMinute, 12.5);
+    TrendWindow window(recorder);
+    window.showSeries(QStringLiteral("LL_GS1"), QStringLiteral("Скорость"));
+    window.addSeries(QStringLiteral("LL_PB0"), QStringLiteral("Внешнее питание"));
+    window.show();
+    auto *legend = window.findChild<QListWidget *>(QStringLiteral("TrendLegend"));
+    QCOMPARE(legend->count(), 2);
+    QCOMPARE(legend->item(1)->text(), QStringLiteral("Внешнее питание"));
+    legend->item(0)->setCheckState(Qt::Unchecked);
+    QVERIFY(!window.plot()->curves().at(0).visible);
+    QVERIFY(window.plot()->curves().at(1).visible);
+    legend->setCurrentRow(1);
+    window.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    legend->setFocus();
+    QTest::keyClick(legend, Qt::Key_Delete);
+    QCOMPARE(window.seriesNames(), QStringList{QStringLiteral("LL_GS1")});
+    QCOMPARE(legend->count(), 1);
 }
 
 QTEST_MAIN(TestTrendPlot)
