@@ -1,12 +1,12 @@
 #include "app/MainForm.h"
 
-#include "app/ActionTable.h"
+#include "app/MenuTable.h"
 #include "app/StatusLine.h"
 #include "calibration/CalibrationModel.h"
 #include "calibration/CalibrationPage.h"
 #include "commands/ActionBinding.h"
 #include "commands/CommandHistory.h"
-#include "commands/CommandSet.h"
+#include "commands/CommandTable.h"
 #include "commands/SettingsEditors.h"
 #include "core/StatusColors.h"
 #include "dashboard/Dashboard.h"
@@ -29,6 +29,7 @@
 #include <QFileDialog>
 #include <QGuiApplication>
 #include <QHBoxLayout>
+#include <QHash>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
@@ -143,30 +144,40 @@ void TForm1::buildActions()
 {
     auto *list = new QObject(this);
     list->setObjectName(QStringLiteral("ActionList"));
-    for (const ActionSpec &entry : actionTable()) {
-        auto *act = new QAction(QString::fromUtf8(entry.caption), list);
-        act->setObjectName(QLatin1String(entry.name));
-        act->setProperty("category", QString::fromUtf8(entry.category));
-        act->setProperty("tag", entry.tag);
-        const QString line = fixedCommandLine(act->objectName());
-        if (!line.isEmpty())
-            connect(act, &QAction::triggered, this, [this, line] { sendLine(line); });
+    m_actions.resize(commandTable().size());
+    for (const CommandRow &row : commandTable()) {
+        auto *act = new QAction(QString::fromUtf8(row.caption), list);
+        act->setObjectName(QLatin1String(row.action));
+        act->setProperty("category", QString::fromUtf8(row.category));
+        act->setProperty("tag", row.tag);
+        m_actions[size_t(row.command)] = act;
+        if (row.line || row.build)
+            connect(act, &QAction::triggered, this, [this, &row, act] { runCommand(row, act); });
     }
-    connect(action("StopAction"), &QAction::triggered, this, &TForm1::StopActionExecute);
-    connect(action("FindAction"), &QAction::triggered, this, &TForm1::FindActionExecute);
-    connect(action("CloseAcion"), &QAction::triggered, this, &TForm1::CloseAcionExecute);
-    connect(action("GoHome"), &QAction::triggered, this, &TForm1::GoHomeExecute);
-    connect(action("StatClear"), &QAction::triggered, this, &TForm1::StatClearExecute);
-    connect(action("SaveAction"), &QAction::triggered, this, &TForm1::SaveActionExecute);
-    connect(action("DoCommand"), &QAction::triggered, this, [this] {
-        if (auto *box = findChild<QLineEdit *>(QStringLiteral("SendBox")))
-            sendLine(consoleLine(box->text()));
-    });
+    // The actions without a line are the window's own.
+    static const struct { Command command; void (TForm1::*run)(); } handlers[] = {
+        {Command::Stop, &TForm1::StopActionExecute},   {Command::FindPorts, &TForm1::FindActionExecute},
+        {Command::Close, &TForm1::CloseAcionExecute},  {Command::GoHome, &TForm1::GoHomeExecute},
+        {Command::ClearLog, &TForm1::StatClearExecute}, {Command::SaveLog, &TForm1::SaveActionExecute},
+    };
+    for (const auto &handler : handlers)
+        connect(action(handler.command), &QAction::triggered, this, handler.run);
 }
 
-QAction *TForm1::action(const char *name) const
+void TForm1::runCommand(const CommandRow &row, const QAction *act)
 {
-    return findChild<QAction *>(QLatin1String(name));
+    // A blocked write (its input fails its check) sends nothing, whoever
+    // triggers it.
+    if (act->property("tag").toInt() != 0)
+        return;
+    const QString line = commandLine(row, m_commandInputs);
+    if (!line.isEmpty())
+        sendLine(line);
+}
+
+QAction *TForm1::action(Command command) const
+{
+    return m_actions.at(size_t(command));
 }
 
 void TForm1::buildDialogs()
@@ -246,13 +257,13 @@ void TForm1::buildFrame()
     auto *homeLayout = new QHBoxLayout(panel126);
     homeLayout->setContentsMargins(0, 0, 0, 0);
     auto *home = new QToolButton(panel126);
-    home->setObjectName(QStringLiteral("SpeedButton5"));
+    home->setObjectName(commandControlName(CommandControl::Home));
     home->setAutoRaise(true);
     home->setIcon(Icons::home());
     home->setIconSize(QSize(20, 20));
     home->setToolTip(QString::fromUtf8(HomePageAddress));
     home->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
-    connect(home, &QToolButton::clicked, this, &TForm1::GoHomeExecute);
+    m_homeButton = home;
     homeLayout->addWidget(home);
     strip->addWidget(panel255);
     strip->addWidget(panel119, 1);
@@ -263,7 +274,6 @@ void TForm1::buildFrame()
     setCentralWidget(central);
 
     m_dashboard = new Dashboard(tabLogger);
-    m_dashboard->setCalibrationPage(tabTar);
     auto *memo = findChild<QPlainTextEdit *>(QStringLiteral("Memo"));
     m_log = new SessionLog(memo, this);
     connect(m_log, &SessionLog::spoolError, this, &TForm1::showStreamProblem);
@@ -285,53 +295,51 @@ void TForm1::buildMenus()
 {
     QMenuBar *bar = menuBar();
     bar->setObjectName(QStringLiteral("MainMenu1"));
+    QHash<QString, QMenu *> menus;
     for (const MenuSpec &entry : menuTable()) {
         QMenu *menu = bar->addMenu(QString::fromUtf8(entry.title));
         menu->setObjectName(QLatin1String(entry.name));
+        menus.insert(menu->objectName(), menu);
     }
-    DeviceItem = findChild<QMenu *>(QStringLiteral("DeviceItem"));
     m_portGroup = new QActionGroup(this);
     m_portGroup->setExclusive(true);
+    m_speedGroup = new QActionGroup(this);
+    m_speedGroup->setExclusive(true);
 
-    auto addItem = [this](const MenuItemSpec &entry) {
-        auto *menu = findChild<QMenu *>(QLatin1String(entry.menu));
+    for (const MenuItemSpec &entry : menuItemTable()) {
+        QMenu *menu = menus.value(QLatin1String(entry.menu));
+        if (entry.kind == MenuItemKind::Speeds) {
+            for (const SpeedItemSpec &speed : speedItemTable()) {
+                auto *item = new QAction(QString::fromUtf8(speed.caption), menu);
+                item->setObjectName(QLatin1String(speed.name));
+                item->setCheckable(true);
+                item->setChecked(speed.baudRateEnum == Q->portSpeed());
+                item->setProperty("baudRate", speed.baudRateEnum);
+                m_speedGroup->addAction(item);
+                menu->addAction(item);
+                connect(item, &QAction::triggered, this, [this, item] { onSpeedItem(item); });
+            }
+            continue;
+        }
         auto *item = new QAction(menu);
         item->setObjectName(QLatin1String(entry.name));
-        if (entry.kind == MenuItemKind::Separator) {
-            item->setSeparator(true);
-        } else {
-            QAction *target = action(entry.action);
+        if (entry.kind == MenuItemKind::Action) {
+            const CommandRow &row = commandRow(entry.command);
+            QAction *target = action(entry.command);
             item->setText(entry.caption ? QString::fromUtf8(entry.caption) : target->text());
             item->setEnabled(target->isEnabled());
             connect(item, &QAction::triggered, target, [target] { target->trigger(); });
             connect(target, &QAction::enabledChanged, item, &QAction::setEnabled);
-            if (entry.shortcut)
-                item->setShortcut(QKeySequence(QLatin1String(entry.shortcut)));
+            if (row.shortcut)
+                item->setShortcut(QKeySequence(QLatin1String(row.shortcut)));
+        } else {
+            item->setSeparator(true);
+        }
+        if (entry.kind == MenuItemKind::PortEntriesEnd) {
+            DeviceItem = menu;
+            m_portEntriesEnd = item;
         }
         menu->addAction(item);
-        return item;
-    };
-
-    for (const MenuItemSpec &entry : menuItemTable()) {
-        if (QLatin1String(entry.name) == QLatin1String("N1")) {
-            // The speed items stand between the port entries' closing separator
-            // and "Обновить список".
-            m_speedGroup = new QActionGroup(this);
-            m_speedGroup->setExclusive(true);
-            for (const SpeedItemSpec &speed : speedItemTable()) {
-                auto *item = new QAction(QString::fromUtf8(speed.caption), DeviceItem);
-                item->setObjectName(QLatin1String(speed.name));
-                item->setCheckable(true);
-                item->setProperty("baudRate", speed.baudRateEnum);
-                m_speedGroup->addAction(item);
-                DeviceItem->addAction(item);
-                connect(item, &QAction::triggered, this, [this, item] { onSpeedItem(item); });
-            }
-            findChild<QAction *>(QStringLiteral("br1"))->setChecked(true);
-        }
-        QAction *item = addItem(entry);
-        if (item->objectName() == QLatin1String("N17"))
-            m_portEntriesEnd = item;
     }
 
     // The page menus are titles of the bar that act at once.
@@ -345,24 +353,19 @@ void TForm1::buildMenus()
 
 void TForm1::wireDashboard()
 {
-    bindButtonToAction(findChild<QAbstractButton *>(QStringLiteral("Button1")), action("DoCommand"));
-    new ConsoleKeys(findChild<QLineEdit *>(QStringLiteral("SendBox")), action("DoCommand"));
-    // Header buttons call the command handlers directly; UpdateStatus enables
-    // them with the connection.
-    static const struct { const char *button; const char *action; } headerButtons[] = {
-        {"SpeedButton1", "LogOff"}, {"SpeedButton2", "UpdateState"}, {"SpeedButton3", "UpdateParam"},
-        {"SpeedButton4", "LogOn"}, {"SpeedButton6", "GSMLogOff"}, {"SpeedButton7", "GSMLogOn"},
-        {"SpeedButton8", "GSMUpdate"},
+    // Inputs and buttons are resolved once, from the page's own index of the
+    // controls it built (the home button is the footer's).
+    m_commandInputs = resolveCommandInputs([this](const QString &name) { return m_dashboard->control(name); });
+    auto button = [this](CommandControl control) -> QAbstractButton * {
+        if (control == CommandControl::Home)
+            return m_homeButton;
+        return qobject_cast<QAbstractButton *>(m_dashboard->control(commandControlName(control)));
     };
-    for (const auto &pair : headerButtons) {
-        auto *button = findChild<QAbstractButton *>(QLatin1String(pair.button));
-        const QString line = fixedCommandLine(QLatin1String(pair.action));
-        if (button)
-            connect(button, &QAbstractButton::clicked, this, [this, line] { sendLine(line); });
-    }
-    if (auto *stop = findChild<QAbstractButton *>(QStringLiteral("SpeedButton9")))
-        connect(stop, &QAbstractButton::clicked, this, &TForm1::StopActionExecute);
-    new SettingsEditors(this, [this] { return Q->Connected(); }, [this](const QString &line) { sendLine(line); });
+    auto actionOf = [this](Command command) { return action(command); };
+    bindCommandButtons(button, actionOf);
+    if (m_commandInputs.console)
+        new ConsoleKeys(m_commandInputs.console, action(Command::RunConsole));
+    new SettingsEditors(this, m_commandInputs, actionOf, [this] { return Q->Connected(); });
 }
 
 void TForm1::sendLine(const QString &line)

@@ -1,15 +1,18 @@
 #pragma once
 
+#include "commands/CommandTable.h"
 #include "serial/PortDirectory.h"
 #include "telemetry/DashboardSink.h"
 
 #include <QMainWindow>
 #include <memory>
+#include <vector>
 
 class CalibrationPage;
 class Dashboard;
 class DeviceReconnect;
 class PortWatcher;
+class QAbstractButton;
 class QAction;
 class QActionGroup;
 class QFileDialog;
@@ -92,6 +95,7 @@ private:
     void buildMenus();
     void wireDashboard();
     void sendLine(const QString &line);
+    void runCommand(const CommandRow &row, const QAction *act);
     void onSpeedItem(QAction *item);
     void onConnectionLost(const QString &reason);
     void showStreamProblem(const QString &message);
@@ -107,7 +111,7 @@ private:
     // The footer: connection messages are cleared by the next good connect,
     // stream problems stay until the next one; an empty message clears it.
     void showFooterMessage(const QString &message, bool aboutConnection);
-    QAction *action(const char *name) const;
+    QAction *action(Command command) const;
     void addPort(const PortEntry &port);
 
     TCommPortDriver *Q = nullptr;
@@ -120,6 +124,11 @@ private:
     QWidget *tabLogger = nullptr;
     QWidget *tabTar = nullptr;
     QScrollArea *scb2 = nullptr;
+    QAbstractButton *m_homeButton = nullptr;
+    // The action list in the order of the command table, and the edits its
+    // built lines read.
+    std::vector<QAction *> m_actions;
+    CommandInputs m_commandInputs;
     QMenu *DeviceItem = nullptr;
     QAction *m_portEntriesEnd = nullptr; // separator N17: port entries go before it
     // The port entries' radio group. "Стоп" stands with them but never takes

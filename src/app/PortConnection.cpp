@@ -337,15 +337,9 @@ void TForm1::UpdateStatus()
                   + problem;
     if (auto *status = findChild<QLabel *>(QStringLiteral("L_PSTAT")))
         status->setToolTip(open ? QString() : StatusLine::plainToolTip(problem));
-    static const char *const headerButtons[] = {"SpeedButton1", "SpeedButton2", "SpeedButton3", "SpeedButton4",
-                                                "SpeedButton6", "SpeedButton7", "SpeedButton8"};
-    for (const char *name : headerButtons) {
-        if (auto *button = findChild<QWidget *>(QLatin1String(name)))
-            button->setEnabled(open);
-    }
-    const QList<QAction *> actions = findChild<QObject *>(QStringLiteral("ActionList"))->findChildren<QAction *>();
-    for (QAction *act : actions) {
-        if (act->property("category").toString() == QLatin1String("Device"))
+    // The command buttons follow their actions.
+    for (QAction *act : m_actions) {
+        if (act->property("category").toString() == QLatin1String(kDeviceCategory))
             act->setEnabled(open && tagOf(act) == 0);
     }
 }

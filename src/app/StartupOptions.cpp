@@ -1,7 +1,7 @@
 // The command line of probex and what it does to the window at start-up.
 #include "app/StartupOptions.h"
 
-#include "app/ActionTable.h"
+#include "app/MenuTable.h"
 #include "app/MainForm.h"
 #include "serial/CommDrv.h"
 #include "serial/PortDirectory.h"

@@ -106,8 +106,8 @@ CalibrationColumn::CalibrationColumn(int sensor, QWidget *parent) : QFrame(paren
     fillBackground(this, StatusColor::clWhite);
 
     auto *layout = new QVBoxLayout(this);
-    // The form's column keeps 3 pixels on each side for its border, so a
-    // 336-pixel column gives 330-pixel title, entry and row lines; the
+    // The form's column keeps 3 pixels on each side for its border, so the
+    // narrowest column gives 330-pixel title, entry and row lines; the
     // widths of their cells are worked out from those.
     layout->setContentsMargins(kInnerMargin, kInnerMargin, kInnerMargin, kInnerMargin);
     layout->setSpacing(0);

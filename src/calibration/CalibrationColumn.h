@@ -46,6 +46,9 @@ class CalibrationColumn : public QFrame
 {
     Q_OBJECT
 public:
+    // The narrowest a column gets; the page widens all four alike when it
+    // has more room.
+    static constexpr int kMinimumWidth = 336;
     static constexpr int kNumberWidth = 40;
     static constexpr int kActionWidth = 75;
     static constexpr int kDeleteWidth = 73;

@@ -5,19 +5,17 @@
 #include "core/StatusColors.h"
 
 #include <QDir>
+#include <QEvent>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QStandardPaths>
 #include <QHBoxLayout>
 #include <QMessageBox>
-#include <QPushButton>
 #include <QSaveFile>
 #include <QScrollArea>
 
 namespace {
-
-constexpr int kColumnWidth = 336;
 
 const char kUnitIdControl[] = "LL_DN";
 
@@ -89,7 +87,6 @@ CalibrationPage::CalibrationPage(QScrollArea *scb2, QFileDialog *sd, QWidget *wi
     row->setSpacing(0);
     for (int k = 1; k <= kSensors; ++k) {
         auto *column = new CalibrationColumn(k, content);
-        column->setFixedWidth(kColumnWidth);
         row->addWidget(column);
         m_columns[k - 1] = column;
         connect(column, &CalibrationColumn::selectorOpening, this, &CalibrationPage::cmbDatDropDown);
@@ -100,6 +97,35 @@ CalibrationPage::CalibrationPage(QScrollArea *scb2, QFileDialog *sd, QWidget *wi
     row->addStretch(1);
     scb2->setWidgetResizable(true);
     scb2->setWidget(content);
+    // The page sizes its columns itself, also while it is not the one shown:
+    // a hidden page gets its resize when it is shown again.
+    scb2->installEventFilter(this);
+    fitColumnsToPage();
+}
+
+int CalibrationPage::columnWidthFor(int pageWidth)
+{
+    if (pageWidth <= kSensors * CalibrationColumn::kMinimumWidth)
+        return CalibrationColumn::kMinimumWidth;
+    return pageWidth / kSensors;
+}
+
+void CalibrationPage::fitColumnsToPage()
+{
+    if (!m_scb2)
+        return;
+    const int width = columnWidthFor(m_scb2->width());
+    for (CalibrationColumn *column : m_columns) {
+        if (column)
+            column->setFixedWidth(width);
+    }
+}
+
+bool CalibrationPage::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_scb2 && event->type() == QEvent::Resize)
+        fitColumnsToPage();
+    return QObject::eventFilter(watched, event);
 }
 
 CalibrationPage::~CalibrationPage() = default;
@@ -107,11 +133,6 @@ CalibrationPage::~CalibrationPage() = default;
 void CalibrationPage::setAppFolder(const QString &folder)
 {
     m_appFolder = folder;
-}
-
-QFileDialog *CalibrationPage::xyDialog() const
-{
-    return m_xyDialog;
 }
 
 QString CalibrationPage::exportFolder() const
@@ -264,44 +285,6 @@ void CalibrationPage::AddTarPanel(int sensor, const QString &time, const QString
 {
     if (CalibrationColumn *col = column(sensor))
         col->addRow(time, value, level);
-}
-
-namespace {
-
-// The column a control of the page stands in.
-CalibrationColumn *columnOf(QObject *control)
-{
-    for (QObject *o = control; o; o = o->parent()) {
-        if (auto *col = qobject_cast<CalibrationColumn *>(o))
-            return col;
-    }
-    return nullptr;
-}
-
-} // namespace
-
-void CalibrationPage::ClickDel(QObject *deleteButton)
-{
-    if (CalibrationColumn *col = columnOf(deleteButton))
-        col->deleteRow(deleteButton);
-}
-
-void CalibrationPage::ResizePanel(QWidget *rowContainer)
-{
-    if (CalibrationColumn *col = columnOf(rowContainer))
-        col->resizeRow(rowContainer);
-}
-
-void CalibrationPage::UpdateTarTitle(int sensor, int numberWidth, int actionWidth, int rowWidth)
-{
-    if (CalibrationColumn *col = column(sensor))
-        col->updateTitle(numberWidth, actionWidth, rowWidth);
-}
-
-void CalibrationPage::cmdSClick(int sensor)
-{
-    if (CalibrationColumn *col = column(sensor))
-        col->saveButton()->click();
 }
 
 void CalibrationPage::SaveTarFile(int sensor)

@@ -25,6 +25,11 @@ class CalibrationPage : public QObject
 public:
     static constexpr int kSensors = 4;
 
+    // Width of each column on a page `pageWidth` wide: a quarter of the page,
+    // never narrower than CalibrationColumn::kMinimumWidth (the page then
+    // scrolls sideways).
+    static int columnWidthFor(int pageWidth);
+
     // Builds the columns panDat1..panDat4 inside scb2 (as its widget).
     CalibrationPage(QScrollArea *scb2, QFileDialog *sd, QWidget *window);
     ~CalibrationPage() override;
@@ -58,12 +63,8 @@ public:
     // The selector's choice is applied; a different source discards the table.
     void cmbDatChange(int sensor);
 
-    // Table editing (the column does the work).
+    // Appends a saved row to a column's table (the column does the work).
     void AddTarPanel(int sensor, const QString &time, const QString &value, const QString &level);
-    void ClickDel(QObject *deleteButton);
-    void ResizePanel(QWidget *rowContainer);
-    void UpdateTarTitle(int sensor, int numberWidth, int actionWidth, int rowWidth);
-    void cmdSClick(int sensor);
 
     // Export: SaveTXT shows SD and writes the file; true when a file was
     // written. A failed write is reported in a message box and gives false.
@@ -75,7 +76,6 @@ public:
     // dialog. The column keeps its rows, so the fixed-width table can still
     // be written after it. True when a file was written.
     bool SaveXyFile(int sensor);
-    QFileDialog *xyDialog() const;
 
     const QStringList &sourceList() const { return m_sources.names(); }
     QString selected(int sensor) const;
@@ -85,7 +85,12 @@ signals:
     // A table went into a file: a sentence for the window's footer.
     void fileWritten(const QString &message);
 
+protected:
+    // scb2 resized: the columns follow the page's width.
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
+    void fitColumnsToPage();
     QString now() const;
     // Writes the file or says why it could not; `writtenTo` is the footer's
     // sentence with %1 for the path.

@@ -11,3 +11,12 @@ void bindButtonToAction(QAbstractButton *button, QAction *action)
     button->setEnabled(action->isEnabled());
     QObject::connect(action, &QAction::enabledChanged, button, &QWidget::setEnabled);
 }
+
+void bindCommandButtons(const std::function<QAbstractButton *(CommandControl)> &button,
+                        const std::function<QAction *(Command)> &action)
+{
+    for (const CommandRow &row : commandTable()) {
+        for (CommandControl control : row.buttons)
+            bindButtonToAction(button(control), action(row.command));
+    }
+}

@@ -1,35 +1,26 @@
 #pragma once
 
+#include "commands/CommandTable.h"
+
 #include <QObject>
 #include <functional>
 
 class QAction;
 class QLineEdit;
-class QWidget;
 
 // The "Настройки" section: SIM PINs and GPRS access texts are checked as they
 // are typed or read back; a write action runs only while its input passes.
 // The blocks are counted in the write action's "tag" (0: may run), which the
-// window's connection state also respects.
+// window's connection state also respects. The writes themselves are lines
+// of the command table.
 class SettingsEditors : public QObject
 {
     Q_OBJECT
 public:
     using PortOpen = std::function<bool()>;
-    using Send = std::function<void(const QString &line)>;
+    using ActionOf = std::function<QAction *(Command)>;
 
-    // Finds its edits, buttons and actions below `window` by name.
-    SettingsEditors(QWidget *window, PortOpen portOpen, Send send);
-
-    void LL_SPChange();
-    void LL_SPChange2();
-    void LL_SSChange();
-    void LL_SSChange2();
-
-    void SettingsPinWriteExecute();
-    void SettingsPinWriteExecute2();
-    void SettingsStrWriteExecute();
-    void SettingsStrWriteExecute2();
+    SettingsEditors(QObject *parent, const CommandInputs &inputs, const ActionOf &action, PortOpen portOpen);
 
 private:
     struct Sim
@@ -42,11 +33,16 @@ private:
 
     void checkPin(const Sim &sim);
     void checkAccess(const Sim &sim);
-    void writePin(int number);
-    void writeAccess(int number);
-    QString pinText(const QLineEdit *edit) const;
 
     PortOpen m_portOpen;
-    Send m_send;
     Sim m_sims[2];
 };
+
+// The PIN check: the 1-based position of the first blank (an unfilled mask
+// position), 0 when all four digits are there.
+int pinBlockPosition(const QString &pin);
+
+// The access-text check of an APN, login or password: the hint naming the
+// last rule it breaks, empty when it is valid. Control characters (CR, LF
+// and the like) are refused too, so a setting cannot split the command line.
+QString accessTextProblem(const QString &text);

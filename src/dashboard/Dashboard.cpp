@@ -119,7 +119,7 @@ QProgressBar *makeBar(const QString &name, int maximum, int width)
 QPushButton *makeButton(const ButtonSpec &entry)
 {
     auto *button = new QPushButton(entry.caption);
-    button->setObjectName(entry.name);
+    button->setObjectName(commandControlName(entry.button));
     button->setFixedSize(kButtonWidth, kButtonHeight);
     return button;
 }
@@ -266,9 +266,9 @@ QWidget *Dashboard::buildTitleBar(const SectionSpec &entry, Section &section)
         auto *gap = new QWidget;
         gap->setFixedWidth(kTitleGap);
         layout->addWidget(gap);
-        if (connection && button.name == kStopButton)
+        if (connection && button.button == CommandControl::Stop)
             m_stopGap = gap;
-        layout->addWidget(makeTitleButton(button.name, button.hint, button.icon()));
+        layout->addWidget(makeTitleButton(commandControlName(button.button), button.hint, button.icon()));
     }
     return bar;
 }
@@ -535,10 +535,10 @@ QWidget *Dashboard::buildDataArea()
     auto *consoleLayout = rowLayout(console, 4);
     consoleLayout->setContentsMargins(0, 4, 0, 2);
     auto *sendBox = new QLineEdit(QStringLiteral(">"));
-    sendBox->setObjectName(QStringLiteral("SendBox"));
+    sendBox->setObjectName(commandControlName(CommandControl::ConsoleEdit));
     sendBox->setFixedHeight(kButtonHeight);
     consoleLayout->addWidget(sendBox, 1);
-    auto *run = makeButton({QStringLiteral("Button1"), QStringLiteral("Выполнить")});
+    auto *run = makeButton({CommandControl::ConsoleRun, QStringLiteral("Выполнить")});
     consoleLayout->addWidget(run);
     layout->addWidget(console);
     return content;

@@ -4,7 +4,6 @@
 #include <QHash>
 #include <QObject>
 #include <QPixmap>
-#include <QPointer>
 #include <QRgb>
 #include <QString>
 
@@ -84,10 +83,8 @@ public:
     void scbCDatResize();
 
     // Arranges the columns for Panel0's width (sections move only when the
-    // column count changes) and sizes panDat1..panDat4 of the calibration
-    // page, once one is known.
+    // column count changes).
     void Panel0Resize();
-    void setCalibrationPage(QWidget *tabTar);
     int columnCount() const { return m_columnCount; }
 
     // Takes the two fold pictures from the image list imgList (a child
@@ -180,7 +177,6 @@ private:
     std::vector<QLabel *> m_inputCaptions; // LL0..LL7
     int m_inputCaptionWidth = 0;
 
-    QPointer<QWidget> m_calibrationPage;
     int m_columnCount = -1;
     QObject *m_imgList = nullptr;
     QPixmap m_foldedPicture;

@@ -41,21 +41,8 @@ void contrastEditGrounds(QWidget *section, QRgb columnGround)
 
 // ---- layout ----------------------------------------------------------------
 
-void Dashboard::setCalibrationPage(QWidget *tabTar)
-{
-    m_calibrationPage = tabTar;
-}
-
 void Dashboard::Panel0Resize()
 {
-    if (m_calibrationPage) {
-        const int width = DashboardLayout::calibrationColumnWidth(m_calibrationPage->width());
-        for (int n = 1; n <= 4; ++n) {
-            if (auto *column = m_calibrationPage->findChild<QWidget *>(QStringLiteral("panDat%1").arg(n)))
-                column->setFixedWidth(width);
-        }
-    }
-
     const int clientWidth = m_panel0->contentsRect().width();
     const int count = DashboardLayout::columnCount(clientWidth);
     const int width = DashboardLayout::columnWidth(clientWidth, count);

@@ -5,8 +5,6 @@
 namespace DashboardLayout {
 
 namespace {
-constexpr int kCalibrationColumns = 4;
-constexpr int kCalibrationMinWidth = 336;
 constexpr int kFuelCaptionWidth = 40;
 constexpr int kFuelGap = 8;
 constexpr int kFuelRightMargin = 16;
@@ -59,13 +57,6 @@ const Placement &placement(int columnCount)
     if (columnCount >= 4)
         return four;
     return columnCount == 3 ? three : two;
-}
-
-int calibrationColumnWidth(int pageWidth)
-{
-    if (pageWidth <= kCalibrationColumns * kCalibrationMinWidth)
-        return kCalibrationMinWidth;
-    return pageWidth / kCalibrationColumns;
 }
 
 FuelRowColumns fuelRowColumns(int rowWidth)

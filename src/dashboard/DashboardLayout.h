@@ -6,8 +6,8 @@
 #include <array>
 
 // The widget-free rules of the logger page's layout: how many columns the
-// page's width allows and where the sections go, the calibration column
-// width, the fuel-level row columns and the connection title.
+// page's width allows and where the sections go, the fuel-level row columns
+// and the connection title.
 namespace DashboardLayout {
 
 inline constexpr int kColumnUnit = 250; // narrowest comfortable column
@@ -25,9 +25,6 @@ const QStringList &movableSections();
 // PanelA2, which never move. Every arrangement shows all ten sections.
 using Placement = std::array<QStringList, kMaxColumns>;
 const Placement &placement(int columnCount);
-
-// Width of each of the four calibration columns for a calibration page.
-int calibrationColumnWidth(int pageWidth);
 
 // A fuel-level row: caption 40, level, frequency and temperature cells
 // with 8-pixel gaps between them and 16 pixels free at the right end.

@@ -106,22 +106,22 @@ std::vector<RowSpec> settingsRows()
     pins.extra = QStringLiteral("LL_SP2");
     return {
         pins,
-        buttons(29, {{QStringLiteral("SP_Write"), QStringLiteral("Записать")},
-                     {QStringLiteral("SP_Read"), QStringLiteral("Прочитать")},
-                     {QStringLiteral("SP_Write2"), QStringLiteral("Записать")}}),
+        buttons(29, {{CommandControl::PinWrite1, QStringLiteral("Записать")},
+                     {CommandControl::PinRead, QStringLiteral("Прочитать")},
+                     {CommandControl::PinWrite2, QStringLiteral("Записать")}}),
         separator(),
         withKind(RowKind::TextEdit, QStringLiteral("APN1:"), QStringLiteral("LL_SS01")),
         withKind(RowKind::TextEdit, QStringLiteral("Логин1:"), QStringLiteral("LL_SS11")),
         withKind(RowKind::SecretEdit, QStringLiteral("Пароль1:"), QStringLiteral("LL_SS21")),
-        buttons(53, {{QStringLiteral("Button4"), QStringLiteral("Записать")},
-                     {QStringLiteral("Button5"), QStringLiteral("Прочитать")},
-                     {QStringLiteral("Button2"), QStringLiteral("Авто")}}),
+        buttons(53, {{CommandControl::AccessWrite1, QStringLiteral("Записать")},
+                     {CommandControl::AccessRead1, QStringLiteral("Прочитать")},
+                     {CommandControl::AccessAuto1, QStringLiteral("Авто")}}),
         withKind(RowKind::TextEdit, QStringLiteral("APN2:"), QStringLiteral("LL_SS02")),
         withKind(RowKind::TextEdit, QStringLiteral("Логин2:"), QStringLiteral("LL_SS12")),
         withKind(RowKind::SecretEdit, QStringLiteral("Пароль2:"), QStringLiteral("LL_SS22")),
-        buttons(53, {{QStringLiteral("Button3"), QStringLiteral("Записать")},
-                     {QStringLiteral("Button6"), QStringLiteral("Прочитать")},
-                     {QStringLiteral("Button7"), QStringLiteral("Авто")}}),
+        buttons(53, {{CommandControl::AccessWrite2, QStringLiteral("Записать")},
+                     {CommandControl::AccessRead2, QStringLiteral("Прочитать")},
+                     {CommandControl::AccessAuto2, QStringLiteral("Авто")}}),
     };
 }
 
@@ -131,13 +131,13 @@ std::vector<SectionSpec> buildSections()
 
     s.push_back({QStringLiteral("PanelA1"), QStringLiteral("Подключение COM"), QStringLiteral("cmdSCom"), 60,
                  Content::Rows, false,
-                 {{kStopButton, QStringLiteral("Стоп"), &Icons::stop}},
+                 {{CommandControl::Stop, QStringLiteral("Стоп"), &Icons::stop}},
                  {label(QStringLiteral("Порт:"), QStringLiteral("L_PNUM")),
                   label(QStringLiteral("Статус:"), QStringLiteral("L_PSTAT"), 22)}});
 
     s.push_back({QStringLiteral("PanelA2"), QStringLiteral("Параметры устройства"), QStringLiteral("cmdSParam"), 120,
                  Content::Rows, false,
-                 {{QStringLiteral("SpeedButton3"), QStringLiteral("Обновить параметры"), &Icons::refresh}},
+                 {{CommandControl::UpdateParam, QStringLiteral("Обновить параметры"), &Icons::refresh}},
                  {label(QStringLiteral("Модель:"), QStringLiteral("LL_DI0")),
                   withKind(RowKind::ReadOnlyEdit, QStringLiteral("ID блока:"), QStringLiteral("LL_DN")),
                   withKind(RowKind::ReadOnlyEdit, QStringLiteral("IMEI модема:"), QStringLiteral("LL_MN")),
@@ -149,7 +149,7 @@ std::vector<SectionSpec> buildSections()
 
     s.push_back({QStringLiteral("PanelA3"), QStringLiteral("Статус"), QStringLiteral("cmdSStat"), 150, Content::Rows,
                  false,
-                 {{QStringLiteral("SpeedButton2"), QStringLiteral("Обновить статус"), &Icons::refresh}},
+                 {{CommandControl::UpdateState, QStringLiteral("Обновить статус"), &Icons::refresh}},
                  {label(QStringLiteral("Внутренняя память:"), QStringLiteral("LL_DS0")),
                   label(QStringLiteral("Внешняя память:"), QStringLiteral("LL_DS1")),
                   label(QStringLiteral("Часы реального времени:"), QStringLiteral("LL_DS2")),
@@ -162,9 +162,9 @@ std::vector<SectionSpec> buildSections()
                   label(QStringLiteral("PIN2 код:"), QStringLiteral("LL_DS82"))}});
 
     s.push_back({QStringLiteral("PanelB2"), QStringLiteral("GSM"), QStringLiteral("cmdSGsm"), 130, Content::Rows, false,
-                 {{QStringLiteral("SpeedButton7"), QStringLiteral("Включить лог GSM"), &Icons::gsmLogOn},
-                  {QStringLiteral("SpeedButton6"), QStringLiteral("Выключить лог GSM"), &Icons::gsmLogOff},
-                  {QStringLiteral("SpeedButton8"), QStringLiteral("Обновить GSM"), &Icons::gsmRefresh}},
+                 {{CommandControl::GsmLogOn, QStringLiteral("Включить лог GSM"), &Icons::gsmLogOn},
+                  {CommandControl::GsmLogOff, QStringLiteral("Выключить лог GSM"), &Icons::gsmLogOff},
+                  {CommandControl::GsmUpdate, QStringLiteral("Обновить GSM"), &Icons::gsmRefresh}},
                  {label(QStringLiteral("AT команды:"), QStringLiteral("LL_MS1")),
                   label(QStringLiteral("Регистрация в сети:"), QStringLiteral("LL_MS2")),
                   label(QStringLiteral("GPRS сервис:"), QStringLiteral("LL_MS4")),
@@ -196,8 +196,8 @@ std::vector<SectionSpec> buildSections()
 
     s.push_back({QStringLiteral("PanelB1"), QStringLiteral("Навигация"), QStringLiteral("cmdSNav"), 80, Content::Rows,
                  false,
-                 {{QStringLiteral("SpeedButton4"), QStringLiteral("Включить лог с модуля "), &Icons::logOn},
-                  {QStringLiteral("SpeedButton1"), QStringLiteral("Выключить лог с модуля "), &Icons::logOff}},
+                 {{CommandControl::ModuleLogOn, QStringLiteral("Включить лог с модуля "), &Icons::logOn},
+                  {CommandControl::ModuleLogOff, QStringLiteral("Выключить лог с модуля "), &Icons::logOff}},
                  {label(QStringLiteral("Широта:"), QStringLiteral("LL_GK0")),
                   label(QStringLiteral("Долгота:"), QStringLiteral("LL_GK1")), separator(),
                   label(QStringLiteral("Скорость:"), QStringLiteral("LL_GS1")),

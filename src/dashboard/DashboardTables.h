@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/CommandControls.h"
+
 #include <QIcon>
 #include <QRgb>
 #include <QString>
@@ -28,7 +30,7 @@ enum class RowKind {
 
 struct ButtonSpec
 {
-    QString name;
+    CommandControl button;
     QString caption;
 };
 
@@ -57,7 +59,7 @@ enum class Content {
 
 struct TitleButtonSpec
 {
-    QString name;
+    CommandControl button;
     QString hint;
     QIcon (*icon)();
 };
@@ -80,7 +82,6 @@ const std::vector<SectionSpec> &sections();
 // The connection section's title row and its fixed parts.
 inline const QString kConnectionTitleRow = QStringLiteral("PanelCOM");
 inline const QString kConnectionTitle = QStringLiteral("Panel289");
-inline const QString kStopButton = QStringLiteral("SpeedButton9");
 
 enum class GroupKind { Plain, FuelLevel };
 

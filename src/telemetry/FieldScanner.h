@@ -69,14 +69,5 @@ private:
 inline constexpr QChar kFieldSeparator = QLatin1Char(';');
 inline constexpr QChar kRecordEnd = QLatin1Char('\r');
 
-// A single-precision number in fixed point with `decimals` places, at most
-// 10 significant digits, halves away from zero, the locale's separator;
-// exponent notation beyond 10 integer digits; "INF", "-INF", "NAN".
-QString formatSingle(float value, int decimals);
-// The same from the value's exact decimal expansion, for every value and
-// number of places. formatSingle takes a shorter way for the usual values;
-// this one is the reference it is checked against.
-QString formatSingleByExpansion(float value, int decimals);
-
 // "0", "%d B", "%1.1f KB", "%1.1f MB".
 QString FormatByteCount(qint64 bytes);

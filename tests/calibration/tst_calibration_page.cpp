@@ -80,6 +80,8 @@ private slots:
 
     void controls_carryTheirNamesAndKinds_data();
     void controls_carryTheirNamesAndKinds();
+    void columns_followThePagesWidth_data();
+    void columns_followThePagesWidth();
     void feed_addsSourcesThatSelectorsOffer();
     void selector_doesNotOfferAnotherColumnsChoice();
     void choosing_showsDashboardTextThenFollowsFeed();
@@ -358,6 +360,39 @@ void TestCalibrationPage::controls_carryTheirNamesAndKinds()
     QCOMPARE(rowArea->y(), heading->geometry().bottom() + 1);
     QCOMPARE(rowArea->geometry().bottom() + 1, commentBar->y());
     QCOMPARE(commentBar->geometry().bottom() + 3, panDat->height() - 1);
+}
+
+void TestCalibrationPage::columns_followThePagesWidth_data()
+{
+    QTest::addColumn<int>("pageWidth");
+    QTest::addColumn<int>("columnWidth");
+    QTest::newRow("narrow page keeps 336") << 800 << 336;
+    QTest::newRow("1344 gives 336") << 1344 << 336;
+    QTest::newRow("1348 gives 337") << 1348 << 337;
+    QTest::newRow("wide page rounds down") << 2001 << 500;
+}
+
+// The page sizes its own columns from scb2's width, on every resize, both
+// ways: wider than four narrowest columns, then back.
+void TestCalibrationPage::columns_followThePagesWidth()
+{
+    QFETCH(int, pageWidth);
+    QFETCH(int, columnWidth);
+    QCOMPARE(CalibrationPage::columnWidthFor(pageWidth), columnWidth);
+
+    m_window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_window));
+    const int otherWidth = pageWidth > 1600 ? 1000 : 1800;
+    m_window->resize(otherWidth, 540);
+    QTRY_COMPARE(m_scb2->width(), otherWidth);
+    QCOMPARE(column(1)->width(), CalibrationPage::columnWidthFor(otherWidth));
+
+    m_window->resize(pageWidth, 540);
+    QTRY_COMPARE(m_scb2->width(), pageWidth);
+    for (int k = 1; k <= CalibrationPage::kSensors; ++k) {
+        QCOMPARE(column(k)->width(), columnWidth);
+        QCOMPARE(column(k)->x(), (k - 1) * columnWidth);
+    }
 }
 
 void TestCalibrationPage::feed_addsSourcesThatSelectorsOffer()

@@ -29,6 +29,7 @@ class TestCalibrationWindow : public QObject
 private slots:
     void initTestCase();
     void enterSavesAndFooterSaysWhereTheTableWent();
+    void columnsFollowAResizeOfTheirShownPage();
 };
 
 void TestCalibrationWindow::initTestCase()
@@ -102,6 +103,44 @@ void TestCalibrationWindow::enterSavesAndFooterSaysWhereTheTableWent()
     const QString said = footer->text() + QLatin1Char('\n') + footer->toolTip();
     QVERIFY2(said.contains(QStringLiteral("Тарировочная таблица записана в файл")), qPrintable(said));
     QVERIFY2(said.contains(QDir::toNativeSeparators(path)), qPrintable(said));
+}
+
+// The window resized while the calibration page is shown: the columns take
+// a quarter of the page each (never under 336) at once, without a visit to
+// the logger page.
+void TestCalibrationWindow::columnsFollowAResizeOfTheirShownPage()
+{
+    qputenv("PROBEX_EXTRA_PORTS", "");
+    TForm1 form;
+    form.resize(2000, 700);
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    auto *pages = form.findChild<QTabWidget *>(QStringLiteral("PC"));
+    auto *tabTar = form.findChild<QWidget *>(QStringLiteral("tabTar"));
+    QVERIFY(pages && tabTar);
+    pages->setCurrentWidget(tabTar);
+    QTRY_VERIFY(tabTar->isVisible());
+
+    const auto columnWidths = [&form] {
+        QList<int> widths;
+        for (int k = 1; k <= CalibrationPage::kSensors; ++k)
+            widths << form.findChild<QWidget *>(QStringLiteral("panDat%1").arg(k))->width();
+        return widths;
+    };
+    const auto quarters = [](int width) { return QList<int>(CalibrationPage::kSensors, width / 4); };
+
+    QTRY_VERIFY(tabTar->width() > 1344 * 1.4);
+    QTRY_COMPARE(columnWidths(), quarters(tabTar->width()));
+
+    form.resize(1600, 700);
+    QTRY_VERIFY(tabTar->width() < 1700);
+    QVERIFY(tabTar->width() > 1344);
+    QTRY_COMPARE(columnWidths(), quarters(tabTar->width()));
+
+    form.resize(1100, 700);
+    QTRY_VERIFY(tabTar->width() < 1200);
+    QTRY_COMPARE(columnWidths(), QList<int>(CalibrationPage::kSensors, 336));
+    QCOMPARE(pages->currentWidget(), tabTar);
 }
 
 QTEST_MAIN(TestCalibrationWindow)

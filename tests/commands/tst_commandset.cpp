@@ -1,6 +1,19 @@
-#include "commands/CommandSet.h"
+#include "commands/CommandTable.h"
+#include "commands/SettingsEditors.h"
 
 #include <QtTest>
+
+namespace {
+// The fixed line of the action with this object name, or an empty text.
+QString fixedLineOf(const QString &action)
+{
+    for (const CommandRow &row : commandTable()) {
+        if (action == QLatin1String(row.action))
+            return row.line ? QString::fromLatin1(row.line) : QString();
+    }
+    return {};
+}
+} // namespace
 
 class TestCommandSet : public QObject
 {
@@ -9,6 +22,7 @@ private slots:
     void fixedLines_data();
     void fixedLines();
     void everyFixedLineIsFramed();
+    void rowsFollowTheCommandOrder();
     void consoleSendsTextAsTyped_data();
     void consoleSendsTextAsTyped();
     void settingsLines();
@@ -35,18 +49,41 @@ void TestCommandSet::fixedLines()
 {
     QFETCH(QString, action);
     QFETCH(QByteArray, bytes);
-    QCOMPARE(fixedCommandLine(action).toLatin1(), bytes);
+    QCOMPARE(fixedLineOf(action).toLatin1(), bytes);
 }
 
 void TestCommandSet::everyFixedLineIsFramed()
 {
     QSet<QString> names;
-    for (const DeviceCommand &command : fixedCommands()) {
-        const QString line = QString::fromLatin1(command.line);
-        QVERIFY2(line.startsWith(QLatin1String("\r>")) && line.endsWith(QLatin1Char('\n')), command.action);
-        QVERIFY2(!names.contains(QLatin1String(command.action)), command.action);
-        names.insert(QLatin1String(command.action));
+    for (const CommandRow &row : commandTable()) {
+        QVERIFY2(!names.contains(QLatin1String(row.action)), row.action);
+        names.insert(QLatin1String(row.action));
+        if (!row.line)
+            continue;
+        const QString line = QString::fromLatin1(row.line);
+        QVERIFY2(line.startsWith(QLatin1String("\r>")) && line.endsWith(QLatin1Char('\n')), row.action);
     }
+}
+
+void TestCommandSet::rowsFollowTheCommandOrder()
+{
+    // commandRow() indexes the table by Command; a button runs one action.
+    QSet<int> bound;
+    for (size_t i = 0; i < commandTable().size(); ++i) {
+        const CommandRow &row = commandTable()[i];
+        QCOMPARE(int(row.command), int(i));
+        QCOMPARE(&commandRow(row.command), &row);
+        QVERIFY2(!(row.line && row.build), row.action);
+        // What reaches the terminal follows the connection.
+        if (row.line || row.build)
+            QCOMPARE(QLatin1String(row.category), QLatin1String(kDeviceCategory));
+        for (CommandControl button : row.buttons) {
+            QVERIFY2(!bound.contains(int(button)), row.action);
+            bound.insert(int(button));
+        }
+    }
+    QVERIFY(!bound.contains(int(CommandControl::ConsoleEdit)));
+    QCOMPARE(bound.size(), kCommandControlCount - 1);
 }
 
 void TestCommandSet::consoleSendsTextAsTyped_data()
@@ -63,7 +100,7 @@ void TestCommandSet::consoleSendsTextAsTyped()
     QFETCH(QString, typed);
     QCOMPARE(consoleLine(typed), QLatin1Char('\r') + typed + QLatin1Char('\n'));
     if (typed == QLatin1String(">D 1;0"))
-        QCOMPARE(consoleLine(typed), fixedCommandLine(QStringLiteral("DeviceRestart")));
+        QCOMPARE(consoleLine(typed), fixedLineOf(QStringLiteral("DeviceRestart")));
 }
 
 void TestCommandSet::settingsLines()

@@ -513,35 +513,6 @@ private slots:
         QCOMPARE(w("PanelB3")->height(), Dashboard::kFoldedSectionHeight);
     }
 
-    void calibrationColumns_data()
-    {
-        QTest::addColumn<int>("pageWidth");
-        QTest::addColumn<int>("columnWidth");
-        QTest::newRow("narrow page keeps 336") << 800 << 336;
-        QTest::newRow("1344 gives 336") << 1344 << 336;
-        QTest::newRow("1348 gives 337") << 1348 << 337;
-        QTest::newRow("wide page rounds down") << 2001 << 500;
-    }
-    void calibrationColumns()
-    {
-        QFETCH(int, pageWidth);
-        QFETCH(int, columnWidth);
-        QCOMPARE(DashboardLayout::calibrationColumnWidth(pageWidth), columnWidth);
-
-        QWidget tabTar;
-        tabTar.resize(pageWidth, 400);
-        QList<QWidget *> columns;
-        for (int n = 1; n <= 4; ++n) {
-            auto *column = new QWidget(&tabTar);
-            column->setObjectName(QStringLiteral("panDat%1").arg(n));
-            columns << column;
-        }
-        m_dashboard->setCalibrationPage(&tabTar);
-        m_dashboard->Panel0Resize();
-        for (QWidget *column : columns)
-            QCOMPARE(column->width(), columnWidth);
-    }
-
     // A content-following section, and the two that fill their column.
     void folding_data()
     {

@@ -308,15 +308,15 @@ void TestFieldScanner::formatSingle()
     QFETCH(quint32, pattern);
     QFETCH(int, decimals);
     QFETCH(QString, text);
-    QCOMPARE(::formatSingle(fromPattern(pattern), decimals), text);
+    QCOMPARE(LocaleFormat::formatSingle(fromPattern(pattern), decimals), text);
 }
 
 void TestFieldScanner::formatSingleCommaLocale()
 {
     QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
-    QCOMPARE(::formatSingle(1.0f, 4), QStringLiteral("1,0000"));
-    QCOMPARE(::formatSingle(-2.5f, 2), QStringLiteral("-2,50"));
-    QCOMPARE(::formatSingle(12345678901.0f, 4), QStringLiteral("1,234567885E+10"));
+    QCOMPARE(LocaleFormat::formatSingle(1.0f, 4), QStringLiteral("1,0000"));
+    QCOMPARE(LocaleFormat::formatSingle(-2.5f, 2), QStringLiteral("-2,50"));
+    QCOMPARE(LocaleFormat::formatSingle(12345678901.0f, 4), QStringLiteral("1,234567885E+10"));
 }
 
 void TestFieldScanner::formatSingleMatchesExpansion()
@@ -346,8 +346,8 @@ void TestFieldScanner::formatSingleMatchesExpansion()
         QLocale::setDefault(QLocale(QString::fromLatin1(locale)));
         for (int decimals : {0, 1, 2, 4, 9, 10, 12}) {
             for (float value : values) {
-                const QString expected = formatSingleByExpansion(value, decimals);
-                const QString actual = ::formatSingle(value, decimals);
+                const QString expected = LocaleFormat::formatSingleByExpansion(value, decimals);
+                const QString actual = LocaleFormat::formatSingle(value, decimals);
                 if (actual != expected) {
                     quint32 pattern = 0;
                     std::memcpy(&pattern, &value, sizeof pattern);

@@ -46,8 +46,6 @@ public:
     // Opens the log; the first line goes out at once and waits in the
     // pseudo-terminal until a tool reads it, then the pacing starts.
     bool start(QString *error);
-    qint64 linesSent() const { return m_sent; }
-    bool finished() const { return m_finished; }
 
 signals:
     void done();

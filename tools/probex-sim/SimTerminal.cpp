@@ -7,6 +7,7 @@
 #include <cstring>
 #include <initializer_list>
 #include <iterator>
+#include <utility>
 
 namespace {
 
@@ -252,29 +253,17 @@ void SimTerminal::handleCommand(const QByteArray &line, QByteArrayList &answers)
     }
 }
 
+// What each ">I n" asks for; other numbers go unanswered.
+const SimTerminal::RequestEntry SimTerminal::kRequests[] = {
+    {0, &SimTerminal::emitIdentity}, {1, &SimTerminal::emitStatus}, {3, &SimTerminal::emitISS1},
+    {4, &SimTerminal::emitPins},     {7, &SimTerminal::emitGsm},    {9, &SimTerminal::emitISS2},
+};
+
 void SimTerminal::handleRequest(int request, QByteArrayList &answers) const
 {
-    switch (request) {
-    case 0:
-        emitIdentity(answers);
-        break;
-    case 1:
-        emitStatus(answers);
-        break;
-    case 3:
-        emitAccess(0, answers);
-        break;
-    case 4:
-        emitPins(answers);
-        break;
-    case 7:
-        emitGsm(answers);
-        break;
-    case 9:
-        emitAccess(1, answers);
-        break;
-    default:
-        break;
+    for (const RequestEntry &entry : kRequests) {
+        if (entry.request == request)
+            (this->*entry.produce)(answers);
     }
 }
 
@@ -401,36 +390,55 @@ void SimTerminal::fillBurst()
     ++m_burst;
 }
 
+// The parts of the world in the order they move. They all draw from the one
+// generator, so this order is part of what a seed repeats.
+const SimTerminal::WorldStep SimTerminal::kWorldSteps[] = {
+    &SimTerminal::stepNavigation, &SimTerminal::stepPower,   &SimTerminal::stepLogAndModem,
+    &SimTerminal::stepInputs,     &SimTerminal::stepCan,     &SimTerminal::stepSensors,
+    &SimTerminal::stepBillAcceptor,
+};
+
 // Moves the simulated world on by the time since the last burst. Each value
 // takes a small random step as well, so values vary even at full rate.
 void SimTerminal::step()
 {
     const double dt = qBound(0.0, (m_nowMs - m_lastStepMs) / 1000.0, 60.0);
     m_lastStepMs = m_nowMs;
-    const qint64 sinceBoot = m_nowMs - m_bootMs;
+    for (const WorldStep part : kWorldSteps)
+        (this->*part)(dt);
+}
 
-    const bool fix = sinceBoot >= kFixAfterMs;
+// No fix until a few seconds after start; then the vehicle drives on.
+void SimTerminal::stepNavigation(double dt)
+{
+    const bool fix = m_nowMs - m_bootMs >= kFixAfterMs;
     m_satellites = fix ? qBound(6, m_satellites + randomInt(-1, 1), 14) : randomInt(0, 3);
     if (fix && m_satellites < 6)
         m_satellites = randomInt(8, 11);
     m_hdop = fix ? qBound(7, m_hdop + randomInt(-1, 1), 19) : 99;
     if (fix && m_hdop > 19)
         m_hdop = randomInt(9, 13);
+    if (!fix)
+        return;
 
-    if (fix) {
-        m_speed = drift(m_speed + (m_speed < 20 ? 2 : 0), 6, 0, 92);
-        m_heading = std::fmod(drift(m_heading, 9, -1000, 1000) + 360, 360);
-        const double metres = m_speed / 3.6 * dt;
-        const double rad = qDegreesToRadians(m_heading);
-        m_lat += metres * std::cos(rad) / 111320.0;
-        m_lon += metres * std::sin(rad) / (111320.0 * std::cos(qDegreesToRadians(m_lat)));
-        m_altitude = drift(m_altitude, 0.6, 120, 190);
-    }
+    m_speed = drift(m_speed + (m_speed < 20 ? 2 : 0), 6, 0, 92);
+    m_heading = std::fmod(drift(m_heading, 9, -1000, 1000) + 360, 360);
+    const double metres = m_speed / 3.6 * dt;
+    const double rad = qDegreesToRadians(m_heading);
+    m_lat += metres * std::cos(rad) / 111320.0;
+    m_lon += metres * std::sin(rad) / (111320.0 * std::cos(qDegreesToRadians(m_lat)));
+    m_altitude = drift(m_altitude, 0.6, 120, 190);
+}
 
+void SimTerminal::stepPower(double)
+{
     m_supplyMv = drift(m_supplyMv, 45, 12600, 14400);
     m_batteryMv = drift(m_batteryMv, 6, 3950, 4200);
+}
 
-    // One log record every few bursts; the modem sends them once connected.
+// One log record every few bursts; the modem sends them once connected.
+void SimTerminal::stepLogAndModem(double dt)
+{
     if (randomInt(0, 2) == 0)
         ++m_writePointer;
     if (m_writePointer >= kMemoryPositions) {
@@ -456,7 +464,10 @@ void SimTerminal::step()
     m_signal = drift(m_signal, 1.5, 6, 31);
     if (randomInt(0, 199) == 0)
         ++m_smsOut;
+}
 
+void SimTerminal::stepInputs(double)
+{
     m_analog0 = m_supplyMv - 180 + randomInt(-40, 40);
     if (randomInt(0, 59) == 0)
         m_ignition = !m_ignition;
@@ -469,7 +480,11 @@ void SimTerminal::step()
         m_output6 = !m_output6;
     if (randomInt(0, 79) == 0)
         m_output7 = !m_output7;
+}
 
+// Engine hours, mileage and fuel used follow the speed; the rest drifts.
+void SimTerminal::stepCan(double dt)
+{
     m_engineHours += qRound64(dt * 100 / 3600) + (randomInt(0, 35) == 0 ? 1 : 0);
     m_mileage += qRound64(m_speed * dt / 3600 * 100);
     const double litresPerHour = 6 + m_speed / 8;
@@ -483,7 +498,11 @@ void SimTerminal::step()
     }
     if (randomInt(0, 99) == 0)
         m_adBlue = qMax(0, m_adBlue - 1);
+}
 
+// Gases, fuel level sensors, thermometers and the reefer.
+void SimTerminal::stepSensors(double)
+{
     for (int i = 0; i < kGasCount; ++i)
         m_gas[i] = drift(m_gas[i], kGases[i].typical * 0.04, kGases[i].typical * 0.5, kGases[i].typical * 2);
 
@@ -497,7 +516,10 @@ void SimTerminal::step()
 
     m_returnTemp = drift(m_setPoint + 0.4, 0.3, -40, 30);
     m_supplyTemp = drift(m_setPoint - 0.6, 0.3, -40, 30);
+}
 
+void SimTerminal::stepBillAcceptor(double)
+{
     if (randomInt(0, 24) == 0) {
         m_lastBill = kBills[randomInt(0, int(std::size(kBills)) - 1)];
         m_billSum += m_lastBill;
@@ -699,20 +721,21 @@ void SimTerminal::emitMSWhileConnecting(QByteArrayList &out) const
 // >IA4=3100, >ID5=0, >O16=1, >OD7=0.
 void SimTerminal::emitInputsOutputs(QByteArrayList &out) const
 {
+    // Only the two rows due are formatted.
+    using RowValue = QByteArray (*)(const SimTerminal &);
+    static const std::pair<const char *, RowValue> kRows[] = {
+        {"IA0", [](const SimTerminal &t) { return num(qRound(t.m_analog0)); }},
+        {"ID1", [](const SimTerminal &t) { return QByteArray(t.m_ignition ? "1" : "0"); }},
+        {"IF2", [](const SimTerminal &t) { return num(qRound(t.m_frequency2)); }},
+        {"II3", [](const SimTerminal &t) { return num(t.m_pulses3); }},
+        {"IA4", [](const SimTerminal &t) { return num(qRound(t.m_analog4)); }},
+        {"ID5", [](const SimTerminal &t) { return QByteArray(t.m_door ? "1" : "0"); }},
+        {"O16", [](const SimTerminal &t) { return QByteArray(t.m_output6 ? "1" : "0"); }},
+        {"OD7", [](const SimTerminal &t) { return QByteArray(t.m_output7 ? "1" : "0"); }},
+    };
     const int first = int(m_burst % kBurstsPerCycle) * 2;
-    for (int row = first; row < first + 2; ++row) {
-        switch (row) {
-        case 0: out += record("IA0", {num(qRound(m_analog0))}); break;
-        case 1: out += record("ID1", {m_ignition ? "1" : "0"}); break;
-        case 2: out += record("IF2", {num(qRound(m_frequency2))}); break;
-        case 3: out += record("II3", {num(m_pulses3)}); break;
-        case 4: out += record("IA4", {num(qRound(m_analog4))}); break;
-        case 5: out += record("ID5", {m_door ? "1" : "0"}); break;
-        case 6: out += record("O16", {m_output6 ? "1" : "0"}); break;
-        case 7: out += record("OD7", {m_output7 ? "1" : "0"}); break;
-        default: break;
-        }
-    }
+    for (int row = first; row < first + 2; ++row)
+        out += record(kRows[row].first, {kRows[row].second(*this)});
 }
 
 // The CAN reader's records, a quarter of them per burst.
@@ -811,8 +834,13 @@ void SimTerminal::emitPins(QByteArrayList &out) const
     out += record("PIN2", {m_pin[1]});
 }
 
-void SimTerminal::emitAccess(int sim, QByteArrayList &out) const
+// >ISS1=internet.mts.ru;mts;mts
+void SimTerminal::emitISS1(QByteArrayList &out) const
 {
-    const Access &access = m_access[sim];
-    out += record(sim == 0 ? "ISS1" : "ISS2", {access.apn, access.login, access.password});
+    out += record("ISS1", {m_access[0].apn, m_access[0].login, m_access[0].password});
+}
+
+void SimTerminal::emitISS2(QByteArrayList &out) const
+{
+    out += record("ISS2", {m_access[1].apn, m_access[1].login, m_access[1].password});
 }

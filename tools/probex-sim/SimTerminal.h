@@ -88,6 +88,12 @@ private:
         Emitter produce;
     };
     static const ScheduleEntry kSchedule[];
+    struct RequestEntry
+    {
+        int request; // n of ">I n"
+        Emitter produce;
+    };
+    static const RequestEntry kRequests[];
 
     void handleCommand(const QByteArray &line, QByteArrayList &answers);
     void handleAction(int action, int value, QByteArrayList &answers);
@@ -95,8 +101,20 @@ private:
     void handleRequest(int request, QByteArrayList &answers) const;
     void restart(QByteArrayList &answers);
     void fillBurst();
-    void step();
     void advanceJobs();
+
+    // One step of the simulated world per burst, part by part; dt is the
+    // time since the last step in seconds.
+    using WorldStep = void (SimTerminal::*)(double dt);
+    static const WorldStep kWorldSteps[];
+    void step();
+    void stepNavigation(double dt);
+    void stepPower(double dt);
+    void stepLogAndModem(double dt);
+    void stepInputs(double dt);
+    void stepCan(double dt);
+    void stepSensors(double dt);
+    void stepBillAcceptor(double dt);
 
     double drift(double value, double step, double low, double high);
     int randomInt(int low, int high) { return int(m_rng.bounded(low, high + 1)); }
@@ -138,7 +156,8 @@ private:
     void emitReefer(QByteArrayList &out) const;
     void emitBillAcceptor(QByteArrayList &out) const;
     void emitPins(QByteArrayList &out) const;
-    void emitAccess(int sim, QByteArrayList &out) const;
+    void emitISS1(QByteArrayList &out) const;
+    void emitISS2(QByteArrayList &out) const;
 
     SimSettings m_settings;
     QRandomGenerator m_rng;

@@ -1,27 +1,26 @@
 #pragma once
 
+#include "commands/CommandTable.h"
+
 #include <vector>
 
-// The window's action list and menu bar as data: the window builds both from
-// these tables in one loop each.
-struct ActionSpec
-{
-    const char *name;
-    const char *caption;
-    const char *category; // "Device" actions follow the connection state
-    int tag;              // a Device action runs only while its tag is 0
+// The window's menu bar as data: the window builds it from these tables in
+// one loop each. A menu item names an action of the command table and takes
+// its caption and shortcut from the action's row.
+enum class MenuItemKind {
+    Action,
+    Separator,
+    PortEntriesEnd, // a separator; the port entries are inserted before it
+    Speeds,         // the line speeds of speedItemTable(), a radio group
 };
-
-enum class MenuItemKind { Action, Separator };
 
 struct MenuItemSpec
 {
     const char *menu;    // object name of the menu
-    const char *name;    // object name of the item
+    const char *name;    // object name of the item (nullptr for Speeds)
     MenuItemKind kind;
-    const char *action;  // the action it triggers (nullptr for separators and own handlers)
+    Command command;     // the action it triggers (Action items only)
     const char *caption; // the item's own caption, nullptr: the action's
-    const char *shortcut;
 };
 
 struct MenuSpec
@@ -30,7 +29,6 @@ struct MenuSpec
     const char *title;
 };
 
-const std::vector<ActionSpec> &actionTable();
 const std::vector<MenuSpec> &menuTable();
 const std::vector<MenuItemSpec> &menuItemTable();
 

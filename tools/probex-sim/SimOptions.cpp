@@ -1,0 +1,138 @@
+#include "SimOptions.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QRandomGenerator>
+
+namespace {
+
+constexpr double kMaxRate = 1e6;
+
+struct OptionRow
+{
+    const char *name;
+    const char *valueName; // nullptr: a switch
+    const char *description;
+};
+
+// The simulator's own options; --replay and its companions and --fault are
+// declared where they are read.
+constexpr OptionRow kOptions[] = {
+    {"link", "path",
+     "Also place a symlink to the device at <path> (an old symlink there is replaced; removed on exit)."},
+    {"rate", "lines", "Lines per second (default 20), or \"max\" to write as fast as the link takes them."},
+    {"seed", "n", "Seed for repeatable values (default: random)."},
+    {"count", "n", "Fall silent after <n> stream lines (commands are still answered)."},
+    {"quiet-start", nullptr, "No stream until the tool switches a log on (D 10;1 or D 9;1)."},
+    {"unit-id", "id", "Unit ID reported in >DN=."},
+    {"imei", "imei", "Modem IMEI reported in >MN=."},
+    {"model", "code", "Model code reported in >DI= (200 to 203, default 201)."},
+};
+
+QCommandLineOption optionFrom(const OptionRow &row)
+{
+    const QString name = QLatin1String(row.name);
+    const QString description = QString::fromUtf8(row.description);
+    if (!row.valueName)
+        return QCommandLineOption(name, description);
+    return QCommandLineOption(name, description, QLatin1String(row.valueName));
+}
+
+bool refuse(QString *error, const char *reason)
+{
+    *error = QLatin1String(reason);
+    return false;
+}
+
+// Texts that end up inside records must not break them.
+bool recordSafe(const QString &text)
+{
+    if (text.isEmpty() || text.size() > 32)
+        return false;
+    for (QChar c : text) {
+        if (c.unicode() < 0x21 || c.unicode() > 0x7E || c == u';' || c == u'>')
+            return false;
+    }
+    return true;
+}
+
+// --link, --rate, --seed, --count and --quiet-start: how the stream runs.
+bool readStreamOptions(const QCommandLineParser &parser, SimOptions &options, QString *error)
+{
+    options.link = parser.value(QStringLiteral("link"));
+    if (parser.isSet(QStringLiteral("rate"))) {
+        const QString value = parser.value(QStringLiteral("rate"));
+        bool ok = false;
+        const double lines = value.toDouble(&ok);
+        if (value == QLatin1String("max"))
+            options.rate = 0;
+        else if (ok && lines > 0 && lines <= kMaxRate)
+            options.rate = lines;
+        else
+            return refuse(error, "--rate wants a positive number of lines per second or \"max\"");
+    }
+    if (parser.isSet(QStringLiteral("seed"))) {
+        bool ok = false;
+        options.settings.seed = parser.value(QStringLiteral("seed")).toUInt(&ok);
+        if (!ok)
+            return refuse(error, "--seed wants an unsigned integer");
+    } else {
+        options.settings.seed = QRandomGenerator::global()->generate();
+    }
+    if (parser.isSet(QStringLiteral("count"))) {
+        bool ok = false;
+        options.count = parser.value(QStringLiteral("count")).toLongLong(&ok);
+        if (!ok || options.count <= 0)
+            return refuse(error, "--count wants a positive number of lines");
+    }
+    options.settings.quietStart = parser.isSet(QStringLiteral("quiet-start"));
+    return true;
+}
+
+// --unit-id, --imei and --model: what the terminal says it is.
+bool readIdentityOptions(const QCommandLineParser &parser, SimSettings &settings, QString *error)
+{
+    if (parser.isSet(QStringLiteral("unit-id"))) {
+        const QString unitId = parser.value(QStringLiteral("unit-id"));
+        if (!recordSafe(unitId))
+            return refuse(error, "--unit-id: 1 to 32 printable ASCII characters, no blank, ';' or '>'");
+        settings.unitId = unitId.toLatin1();
+    }
+    if (parser.isSet(QStringLiteral("imei"))) {
+        const QString imei = parser.value(QStringLiteral("imei"));
+        if (!recordSafe(imei))
+            return refuse(error, "--imei: 1 to 32 printable ASCII characters, no blank, ';' or '>'");
+        settings.imei = imei.toLatin1();
+    }
+    if (parser.isSet(QStringLiteral("model"))) {
+        bool ok = false;
+        settings.model = parser.value(QStringLiteral("model")).toInt(&ok);
+        if (!ok || settings.model < 200 || settings.model > 203)
+            return refuse(error, "--model wants 200, 201, 202 or 203");
+    }
+    return true;
+}
+
+} // namespace
+
+bool parseSimOptions(const QCoreApplication &app, SimOptions &options, QString *error)
+{
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral(
+        "Simulates a Veltor tracking terminal on a pseudo-terminal. Prints the slave device path on the first "
+        "line, streams every telemetry record and answers the tool's command lines (\\r>I 1\\n, \\r>D 10;0\\n, "
+        "\\r>S ISS1 apn;login;password\\n, ...). Stops on SIGINT or SIGTERM."));
+    parser.addHelpOption();
+    for (const OptionRow &row : kOptions)
+        parser.addOption(optionFrom(row));
+    const ReplayOptions replayOptions = addReplayOptions(parser);
+    const QCommandLineOption fault = SimFaults::option();
+    parser.addOption(fault);
+    parser.process(app);
+
+    if (!readReplayOptions(parser, replayOptions, options.replay, error))
+        return false;
+    if (!options.faults.parse(parser.values(fault), error))
+        return false;
+    return readStreamOptions(parser, options, error) && readIdentityOptions(parser, options.settings, error);
+}
