@@ -10,6 +10,8 @@ packages+=(fonts-noto-core qt6-translations-l10n)
 packages+=(pkg-config libudev-dev)
 # The log stamp tests read a real zone (Europe/Berlin); container images may lack it.
 packages+=(tzdata)
+# tools/bench-window.sh runs the window on a virtual X display.
+packages+=(xvfb xauth)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -2,6 +2,7 @@
 
 #include "app/MenuTable.h"
 #include "app/StatusLine.h"
+#include "app/WindowSink.h"
 #include "calibration/CalibrationModel.h"
 #include "calibration/CalibrationPage.h"
 #include "commands/ActionBinding.h"
@@ -70,20 +71,13 @@ TForm1::TForm1(QWidget *parent) : QMainWindow(parent)
     Q->setPort(99); // a placeholder until the user picks a port
     Q->setPortSpeed(TCommPortDriver::br115200);
     Q->setEndByte(10);
-    Q->setOnReceiveData([this](TCommPortDriver *sender, const char *data, int size) {
-        QReceiveData(sender, data, size);
-    });
     connect(Q, &TCommPortDriver::connectionLost, this, &TForm1::onConnectionLost);
     connect(Q, &TCommPortDriver::receiveHandlerFailed, this, &TForm1::showStreamProblem);
-
-    m_receive = std::make_unique<ReceivePath>(static_cast<DashboardSink &>(*this));
 
     buildActions();
     buildDialogs();
     buildFrame();
-    // The log batches its lines against floods; once a read is handled, the
-    // memo shows every frame it held, as the dashboard does.
-    connect(Q, &TCommPortDriver::framesDelivered, m_log, &SessionLog::flush);
+    wireReceivePath();
     buildMenus();
     wireDashboard();
     // Every shown value is recorded from start-up on, so a plot opened later
@@ -91,6 +85,7 @@ TForm1::TForm1(QWidget *parent) : QMainWindow(parent)
     m_trends = new TrendSession(this);
     m_trends->setReadingNames(&CalibrationModel::sourceName);
     installTrendMenus(*m_trends, *m_dashboard);
+    m_sink->setTrends(m_trends);
 
     setMinimumSize(1024, 600);
     resize(1008, 710);
@@ -280,12 +275,8 @@ void TForm1::buildFrame()
 
     m_calibration = new CalibrationPage(scb2, SD, this);
     m_calibration->setDashboardText([this](const QString &name) {
-        QWidget *control = m_dashboard->control(name);
-        if (auto *label = qobject_cast<QLabel *>(control))
-            return label->text();
-        if (auto *edit = qobject_cast<QLineEdit *>(control))
-            return edit->text();
-        return QString();
+        const std::optional<Control> control = controlByName(name);
+        return control ? m_dashboard->text(*control) : QString();
     });
     // The footer says where an exported calibration table went.
     connect(m_calibration, &CalibrationPage::fileWritten, this, &TForm1::showStreamProblem);
@@ -368,6 +359,28 @@ void TForm1::wireDashboard()
     new SettingsEditors(this, m_commandInputs, actionOf, [this] { return Q->Connected(); });
 }
 
+void TForm1::wireReceivePath()
+{
+    m_sink = std::make_unique<WindowSink>(
+        *m_dashboard, *m_log, *m_calibration, [this] { StatClearExecute(); },
+        [this](const QString &message) { showStreamProblem(message); });
+    m_receive = std::make_unique<ReceivePath>(*m_sink);
+    // Each frame goes straight to the receive path; the byte total, the
+    // values and the memo's new lines are shown once the driver has
+    // delivered all frames of a read, at display pace.
+    Q->setOnReceiveData([path = m_receive.get()](TCommPortDriver *, const char *data, int size) {
+        path->receiveFrame(data, size);
+    });
+    connect(Q, &TCommPortDriver::framesDelivered, this, &TForm1::readHandled);
+}
+
+void TForm1::readHandled()
+{
+    if (m_sink->takeTotalDue())
+        m_receive->showTotal();
+    m_sink->readHandled(m_receive->receivedTotal());
+}
+
 void TForm1::sendLine(const QString &line)
 {
     Q->SendString(line);
@@ -401,12 +414,16 @@ void TForm1::closeEvent(QCloseEvent *event)
 
 void TForm1::QReceiveData(TCommPortDriver *, const char *DataPtr, int DataSize)
 {
-    m_receive->receive(DataPtr, DataSize);
+    // A frame handed over by hand is a read of its own; the driver's frames
+    // take the receive path directly (wireReceivePath).
+    m_receive->receiveFrame(DataPtr, DataSize);
+    readHandled();
 }
 
 qint64 TForm1::receivedTotal() const
 {
-    return m_receive->receivedTotal();
+    // Until the next picture, the total LL_PIN stands for.
+    return m_sink->totalPending() ? m_sink->shownTotal() : m_receive->receivedTotal();
 }
 
 void TForm1::WriteLog(const QString &text)
@@ -416,6 +433,8 @@ void TForm1::WriteLog(const QString &text)
 
 void TForm1::StatClearExecute()
 {
+    // What was received before the reset is shown first, then cleared.
+    m_sink->applyNow();
     m_dashboard->resetDashboard();
     m_trends->clear();
     m_log->clear();
@@ -425,11 +444,8 @@ void TForm1::StatClearExecute()
 
 void TForm1::SaveActionExecute()
 {
-    auto text = [this](const char *name) {
-        auto *edit = findChild<QLineEdit *>(QLatin1String(name));
-        return edit ? edit->text() : QString();
-    };
-    saveSessionLog(this, SaveDialog1, *m_log, text("LL_DN"), text("LL_MN"), QDateTime::currentDateTime());
+    saveSessionLog(this, SaveDialog1, *m_log, m_dashboard->text(Control::LL_DN), m_dashboard->text(Control::LL_MN),
+                   QDateTime::currentDateTime());
 }
 
 void TForm1::showStreamProblem(const QString &message)
@@ -446,48 +462,4 @@ void TForm1::showFooterMessage(const QString &message, bool aboutConnection)
     }
     const QString stamped = QTime::currentTime().toString(QStringLiteral("HH:mm:ss")) + QStringLiteral("  ") + message;
     m_streamStatus->setMessage(stamped);
-}
-
-// DashboardSink: the decoders' way onto the page.
-void TForm1::setValue(const QString &control, const QString &text, QRgb color)
-{
-    m_trends->recordValue(control, text);
-    m_dashboard->setValue(control, text, color);
-}
-
-void TForm1::setBar(const QString &bar, int position)
-{
-    m_trends->recordBar(bar, position);
-    m_dashboard->setBar(bar, position);
-}
-
-QString TForm1::caption(const QString &label) const
-{
-    return m_dashboard->caption(label);
-}
-
-void TForm1::setCaption(const QString &label, const QString &text)
-{
-    m_dashboard->setCaption(label, text);
-}
-
-void TForm1::fullReset()
-{
-    StatClearExecute();
-}
-
-void TForm1::feedCalibration(const QString &index, const QString &kind, const QString &value)
-{
-    m_trends->recordReading(index, kind, value);
-    m_calibration->SendTarDat(index, kind, value);
-}
-
-void TForm1::appendLog(const QString &text)
-{
-    WriteLog(text);
-}
-
-void TForm1::reportDecodeError(const QString &message)
-{
-    showStreamProblem(message);
 }

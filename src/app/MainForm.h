@@ -2,7 +2,6 @@
 
 #include "commands/CommandTable.h"
 #include "serial/PortDirectory.h"
-#include "telemetry/DashboardSink.h"
 
 #include <QMainWindow>
 #include <memory>
@@ -25,11 +24,12 @@ class SessionLog;
 class StatusLine;
 class TCommPortDriver;
 class TrendSession;
+class WindowSink;
 
 // The main window: menus, action list, the two pages, the serial driver `Q`
 // and the connection handling. The constructor performs the whole start-up
-// (FormCreate). It is also the dashboard sink the decoders write through.
-class TForm1 : public QMainWindow, private DashboardSink
+// (FormCreate). The decoders write into it through its WindowSink.
+class TForm1 : public QMainWindow
 {
     Q_OBJECT
 public:
@@ -51,6 +51,8 @@ public:
     void WriteLog(const QString &text);
     void StatClearExecute();
     void SaveActionExecute();
+    // The bytes received, as LL_PIN shows them: at most one display tick
+    // behind the port.
     qint64 receivedTotal() const;
 
     // Port discovery and connection.
@@ -68,6 +70,8 @@ public:
     Dashboard *dashboard() const { return m_dashboard; }
     SessionLog *sessionLog() const { return m_log; }
     CalibrationPage *calibrationPage() const { return m_calibration; }
+    // The decoders' way into the window, which paces what they show.
+    WindowSink *windowSink() const { return m_sink.get(); }
     // The recorded values and the trend window.
     TrendSession *trends() const { return m_trends; }
     // Hot-plug and reconnect, for tests to look at and to shorten the wait.
@@ -78,22 +82,14 @@ protected:
     void closeEvent(QCloseEvent *event) override; // FormCloseQuery
 
 private:
-    // DashboardSink
-    void setValue(const QString &control, const QString &text, QRgb color) override;
-    void setBar(const QString &bar, int position) override;
-    QString caption(const QString &label) const override;
-    void setCaption(const QString &label, const QString &text) override;
-    void fullReset() override;
-    void feedCalibration(const QString &index, const QString &kind, const QString &value) override;
-    void appendLog(const QString &text) override;
-    void reportDecodeError(const QString &message) override;
-
     void placeOnScreen();
     void buildDialogs();
     void buildFrame();
     void buildActions();
     void buildMenus();
     void wireDashboard();
+    void wireReceivePath();
+    void readHandled();
     void sendLine(const QString &line);
     void runCommand(const CommandRow &row, const QAction *act);
     void onSpeedItem(QAction *item);
@@ -115,6 +111,7 @@ private:
     void addPort(const PortEntry &port);
 
     TCommPortDriver *Q = nullptr;
+    std::unique_ptr<WindowSink> m_sink;
     std::unique_ptr<ReceivePath> m_receive;
     Dashboard *m_dashboard = nullptr;
     SessionLog *m_log = nullptr;

@@ -4,6 +4,7 @@
 #include "app/MainForm.h"
 
 #include "app/StatusLine.h"
+#include "app/WindowSink.h"
 #include "core/StatusColors.h"
 #include "dashboard/Dashboard.h"
 #include "serial/CommDrv.h"
@@ -138,8 +139,10 @@ void TForm1::addPort(const PortEntry &port)
 
 void TForm1::StartExecute(QObject *Sender)
 {
-    // Picking a port ends any wait for a device that went away.
+    // Picking a port ends any wait for a device that went away; what the old
+    // one sent is shown before the page may be cleared.
     cancelReconnect();
+    m_sink->applyNow();
     const int port = tagOf(Sender);
     if (Q->port() != port) {
         m_receive->resetTotal();
@@ -165,7 +168,7 @@ void TForm1::StartExecute(QObject *Sender)
     }
     UpdatePort();
     showPortName();
-    m_dashboard->setValue(QStringLiteral("LL_PIN"), FormatByteCount(m_receive->receivedTotal()), StatusColor::clGray);
+    m_dashboard->setValue(Control::LL_PIN, FormatByteCount(m_receive->receivedTotal()), StatusColor::clGray);
     UpdateStatus();
 }
 
@@ -191,8 +194,9 @@ void TForm1::StopActionExecute()
 
 void TForm1::onConnectionLost(const QString &reason)
 {
-    // The driver has closed the port; everything received so far stays, and
-    // the speed can be chosen again as after a stop.
+    // The driver has closed the port; everything received so far stays (and
+    // is shown now), and the speed can be chosen again as after a stop.
+    m_sink->applyNow();
     m_connectionProblem = reason;
     UpdateSpeed(true);
     const bool wait = !m_connectedDevice.devicePath.isEmpty() && m_connectedDevice.number == Q->port();

@@ -3,8 +3,58 @@
 #include "app/Translations.h"
 
 #include <QApplication>
+#include <QEvent>
+#include <QWidget>
+#include <QVariant>
 
 #include <cstdio>
+#include <ctime>
+
+namespace {
+
+// Test hook for tools/bench-window: with PROBEX_TEXT_PROBE=<object name>,
+// every paint of that control that shows a new text prints
+// "probex-probe <CLOCK_MONOTONIC ns> <text>" on stderr, so that a harness can
+// time a value from the byte written to the pixels drawn. Nothing is installed
+// when the variable is unset.
+class TextProbe : public QObject
+{
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint) {
+            const QString text = watched->property("text").toString();
+            if (text != m_shown) {
+                m_shown = text;
+                timespec now {};
+                clock_gettime(CLOCK_MONOTONIC, &now);
+                std::fprintf(stderr, "probex-probe %lld %s\n", now.tv_sec * 1000000000LL + now.tv_nsec,
+                             text.toUtf8().constData());
+                std::fflush(stderr);
+            }
+        }
+        return false;
+    }
+
+private:
+    QString m_shown;
+};
+
+void installTextProbe(QWidget &window)
+{
+    const QString name = qEnvironmentVariable("PROBEX_TEXT_PROBE");
+    if (name.isEmpty())
+        return;
+    if (QWidget *control = window.findChild<QWidget *>(name))
+        control->installEventFilter(new TextProbe(control));
+    else
+        std::fprintf(stderr, "probex: PROBEX_TEXT_PROBE: no control %s\n", qPrintable(name));
+}
+
+} // namespace
 
 int main(int argc, char *argv[])
 {
@@ -22,6 +72,7 @@ int main(int argc, char *argv[])
     // Ties the window to its desktop entry, for the icon on Wayland.
     QApplication::setDesktopFileName(QStringLiteral("com.veltor.Probex"));
     TForm1 form;
+    installTextProbe(form);
     form.show();
     QString problem;
     if (!applyStartupOptions(form, options, &problem))

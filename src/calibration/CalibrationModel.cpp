@@ -1,6 +1,9 @@
 #include "calibration/CalibrationModel.h"
 
+#include "core/Controls.h"
+
 #include <QCollator>
+#include <QHash>
 #include <QLocale>
 
 #include <algorithm>
@@ -14,35 +17,40 @@ struct Kind
     QChar code;
     const char *prefix;
     const char *word; // UTF-8
+    int rows;
+    Control (*controlOf)(int row); // the dashboard control showing the source
 };
 
-// The four kinds the decoders feed; see sourceName().
+// The four kinds the decoders feed; see sourceName(). An input has one
+// control for both of its kinds.
 const Kind kKinds[] = {
-    {QLatin1Char('A'), "IN", " (аналоговый)"},
-    {QLatin1Char('F'), "IN", " (частотный)"},
-    {QLatin1Char('Y'), "LLS", " (уровень)"},
-    {QLatin1Char('Z'), "LLS", " (частота)"},
+    {QLatin1Char('A'), "IN", " (аналоговый)", kInputRows, ControlRows::inputValue},
+    {QLatin1Char('F'), "IN", " (частотный)", kInputRows, ControlRows::inputValue},
+    {QLatin1Char('Y'), "LLS", " (уровень)", kSensorRows, ControlRows::fuelLevel},
+    {QLatin1Char('Z'), "LLS", " (частота)", kSensorRows, ControlRows::fuelFrequency},
 };
 
-// First seven characters of a source name -> the dashboard control showing
-// it. An input has one control for both of its kinds.
-struct ControlFor
-{
-    const char *head; // UTF-8
-    const char *control;
-};
-
-const ControlFor kControls[] = {
-    {"IN0 (ан", "LL_I0"},   {"IN0 (ча", "LL_I0"},   {"IN1 (ан", "LL_I1"},   {"IN1 (ча", "LL_I1"},
-    {"IN2 (ан", "LL_I2"},   {"IN2 (ча", "LL_I2"},   {"IN3 (ан", "LL_I3"},   {"IN3 (ча", "LL_I3"},
-    {"IN4 (ан", "LL_I4"},   {"IN4 (ча", "LL_I4"},   {"IN5 (ан", "LL_I5"},   {"IN5 (ча", "LL_I5"},
-    {"IN6 (ан", "LL_I6"},   {"IN6 (ча", "LL_I6"},   {"IN7 (ан", "LL_I7"},   {"IN7 (ча", "LL_I7"},
-    {"LLS0 (у", "LL_LS0Y"}, {"LLS0 (ч", "LL_LS0Z"}, {"LLS1 (у", "LL_LS1Y"}, {"LLS1 (ч", "LL_LS1Z"},
-    {"LLS2 (у", "LL_LS2Y"}, {"LLS2 (ч", "LL_LS2Z"}, {"LLS3 (у", "LL_LS3Y"}, {"LLS3 (ч", "LL_LS3Z"},
-    {"LLS4 (у", "LL_LS4Y"}, {"LLS4 (ч", "LL_LS4Z"}, {"LLS5 (у", "LL_LS5Y"}, {"LLS5 (ч", "LL_LS5Z"},
-};
-
+// A source name is known by its first seven characters ("IN2 (ан").
 constexpr int kHeadLength = 7;
+
+QString nameOf(const Kind &kind, const QString &index)
+{
+    return QLatin1String(kind.prefix) + index + QString::fromUtf8(kind.word);
+}
+
+// Every source name's head -> the control showing it, made once.
+const QHash<QString, Control> &controlsByHead()
+{
+    static const QHash<QString, Control> table = [] {
+        QHash<QString, Control> heads;
+        for (const Kind &kind : kKinds) {
+            for (int row = 0; row < kind.rows; ++row)
+                heads.insert(nameOf(kind, QString::number(row)).left(kHeadLength), kind.controlOf(row));
+        }
+        return heads;
+    }();
+    return table;
+}
 
 // The character that follows the hours in the locale's time format.
 QChar timeSeparator()
@@ -77,7 +85,7 @@ QString sourceName(const QString &index, const QString &kind)
         return QString();
     for (const Kind &k : kKinds) {
         if (kind.front() == k.code)
-            return QLatin1String(k.prefix) + index + QString::fromUtf8(k.word);
+            return nameOf(k, index);
     }
     return QString();
 }
@@ -87,11 +95,8 @@ QString dashboardControlFor(const QString &name)
     const QString head = name.left(kHeadLength);
     if (head.size() < kHeadLength)
         return QString();
-    for (const ControlFor &entry : kControls) {
-        if (head == QString::fromUtf8(entry.head))
-            return QLatin1String(entry.control);
-    }
-    return QString();
+    const auto it = controlsByHead().constFind(head);
+    return it == controlsByHead().constEnd() ? QString() : controlName(*it);
 }
 
 QString timeText(const QTime &time)

@@ -2,6 +2,7 @@
 
 #include "calibration/CalibrationColumn.h"
 #include "calibration/CalibrationExport.h"
+#include "core/Controls.h"
 #include "core/StatusColors.h"
 
 #include <QDir>
@@ -17,7 +18,6 @@
 
 namespace {
 
-const char kUnitIdControl[] = "LL_DN";
 
 struct XyFilter
 {
@@ -309,7 +309,7 @@ bool CalibrationPage::SaveTXT(const QString &source, const QVector<CalibrationMo
 {
     if (!m_sd)
         return false;
-    const QString unitId = m_textOf ? m_textOf(QLatin1String(kUnitIdControl)) : QString();
+    const QString unitId = m_textOf ? m_textOf(controlName(Control::LL_DN)) : QString();
     const QByteArray bytes =
         CalibrationExport::fileBytes(CalibrationExport::fileLines(unitId, source, rows, comment, m_clock()));
     const QString proposed = CalibrationExport::proposedFileName(unitId, source, m_clock().date());
@@ -336,7 +336,7 @@ bool CalibrationPage::SaveXyFile(int sensor)
     CalibrationColumn *col = column(sensor);
     if (!col || !m_xyDialog)
         return false;
-    const QString unitId = m_textOf ? m_textOf(QLatin1String(kUnitIdControl)) : QString();
+    const QString unitId = m_textOf ? m_textOf(controlName(Control::LL_DN)) : QString();
     const QString source = col->selector()->currentText();
     const QString comment = col->commentEdit()->text();
     const QVector<CalibrationModel::TableRow> rows = col->table().shownRows();

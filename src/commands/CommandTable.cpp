@@ -1,5 +1,7 @@
 #include "commands/CommandTable.h"
 
+#include "core/Controls.h"
+
 #include <QLineEdit>
 #include <QWidget>
 
@@ -28,8 +30,9 @@ template <int Sim> QString accessWrite(const CommandInputs &in)
 }
 
 // The "Настройки" edits the settings writes are made of.
-constexpr const char *kPinEdits[2] = {"LL_SP", "LL_SP2"};
-constexpr const char *kAccessEdits[2][3] = {{"LL_SS01", "LL_SS11", "LL_SS21"}, {"LL_SS02", "LL_SS12", "LL_SS22"}};
+constexpr Control kPinEdits[2] = {Control::LL_SP, Control::LL_SP2};
+constexpr Control kAccessEdits[2][3] = {{Control::LL_SS01, Control::LL_SS11, Control::LL_SS21},
+                                        {Control::LL_SS02, Control::LL_SS12, Control::LL_SS22}};
 constexpr const char *kNoLine = nullptr;
 
 std::vector<CommandRow> buildTable()
@@ -110,9 +113,9 @@ CommandInputs resolveCommandInputs(const std::function<QWidget *(const QString &
     CommandInputs inputs;
     inputs.console = edit(commandControlName(CommandControl::ConsoleEdit));
     for (int sim = 0; sim < 2; ++sim) {
-        inputs.pins[sim] = edit(QLatin1String(kPinEdits[sim]));
+        inputs.pins[sim] = edit(controlName(kPinEdits[sim]));
         for (int field = 0; field < 3; ++field)
-            inputs.access[sim][field] = edit(QLatin1String(kAccessEdits[sim][field]));
+            inputs.access[sim][field] = edit(controlName(kAccessEdits[sim][field]));
     }
     return inputs;
 }

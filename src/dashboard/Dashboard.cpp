@@ -168,6 +168,7 @@ Dashboard::Dashboard(QWidget *loggerPage) : QObject(loggerPage), m_page(loggerPa
     m_imgList->setProperty("images", QVariantList{Icons::foldedSection(), Icons::openSection()});
     UpdateBMP();
     indexControls();
+    resolveHandles();
 
     // Until the first arrangement the sections stand as designed: four
     // columns. The remembered count stays -1, so Panel0Resize rearranges.
@@ -191,6 +192,23 @@ void Dashboard::indexControls()
     for (QWidget *w : children) {
         if (!w->objectName().isEmpty() && !m_controls.contains(w->objectName()))
             m_controls.insert(w->objectName(), w);
+    }
+}
+
+void Dashboard::resolveHandles()
+{
+    for (int i = 0; i < kControlCount; ++i) {
+        ControlHandle &h = m_handles[size_t(i)];
+        h.widget = m_controls.value(controlName(static_cast<Control>(i)));
+        h.label = qobject_cast<QLabel *>(h.widget);
+        h.maskedEdit = qobject_cast<MaskedEdit *>(h.widget);
+        h.plainEdit = h.maskedEdit ? nullptr : qobject_cast<QLineEdit *>(h.widget);
+        h.bar = qobject_cast<QProgressBar *>(h.widget);
+        // The "tag" is read here, once: 1 marks a value whose row folds.
+        if (h.label && h.label->property("tag").toInt() == kSensorTag)
+            h.sensorRow = h.label->parentWidget();
+        h.inputCaption = h.label
+            && std::find(m_inputCaptions.begin(), m_inputCaptions.end(), h.label) != m_inputCaptions.end();
     }
 }
 
@@ -510,7 +528,7 @@ QWidget *Dashboard::buildDataArea()
     auto *receivedLayout = rowLayout(received);
     receivedLayout->addStretch(1);
     receivedLayout->addWidget(makeCaption(QStringLiteral("Получено:"), 0));
-    auto *counter = makeValueLabel(QStringLiteral("LL_PIN"), 0);
+    auto *counter = makeValueLabel(controlName(Control::LL_PIN), 0);
     counter->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
     counter->setFixedWidth(kReceivedCounterWidth);
     receivedLayout->addWidget(counter);

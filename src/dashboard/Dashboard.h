@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/Controls.h"
+
 #include <QFont>
 #include <QHash>
 #include <QObject>
@@ -12,7 +14,10 @@
 
 class QBoxLayout;
 class QHBoxLayout;
+class MaskedEdit;
 class QLabel;
+class QLineEdit;
+class QProgressBar;
 class QScrollArea;
 class QToolButton;
 class QWidget;
@@ -28,8 +33,10 @@ struct SensorGroupSpec;
 // resets them (ResetValues, resetDashboard), unfolds sensor rows on their
 // first value, and arranges the columns to the page's width.
 //
-// Controls are found by their object names, the names the terminal's
-// documentation uses (LL_GS0, SB_ML, Memo, ...). Command buttons
+// Controls carry the object names the terminal's documentation uses (LL_GS0,
+// SB_ML, Memo, ...). The decoders' controls (core/Controls.h) are resolved
+// once, when the page is built, to typed handles: a value written by
+// identity costs no name lookup and no property read. Command buttons
 // (SpeedButton1..4, 6..9, SP_Write, Button1, ...) are only created here;
 // the main window connects them.
 class Dashboard : public QObject
@@ -63,9 +70,20 @@ public:
     // first value of a folded sensor row unfolds the row with its header.
     void SetV(QWidget *control, const QString &text, QRgb color);
 
-    // By-name forms for the window's DashboardSink. Unknown names do nothing.
+    // SetV for a decoders' control, through its handle.
+    void setValue(Control control, const QString &text, QRgb color);
+    void setBar(Control bar, int position); // kept within the bar's range
+    // A label's text (a row caption's too); empty for other kinds.
+    QString caption(Control label) const;
+    // What a label or an edit shows; empty for a bar.
+    QString text(Control control) const;
+    void setCaption(Control label, const QString &text);
+    QWidget *control(Control control) const { return m_handles[size_t(controlIndex(control))].widget; }
+
+    // By-name forms of the same, for any named control of the page (L_PSTAT,
+    // L_PNUM ...). Unknown names do nothing.
     void setValue(const QString &control, const QString &text, QRgb color);
-    void setBar(const QString &bar, int position); // kept within the bar's range
+    void setBar(const QString &bar, int position);
     QString caption(const QString &label) const;
     void setCaption(const QString &label, const QString &text);
 
@@ -152,7 +170,23 @@ private:
     Section *sectionFor(QWidget *panel);
     const Section *sectionFor(QWidget *panel) const;
     void indexControls();
+    void resolveHandles();
+    void unfoldSensorRow(QWidget *row);
     void fitInputCaptions();
+
+    // A decoders' control as the page built it: the widget in its kind, and
+    // for a sensor value the row its first value unfolds.
+    struct ControlHandle
+    {
+        QWidget *widget = nullptr;
+        QLabel *label = nullptr;
+        MaskedEdit *maskedEdit = nullptr;
+        QLineEdit *plainEdit = nullptr;
+        QProgressBar *bar = nullptr;
+        QWidget *sensorRow = nullptr;
+        bool inputCaption = false; // LL0..LL7 share one fitted width
+    };
+    const ControlHandle &handle(Control control) const { return m_handles[size_t(controlIndex(control))]; }
 
     QWidget *m_page = nullptr;
     QScrollArea *m_pageScroll = nullptr;
@@ -162,6 +196,7 @@ private:
     std::array<std::vector<QWidget *>, 4> m_columnSections;
     std::vector<Section> m_sections;
     QHash<QString, QWidget *> m_controls;
+    std::array<ControlHandle, kControlCount> m_handles{};
 
     QWidget *m_panelCom = nullptr;
     QHBoxLayout *m_portButtonLayout = nullptr;

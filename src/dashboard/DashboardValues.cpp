@@ -30,14 +30,8 @@ void Dashboard::SetV(QWidget *control, const QString &text, QRgb color)
     if (auto *label = qobject_cast<QLabel *>(control)) {
         setForeground(label, QPalette::WindowText, color);
         label->setText(text);
-        QWidget *row = label->parentWidget();
-        // Only the first value after a reset unfolds; shown rows skip the pass.
-        if (label->property("tag").toInt() == kSensorTag && row && (row->isHidden() || row->height() < 2)) {
-            row->show();
-            if (m_labelNo)
-                m_labelNo->hide();
-            scbCDatResize();
-        }
+        if (label->property("tag").toInt() == kSensorTag)
+            unfoldSensorRow(label->parentWidget());
         return;
     }
     // An edit scrolls to its cursor, which setText leaves at the end; a text
@@ -54,14 +48,40 @@ void Dashboard::SetV(QWidget *control, const QString &text, QRgb color)
     }
 }
 
-void Dashboard::setValue(const QString &control, const QString &text, QRgb color)
+void Dashboard::unfoldSensorRow(QWidget *row)
 {
-    SetV(m_controls.value(control), text, color);
+    // Only the first value after a reset unfolds; shown rows skip the pass.
+    if (!row || !(row->isHidden() || row->height() < 2))
+        return;
+    row->show();
+    if (m_labelNo)
+        m_labelNo->hide();
+    scbCDatResize();
 }
 
-void Dashboard::setBar(const QString &bar, int position)
+// SetV through the handle: the same steps, with the kind and the sensor row
+// known since the page was built.
+void Dashboard::setValue(Control control, const QString &text, QRgb color)
 {
-    auto *progress = qobject_cast<QProgressBar *>(m_controls.value(bar));
+    const ControlHandle &h = handle(control);
+    if (h.label) {
+        setForeground(h.label, QPalette::WindowText, color);
+        if (h.label->text() != text)
+            h.label->setText(text);
+        unfoldSensorRow(h.sensorRow);
+    } else if (h.maskedEdit) {
+        h.maskedEdit->setText(text);
+        h.maskedEdit->setCursorPosition(0);
+    } else if (h.plainEdit) {
+        setForeground(h.plainEdit, QPalette::Text, color);
+        h.plainEdit->setText(text);
+        h.plainEdit->setCursorPosition(0);
+    }
+}
+
+void Dashboard::setBar(Control bar, int position)
+{
+    QProgressBar *progress = handle(bar).bar;
     if (!progress)
         return;
     // A reading beyond the bar's range shows as full (or empty) rather than
@@ -69,20 +89,63 @@ void Dashboard::setBar(const QString &bar, int position)
     progress->setValue(qBound(progress->minimum(), position, progress->maximum()));
 }
 
+QString Dashboard::caption(Control label) const
+{
+    const ControlHandle &h = handle(label);
+    return h.label ? h.label->text() : QString();
+}
+
+QString Dashboard::text(Control control) const
+{
+    const ControlHandle &h = handle(control);
+    if (h.label)
+        return h.label->text();
+    if (h.maskedEdit)
+        return h.maskedEdit->text();
+    return h.plainEdit ? h.plainEdit->text() : QString();
+}
+
+void Dashboard::setCaption(Control label, const QString &text)
+{
+    const ControlHandle &h = handle(label);
+    if (!h.label || h.label->text() == text)
+        return;
+    h.label->setText(text);
+    if (h.inputCaption)
+        fitInputCaptions();
+}
+
+void Dashboard::setValue(const QString &control, const QString &text, QRgb color)
+{
+    if (const std::optional<Control> identity = controlByName(control))
+        setValue(*identity, text, color);
+    else
+        SetV(m_controls.value(control), text, color);
+}
+
+void Dashboard::setBar(const QString &bar, int position)
+{
+    if (const std::optional<Control> identity = controlByName(bar))
+        setBar(*identity, position);
+}
+
 QString Dashboard::caption(const QString &label) const
 {
+    if (const std::optional<Control> identity = controlByName(label))
+        return caption(*identity);
     auto *l = qobject_cast<QLabel *>(m_controls.value(label));
     return l ? l->text() : QString();
 }
 
 void Dashboard::setCaption(const QString &label, const QString &text)
 {
-    auto *l = qobject_cast<QLabel *>(m_controls.value(label));
-    if (!l || l->text() == text)
+    if (const std::optional<Control> identity = controlByName(label)) {
+        setCaption(*identity, text);
         return;
-    l->setText(text);
-    if (std::find(m_inputCaptions.begin(), m_inputCaptions.end(), l) != m_inputCaptions.end())
-        fitInputCaptions();
+    }
+    auto *l = qobject_cast<QLabel *>(m_controls.value(label));
+    if (l && l->text() != text)
+        l->setText(text);
 }
 
 void Dashboard::fitInputCaptions()
@@ -139,15 +202,15 @@ void Dashboard::ResetValues(QWidget *container)
 void Dashboard::resetDashboard()
 {
     ResetValues(m_panel0);
-    setBar(QStringLiteral("SB_ML"), 0);
-    setBar(QStringLiteral("SB_PB"), 0);
-    for (int n = 0; n < 8; ++n)
-        setCaption(QStringLiteral("LL%1").arg(n), QString::number(n) + QLatin1Char(':'));
+    setBar(Control::SB_ML, 0);
+    setBar(Control::SB_PB, 0);
+    for (int n = 0; n < kInputRows; ++n)
+        setCaption(ControlRows::inputCaption(n), QString::number(n) + QLatin1Char(':'));
     // ":" marks a slot free for the next sensor that reports.
-    for (int n = 0; n < 6; ++n)
-        setCaption(QStringLiteral("LLOWT%1").arg(n), QStringLiteral(":"));
-    for (int n = 0; n < 6; ++n)
-        setCaption(QStringLiteral("LLS%1").arg(n), QStringLiteral(":"));
+    for (int n = 0; n < kSensorRows; ++n)
+        setCaption(ControlRows::thermometerCaption(n), QStringLiteral(":"));
+    for (int n = 0; n < kSensorRows; ++n)
+        setCaption(ControlRows::fuelCaption(n), QStringLiteral(":"));
     for (QWidget *header : m_sensorHeaders)
         header->hide();
     m_labelNo->show();

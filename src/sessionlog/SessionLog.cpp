@@ -2,6 +2,7 @@
 
 #include "core/Cp1251.h"
 #include "sessionlog/LogText.h"
+#include "sessionlog/MemoLayout.h"
 #include "sessionlog/SessionLogLine.h"
 
 #include <QDir>
@@ -231,14 +232,15 @@ void MemoFollower::placeButton()
 SessionLog::SessionLog(QPlainTextEdit *memo, QObject *parent) : QObject(parent), m_memo(memo)
 {
     m_batchTimer.setSingleShot(true);
-    m_batchTimer.setInterval(kBatchIntervalMs);
+    m_batchTimer.setTimerType(Qt::PreciseTimer);
     connect(&m_batchTimer, &QTimer::timeout, this, &SessionLog::flush);
     if (m_memo) {
+        MemoLayout::install(m_memo);
         m_memo->setReadOnly(true);
         m_memo->setUndoRedoEnabled(false);
         m_memo->setMaximumBlockCount(kMemoMaxLines);
-        // A long record moves to its own line after the stamp rather than
-        // being cut at the memo's edge.
+        // Long lines wrap rather than being cut at the memo's edge; where
+        // they break (after blanks, ";" and "=" first) is MemoLayout's.
         m_memo->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
         m_follower = new MemoFollower(m_memo);
     }
@@ -284,8 +286,15 @@ void SessionLog::appendLine(const QString &line)
 
 void SessionLog::scheduleBatch()
 {
-    if (!m_batchTimer.isActive())
-        m_batchTimer.start();
+    if (m_batchTimer.isActive())
+        return;
+    // After a quiet tick the lines go out at the next turn of the event loop
+    // (after the rest of the current read); otherwise one tick after the last
+    // insertion.
+    qint64 wait = 0;
+    if (m_sinceMemoFlush.isValid())
+        wait = qMax<qint64>(0, kBatchIntervalMs - m_sinceMemoFlush.elapsed());
+    m_batchTimer.start(int(wait));
 }
 
 void SessionLog::flush()
@@ -343,6 +352,7 @@ void SessionLog::flushMemo()
     }
     m_memoPending.clear();
     m_memoPendingChars = 0;
+    m_sinceMemoFlush.start();
 }
 
 bool SessionLog::openSpool()

@@ -3,6 +3,7 @@
 #include "sessionlog/LogText.h"
 
 #include <QByteArray>
+#include <QElapsedTimer>
 #include <QObject>
 #include <QPointer>
 #include <QStringList>
@@ -69,15 +70,18 @@ private:
 // lines), while the
 // whole session goes, already in the saved file's form (Windows-1251, CR LF
 // after each line), to a spool file in the temporary folder. Lines reach
-// the memo in batches, at most every kBatchIntervalMs, never one widget
-// update per frame.
+// the memo in one insertion per display tick (kBatchIntervalMs), never one
+// widget update per frame or per read. The tick is leading-edge: lines that
+// arrive after a quiet tick are shown at the next turn of the event loop, all
+// the lines of that read together; under a steady stream they wait at most
+// one tick.
 class SessionLog : public QObject
 {
     Q_OBJECT
 public:
     static constexpr int kMemoMaxLines = 100000;
     static constexpr qsizetype kMemoMaxChars = 8 * 1024 * 1024;
-    static constexpr int kBatchIntervalMs = 50;
+    static constexpr int kBatchIntervalMs = 33;
 
     explicit SessionLog(QPlainTextEdit *memo, QObject *parent = nullptr);
     ~SessionLog() override;
@@ -126,6 +130,7 @@ private:
     QPointer<QPlainTextEdit> m_memo;
     QPointer<MemoFollower> m_follower;
     QTimer m_batchTimer;
+    QElapsedTimer m_sinceMemoFlush; // invalid until the first flush
 
     // Lines not yet in the memo; never more than the memo would keep.
     QStringList m_memoPending;

@@ -1,12 +1,13 @@
 #pragma once
 
+#include "core/Controls.h"
 #include "core/StatusColors.h"
 
 #include <QString>
 
 // The one seam between decoding and display. Decoders write only through
 // this interface, so the same decoders drive the window, the headless tools
-// and the tests. Controls are named by their object names ("LL_GS0").
+// and the tests. Controls are named by their identity (core/Controls.h).
 class DashboardSink
 {
 public:
@@ -15,13 +16,13 @@ public:
     // SetV: a label or plain edit takes text and colour, a masked edit the
     // text only (its change handler runs); the first value of a folded
     // sensor row unfolds it.
-    virtual void setValue(const QString &control, const QString &text, Rgb color) = 0;
+    virtual void setValue(Control control, const QString &text, Rgb color) = 0;
     // Position of a progress bar (SB_PB, SB_ML).
-    virtual void setBar(const QString &bar, int position) = 0;
+    virtual void setBar(Control bar, int position) = 0;
     // Row captions (LL0..LL7, LLS0..LLS5, LLOWT0..LLOWT5): the fuel-level and
     // 1-wire slot search keeps its state in them.
-    virtual QString caption(const QString &label) const = 0;
-    virtual void setCaption(const QString &label, const QString &text) = 0;
+    virtual QString caption(Control label) const = 0;
+    virtual void setCaption(Control label, const QString &text) = 0;
     // StatClearExecute: the full reset of dashboard, session log and
     // calibration view.
     virtual void fullReset() = 0;

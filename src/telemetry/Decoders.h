@@ -79,6 +79,6 @@ QString SignedByteText(const QString &text);
 // high zero bytes left out. Throws ConversionError on a non-integer.
 QString PackedCharsText(const QString &text);
 
-// Every control the decoders write: value controls, the two bars and the
-// row captions, so a consistency test can check each exists in the dashboard.
+// Every control the decoders write (value controls, the two bars and the row
+// captions): the object names of core/Controls.h, in the list's order.
 QStringList decoderControlNames();

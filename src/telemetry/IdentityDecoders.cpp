@@ -46,7 +46,7 @@ constexpr ShownState kJobStates[] = {
 // so only the first and the last state can occur.
 struct StatusRow
 {
-    const char *control;
+    Control control;
     int bitA;
     int bitB;
     ShownState states[4]; // a clear b clear, a clear b set, a set b clear, both set
@@ -62,16 +62,16 @@ constexpr ShownState kNotRequired = {u"H" u"е требуется", clOlive};
 constexpr ShownState kUnwritten = {nullptr, clBlack};
 
 constexpr StatusRow kStatusRows[] = {
-    {"LL_DS0", 0, 0, {{u"нет настроек", clRed}, {}, {}, kOk}},
-    {"LL_DS1", 1, 1, {kError, {}, {}, kOk}},
-    {"LL_DS2", 2, 2, {kError, {}, {}, kOk}},
-    {"LL_DS4", 4, 5, {kError, kError, kError, kOk}},
-    {"LL_DS62", 16, 13, {kNotFound, kNotFound, kOk, kOkInUse}},
-    {"LL_DS82", 17, 18, {kNotRequired, kNotRequired, kError, kOk}},
-    {"LL_DS6", 6, 6, {kNotFound, {}, {}, kOkInUse}},
-    {"LL_DS8", 7, 8, {kNotRequired, kNotRequired, kError, kOk}},
-    {"LL_DS10", 9, 10, {kUnwritten, {u"Нет питания", clRed}, {u"Нет NMEA", clRed}, kOk}},
-    {"LL_DS11", 11, 11, {kError, {}, {}, kOk}},
+    {Control::LL_DS0, 0, 0, {{u"нет настроек", clRed}, {}, {}, kOk}},
+    {Control::LL_DS1, 1, 1, {kError, {}, {}, kOk}},
+    {Control::LL_DS2, 2, 2, {kError, {}, {}, kOk}},
+    {Control::LL_DS4, 4, 5, {kError, kError, kError, kOk}},
+    {Control::LL_DS62, 16, 13, {kNotFound, kNotFound, kOk, kOkInUse}},
+    {Control::LL_DS82, 17, 18, {kNotRequired, kNotRequired, kError, kOk}},
+    {Control::LL_DS6, 6, 6, {kNotFound, {}, {}, kOkInUse}},
+    {Control::LL_DS8, 7, 8, {kNotRequired, kNotRequired, kError, kOk}},
+    {Control::LL_DS10, 9, 10, {kUnwritten, {u"Нет питания", clRed}, {u"Нет NMEA", clRed}, kOk}},
+    {Control::LL_DS11, 11, 11, {kError, {}, {}, kOk}},
 };
 
 QString volts(qint32 millivolts)
@@ -94,24 +94,24 @@ constexpr BatteryBand kBatteryBands[] = {
     {3300, 1, clOlive},
 };
 
-void showJobState(DashboardSink &sink, const char *control, qint32 state)
+void showJobState(DashboardSink &sink, Control control, qint32 state)
 {
     const ShownState &shown = state >= 0 && state < qint32(std::size(kJobStates)) ? kJobStates[state] : kJobStates[0];
-    sink.setValue(QLatin1String(control), QString::fromUtf16(shown.text), shown.color);
+    sink.setValue(control, QString::fromUtf16(shown.text), shown.color);
 }
 
-void showText(FieldScanner &scanner, DashboardSink &sink, const char *control)
+void showText(FieldScanner &scanner, DashboardSink &sink, Control control)
 {
-    sink.setValue(QLatin1String(control), scanner.ReadField(kRecordEnd), clBlack);
+    sink.setValue(control, scanner.ReadField(kRecordEnd), clBlack);
 }
 
 // Masked edits take the text only; the sink leaves their colour alone.
-void showAccessSettings(FieldScanner &scanner, DashboardSink &sink, const char *apn, const char *login,
-                        const char *password)
+void showAccessSettings(FieldScanner &scanner, DashboardSink &sink, Control apn, Control login,
+                        Control password)
 {
-    sink.setValue(QLatin1String(apn), scanner.ReadField(kFieldSeparator), clBlack);
-    sink.setValue(QLatin1String(login), scanner.ReadField(kFieldSeparator), clBlack);
-    sink.setValue(QLatin1String(password), scanner.ReadField(kRecordEnd), clBlack);
+    sink.setValue(apn, scanner.ReadField(kFieldSeparator), clBlack);
+    sink.setValue(login, scanner.ReadField(kFieldSeparator), clBlack);
+    sink.setValue(password, scanner.ReadField(kRecordEnd), clBlack);
 }
 
 } // namespace
@@ -124,23 +124,23 @@ void di(FieldScanner &scanner, DashboardSink &sink)
     const qint32 code = scanner.ReadIntField(kFieldSeparator);
     for (const ModelName &model : kModels) {
         if (model.code == code)
-            sink.setValue(QStringLiteral("LL_DI0"), QString::fromUtf16(model.name), clBlack);
+            sink.setValue(Control::LL_DI0, QString::fromUtf16(model.name), clBlack);
     }
     const qint32 major = scanner.ReadIntField(kFieldSeparator);
     const qint32 minor = scanner.ReadIntField(kRecordEnd);
-    sink.setValue(QStringLiteral("LL_DI1"), QString::number(major) + QLatin1Char('.') + QString::number(minor), clBlack);
+    sink.setValue(Control::LL_DI1, QString::number(major) + QLatin1Char('.') + QString::number(minor), clBlack);
 }
 
 // >DN=V3-004512
 void dn(FieldScanner &scanner, DashboardSink &sink)
 {
-    showText(scanner, sink, "LL_DN");
+    showText(scanner, sink, Control::LL_DN);
 }
 
 // >MN=356938035643809
 void mn(FieldScanner &scanner, DashboardSink &sink)
 {
-    showText(scanner, sink, "LL_MN");
+    showText(scanner, sink, Control::LL_MN);
 }
 
 // >TW=1700000000;93784   clock (Unix seconds, unsigned), operating seconds
@@ -150,7 +150,7 @@ void tw(FieldScanner &scanner, DashboardSink &sink)
     const auto clock = quint32(scanner.ReadIntField(kFieldSeparator));
     const QDate date = QDate(1970, 1, 1).addDays(clock / 86400);
     const QTime time = QTime(0, 0).addSecs(int(clock % 86400));
-    sink.setValue(QStringLiteral("LL_TW0"),
+    sink.setValue(Control::LL_TW0,
                   LocaleFormat::shortDate(date) + QLatin1String("  ") + LocaleFormat::longTime(time), clBlack);
 
     // Hours run on past 24. A negative count (a garbled field) shows its
@@ -162,14 +162,14 @@ void tw(FieldScanner &scanner, DashboardSink &sink)
                              .arg(seconds / 3600)
                              .arg(seconds / 60 % 60, 2, 10, QLatin1Char('0'))
                              .arg(seconds % 60, 2, 10, QLatin1Char('0'));
-    sink.setValue(QStringLiteral("LL_TW1"), text, clBlack);
+    sink.setValue(Control::LL_TW1, text, clBlack);
 }
 
 // >DF=0;2   settings update job, firmware update job
 void df(FieldScanner &scanner, DashboardSink &sink)
 {
-    showJobState(sink, "LL_DF0", scanner.ReadIntField(kFieldSeparator));
-    showJobState(sink, "LL_DF1", scanner.ReadIntField(kRecordEnd));
+    showJobState(sink, Control::LL_DF0, scanner.ReadIntField(kFieldSeparator));
+    showJobState(sink, Control::LL_DF1, scanner.ReadIntField(kRecordEnd));
 }
 
 // >PB=12450;4120   external supply, backup battery, millivolts
@@ -177,7 +177,7 @@ void pb(FieldScanner &scanner, DashboardSink &sink)
 {
     const qint32 supply = scanner.ReadIntField(kFieldSeparator);
     const Rgb supplyColor = supply < 7000 ? clRed : supply < 12000 ? clOlive : clBlack;
-    sink.setValue(QStringLiteral("LL_PB0"), volts(supply), supplyColor);
+    sink.setValue(Control::LL_PB0, volts(supply), supplyColor);
 
     const qint32 battery = scanner.ReadIntField(kRecordEnd);
     BatteryBand band = {0, 0, clRed};
@@ -187,8 +187,8 @@ void pb(FieldScanner &scanner, DashboardSink &sink)
             break;
         }
     }
-    sink.setBar(QStringLiteral("SB_PB"), band.barStep);
-    sink.setValue(QStringLiteral("LL_PB1"), QLatin1Char(' ') + volts(battery), band.color);
+    sink.setBar(Control::SB_PB, band.barStep);
+    sink.setValue(Control::LL_PB1, QLatin1Char(' ') + volts(battery), band.color);
 }
 
 // >DS=4087   status word: self-test bits
@@ -201,7 +201,7 @@ void ds(FieldScanner &scanner, DashboardSink &sink)
         const ShownState &shown = row.states[a * 2 + b];
         if (!shown.text)
             continue;
-        sink.setValue(QLatin1String(row.control), QString::fromUtf16(shown.text), shown.color);
+        sink.setValue(row.control, QString::fromUtf16(shown.text), shown.color);
     }
 }
 
@@ -210,8 +210,8 @@ void rw(FieldScanner &scanner, DashboardSink &sink)
 {
     const qint32 readPointer = scanner.ReadIntField(kFieldSeparator);
     const qint32 writePointer = scanner.ReadIntField(kRecordEnd);
-    sink.setValue(QStringLiteral("LL_RW0"), QString::number(readPointer), clBlack);
-    sink.setValue(QStringLiteral("LL_RW1"), QString::number(writePointer), clBlack);
+    sink.setValue(Control::LL_RW0, QString::number(readPointer), clBlack);
+    sink.setValue(Control::LL_RW1, QString::number(writePointer), clBlack);
 
     // (w - r) * 100 wraps like the terminal's 32-bit arithmetic; the share of
     // 6592 positions then rounds half to even, in integers.
@@ -223,31 +223,31 @@ void rw(FieldScanner &scanner, DashboardSink &sink)
         ++quotient;
     else if (twiceRest < -kPositions || (twiceRest == -kPositions && quotient % 2 != 0))
         --quotient;
-    sink.setValue(QStringLiteral("LL_RWRES"), QString::number(quotient) + QLatin1String(" %"), clBlack);
+    sink.setValue(Control::LL_RWRES, QString::number(quotient) + QLatin1String(" %"), clBlack);
 }
 
 // >PIN1=1234
 void pin1(FieldScanner &scanner, DashboardSink &sink)
 {
-    showText(scanner, sink, "LL_SP");
+    showText(scanner, sink, Control::LL_SP);
 }
 
 // >PIN2=0000
 void pin2(FieldScanner &scanner, DashboardSink &sink)
 {
-    showText(scanner, sink, "LL_SP2");
+    showText(scanner, sink, Control::LL_SP2);
 }
 
 // >ISS1=internet.mts.ru;mts;mts   APN, login, password of SIM 1
 void iss1(FieldScanner &scanner, DashboardSink &sink)
 {
-    showAccessSettings(scanner, sink, "LL_SS01", "LL_SS11", "LL_SS21");
+    showAccessSettings(scanner, sink, Control::LL_SS01, Control::LL_SS11, Control::LL_SS21);
 }
 
 // >ISS2=internet.beeline.ru;beeline;beeline
 void iss2(FieldScanner &scanner, DashboardSink &sink)
 {
-    showAccessSettings(scanner, sink, "LL_SS02", "LL_SS12", "LL_SS22");
+    showAccessSettings(scanner, sink, Control::LL_SS02, Control::LL_SS12, Control::LL_SS22);
 }
 
 } // namespace Decoders

@@ -45,8 +45,10 @@ bool readHeader(FieldScanner &scanner, QLatin1String kinds, QChar &kind, QChar &
 
 void showRow(DashboardSink &sink, QChar row, const QString &caption, const QString &value)
 {
-    sink.setCaption(QStringLiteral("LL") + row, caption);
-    sink.setValue(QStringLiteral("LL_I") + row, value, clBlack);
+    // readHeader let only the digits 0..7 through.
+    const int n = row.unicode() - '0';
+    sink.setCaption(ControlRows::inputCaption(n), caption);
+    sink.setValue(ControlRows::inputValue(n), value, clBlack);
 }
 
 } // namespace

@@ -25,7 +25,7 @@ struct StageCondition
 
 struct StageRow
 {
-    const char *control;
+    Control control;
     StageCondition conditions[3];
 };
 
@@ -33,12 +33,12 @@ constexpr StageCondition kNone = {Match::Otherwise, 0, u"-", clBlack};
 
 constexpr StageRow kStageRows[] = {
     // "Оk": Cyrillic capital O, Latin k, as the terminal documentation has it.
-    {"LL_MS1", {{Match::AtLeast, 1, u"\u041Ek", clBlack}, {Match::Otherwise, 0, u"Ошибка", clRed}, kNone}},
-    {"LL_MS2", {{Match::AtLeast, 2, u"Пройдена", clBlack}, {Match::Otherwise, 0, u"Поиск", clGreen}, kNone}},
-    {"LL_MS4", {{Match::Equal, 3, u"Проверка", clGreen}, {Match::AtLeast, 4, u"Активирован", clBlack}, kNone}},
-    {"LL_MS6", {{Match::Equal, 5, u"Устанавливается", clGreen}, {Match::AtLeast, 6, u"Установлено", clBlack}, kNone}},
+    {Control::LL_MS1, {{Match::AtLeast, 1, u"\u041Ek", clBlack}, {Match::Otherwise, 0, u"Ошибка", clRed}, kNone}},
+    {Control::LL_MS2, {{Match::AtLeast, 2, u"Пройдена", clBlack}, {Match::Otherwise, 0, u"Поиск", clGreen}, kNone}},
+    {Control::LL_MS4, {{Match::Equal, 3, u"Проверка", clGreen}, {Match::AtLeast, 4, u"Активирован", clBlack}, kNone}},
+    {Control::LL_MS6, {{Match::Equal, 5, u"Устанавливается", clGreen}, {Match::AtLeast, 6, u"Установлено", clBlack}, kNone}},
     // "Ok" here is two Latin letters.
-    {"LL_MS7", {{Match::Equal, 6, u"Ожидается", clGreen}, {Match::Equal, 7, u"Ok", clBlack}, kNone}},
+    {Control::LL_MS7, {{Match::Equal, 6, u"Ожидается", clGreen}, {Match::Equal, 7, u"Ok", clBlack}, kNone}},
 };
 
 bool holds(const StageCondition &condition, qint32 stage)
@@ -87,34 +87,34 @@ namespace Decoders {
 // >GK=55.755831;37.617673   latitude, longitude
 void gk(FieldScanner &scanner, DashboardSink &sink)
 {
-    sink.setValue(QStringLiteral("LL_GK0"), scanner.ReadField(kFieldSeparator), clBlack);
-    sink.setValue(QStringLiteral("LL_GK1"), scanner.ReadField(kRecordEnd), clBlack);
+    sink.setValue(Control::LL_GK0, scanner.ReadField(kFieldSeparator), clBlack);
+    sink.setValue(Control::LL_GK1, scanner.ReadField(kRecordEnd), clBlack);
 }
 
 // >GP=124;124   RMC and GGA sentence values
 void gp(FieldScanner &scanner, DashboardSink &sink)
 {
-    sink.setValue(QStringLiteral("LL_RMC"), scanner.ReadField(kFieldSeparator), clBlack);
-    sink.setValue(QStringLiteral("LL_GCA"), scanner.ReadField(kRecordEnd), clBlack);
+    sink.setValue(Control::LL_RMC, scanner.ReadField(kFieldSeparator), clBlack);
+    sink.setValue(Control::LL_GCA, scanner.ReadField(kRecordEnd), clBlack);
 }
 
 // >GS=9;45;120;12;270   satellites, speed, altitude, HDOP tenths, azimuth
 void gs(FieldScanner &scanner, DashboardSink &sink)
 {
     const qint32 satellites = scanner.ReadIntField(kFieldSeparator);
-    sink.setValue(QStringLiteral("LL_GS0"), QString::number(satellites), satelliteColor(satellites));
-    sink.setValue(QStringLiteral("LL_GS1"), scanner.ReadField(kFieldSeparator), clBlack);
-    sink.setValue(QStringLiteral("LL_GS2"), scanner.ReadField(kFieldSeparator), clBlack);
+    sink.setValue(Control::LL_GS0, QString::number(satellites), satelliteColor(satellites));
+    sink.setValue(Control::LL_GS1, scanner.ReadField(kFieldSeparator), clBlack);
+    sink.setValue(Control::LL_GS2, scanner.ReadField(kFieldSeparator), clBlack);
     const qint32 hdop = scanner.ReadIntField(kFieldSeparator);
-    sink.setValue(QStringLiteral("LL_GS3"), LocaleFormat::ratio(hdop, 10, 1), hdopColor(hdop));
-    sink.setValue(QStringLiteral("LL_GS4"), scanner.ReadField(kRecordEnd), clBlack);
+    sink.setValue(Control::LL_GS3, LocaleFormat::ratio(hdop, 10, 1), hdopColor(hdop));
+    sink.setValue(Control::LL_GS4, scanner.ReadField(kRecordEnd), clBlack);
 }
 
 // >MO=MTS RUS;25001   operator, second operator field
 void mo(FieldScanner &scanner, DashboardSink &sink)
 {
     const QString name = scanner.ReadField(kFieldSeparator);
-    sink.setValue(QStringLiteral("LL_MO"), withBracketed(name, scanner.ReadField(kRecordEnd)), clBlack);
+    sink.setValue(Control::LL_MO, withBracketed(name, scanner.ReadField(kRecordEnd)), clBlack);
 }
 
 // >MD=track.veltor.ru;20332;3   server host, port, TCP sessions
@@ -122,8 +122,8 @@ void md(FieldScanner &scanner, DashboardSink &sink)
 {
     const QString host = scanner.ReadField(kFieldSeparator);
     const QString port = scanner.ReadField(kFieldSeparator);
-    sink.setValue(QStringLiteral("LL_MD0"), host + QLatin1Char(':') + port, clBlack);
-    sink.setValue(QStringLiteral("LL_MD2"), scanner.ReadField(kRecordEnd), clBlack);
+    sink.setValue(Control::LL_MD0, host + QLatin1Char(':') + port, clBlack);
+    sink.setValue(Control::LL_MD2, scanner.ReadField(kRecordEnd), clBlack);
 }
 
 // >ML=17   GSM signal level 0..31
@@ -131,19 +131,19 @@ void ml(FieldScanner &scanner, DashboardSink &sink)
 {
     const qint32 level = scanner.ReadIntField(kRecordEnd);
     // A level outside the bar's range shows as an empty or a full bar.
-    sink.setBar(QStringLiteral("SB_ML"), qBound(0, level, kSignalLevelMax));
-    sink.setValue(QStringLiteral("LL_ML"), QLatin1Char('[') + QString::number(level) + QLatin1Char(']'), clBlack);
+    sink.setBar(Control::SB_ML, qBound(0, level, kSignalLevelMax));
+    sink.setValue(Control::LL_ML, QLatin1Char('[') + QString::number(level) + QLatin1Char(']'), clBlack);
 }
 
 // >MT=20480;1536;350   bytes sent, bytes received, answer wait in ms
 void mt(FieldScanner &scanner, DashboardSink &sink)
 {
-    sink.setValue(QStringLiteral("LL_MT1"), FormatByteCount(scanner.ReadIntField(kFieldSeparator)), clBlack);
-    sink.setValue(QStringLiteral("LL_MT2"), FormatByteCount(scanner.ReadIntField(kFieldSeparator)), clBlack);
-    sink.setValue(QStringLiteral("LL_MT3"), QString::number(scanner.ReadIntField(kRecordEnd)) + QStringLiteral(u" мс"),
+    sink.setValue(Control::LL_MT1, FormatByteCount(scanner.ReadIntField(kFieldSeparator)), clBlack);
+    sink.setValue(Control::LL_MT2, FormatByteCount(scanner.ReadIntField(kFieldSeparator)), clBlack);
+    sink.setValue(Control::LL_MT3, QString::number(scanner.ReadIntField(kRecordEnd)) + QStringLiteral(u" мс"),
                   clBlack); // Cyrillic "мс"
     // The queue is empty after a report of traffic, unless ">MB=" follows.
-    sink.setValue(QStringLiteral("LL_MB"), QStringLiteral("0 [0] B"), clBlack); // Latin B
+    sink.setValue(Control::LL_MB, QStringLiteral("0 [0] B"), clBlack); // Latin B
 }
 
 // >SMS=3;2;1   incoming, valid, outgoing
@@ -151,9 +151,9 @@ void sms(FieldScanner &scanner, DashboardSink &sink)
 {
     const qint32 incoming = scanner.ReadIntField(kFieldSeparator);
     const qint32 valid = scanner.ReadIntField(kFieldSeparator);
-    sink.setValue(QStringLiteral("LL_SMSIN"), QString::number(incoming) + QLatin1Char('/') + QString::number(valid),
+    sink.setValue(Control::LL_SMSIN, QString::number(incoming) + QLatin1Char('/') + QString::number(valid),
                   clBlack);
-    sink.setValue(QStringLiteral("LL_SMSOUT"), QString::number(scanner.ReadIntField(kRecordEnd)), clBlack);
+    sink.setValue(Control::LL_SMSOUT, QString::number(scanner.ReadIntField(kRecordEnd)), clBlack);
 }
 
 // >MB=3;1024   queued items, queued bytes
@@ -161,28 +161,28 @@ void mb(FieldScanner &scanner, DashboardSink &sink)
 {
     const qint32 items = scanner.ReadIntField(kFieldSeparator);
     const QString size = scanner.ReadField(kRecordEnd);
-    sink.setValue(QStringLiteral("LL_MB"), QString::number(items) + QLatin1Char('[') + size + QLatin1String("] B"),
+    sink.setValue(Control::LL_MB, QString::number(items) + QLatin1Char('[') + size + QLatin1String("] B"),
                   clBlack);
 }
 
 // >MW=12;   seconds since the last sending; only the field before ";" counts
 void mw(FieldScanner &scanner, DashboardSink &sink)
 {
-    sink.setValue(QStringLiteral("LL_MW1"), QString::number(scanner.ReadIntField(kFieldSeparator)) + QStringLiteral(u" сек"),
+    sink.setValue(Control::LL_MW1, QString::number(scanner.ReadIntField(kFieldSeparator)) + QStringLiteral(u" сек"),
                   clBlack); // Cyrillic "сек"
 }
 
 // >SA=OK   the server's last answer
 void sa(FieldScanner &scanner, DashboardSink &sink)
 {
-    sink.setValue(QStringLiteral("LL_SA"), scanner.ReadField(kRecordEnd), clBlack);
+    sink.setValue(Control::LL_SA, scanner.ReadField(kRecordEnd), clBlack);
 }
 
 // >SS=#D#;12   last packet, second packet field
 void ss(FieldScanner &scanner, DashboardSink &sink)
 {
     const QString packet = scanner.ReadField(kFieldSeparator);
-    sink.setValue(QStringLiteral("LL_SS"), withBracketed(packet, scanner.ReadField(kRecordEnd)), clBlack);
+    sink.setValue(Control::LL_SS, withBracketed(packet, scanner.ReadField(kRecordEnd)), clBlack);
 }
 
 // >MS=6   modem stage 0..7
@@ -193,7 +193,7 @@ void ms(FieldScanner &scanner, DashboardSink &sink)
         for (const StageCondition &condition : row.conditions) {
             if (!holds(condition, stage))
                 continue;
-            sink.setValue(QLatin1String(row.control), QString::fromUtf16(condition.text), condition.color);
+            sink.setValue(row.control, QString::fromUtf16(condition.text), condition.color);
             break;
         }
     }

@@ -58,10 +58,28 @@ void ReceivePath::receive(const char *data, int size)
 {
     if (!data || size <= 0)
         return;
+    m_total += size;
+    showTotal();
+    decode(data, size);
+}
+
+void ReceivePath::receiveFrame(const char *data, int size)
+{
+    if (!data || size <= 0)
+        return;
+    m_total += size;
+    decode(data, size);
+}
+
+void ReceivePath::showTotal()
+{
+    m_sink.setValue(Control::LL_PIN, m_totalText.text(m_total), StatusColor::clGray);
+}
+
+void ReceivePath::decode(const char *data, int size)
+{
     m_lastFailure = Failure();
     const QString text = Cp1251::toUnicode(data, size);
-    m_total += size;
-    m_sink.setValue(QStringLiteral("LL_PIN"), m_totalText.text(m_total), StatusColor::clGray);
     m_sink.appendLog(text);
 
     FieldScanner scanner(text);

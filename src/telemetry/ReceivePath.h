@@ -6,14 +6,20 @@
 
 class DashboardSink;
 
-// QReceiveData's work for one frame: the received text, the received-byte
+// The work for one received frame: the received text, the received-byte
 // total in LL_PIN, the log line, then the decoders in their fixed order.
 class ReceivePath
 {
 public:
     explicit ReceivePath(DashboardSink &sink) : m_sink(sink) {}
 
+    // One frame, the total shown in LL_PIN before its log line and values.
     void receive(const char *data, int size);
+    // One frame of a read whose total is shown once the read is handled
+    // (showTotal): the window's way, so a read of many frames sets LL_PIN once.
+    void receiveFrame(const char *data, int size);
+    // LL_PIN shows the total now (grey).
+    void showTotal();
 
     // 64-bit, so it never turns negative on a long session.
     qint64 receivedTotal() const { return m_total; }
@@ -31,6 +37,8 @@ public:
     const Failure &lastFailure() const { return m_lastFailure; }
 
 private:
+    void decode(const char *data, int size);
+
     // LL_PIN's text, formatted again only when what it shows changes: the
     // byte count below 10 KB, the tenths of a KB or MB above, or the locale.
     class ByteCountText

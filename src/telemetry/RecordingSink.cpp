@@ -9,43 +9,58 @@ RecordingSink::RecordingSink()
 
 void RecordingSink::resetCaptions()
 {
-    for (int row = 0; row < 8; ++row)
-        m_captions.insert(QStringLiteral("LL%1").arg(row), QStringLiteral("%1:").arg(row));
-    for (int row = 0; row < 6; ++row) {
-        m_captions.insert(QStringLiteral("LLOWT%1").arg(row), QStringLiteral(":"));
-        m_captions.insert(QStringLiteral("LLS%1").arg(row), QStringLiteral(":"));
+    // Captions are no values: they keep a text and read as unset.
+    for (int row = 0; row < kInputRows; ++row)
+        m_shown[size_t(controlIndex(ControlRows::inputCaption(row)))].text = QStringLiteral("%1:").arg(row);
+    for (int row = 0; row < kSensorRows; ++row) {
+        m_shown[size_t(controlIndex(ControlRows::thermometerCaption(row)))].text = QStringLiteral(":");
+        m_shown[size_t(controlIndex(ControlRows::fuelCaption(row)))].text = QStringLiteral(":");
     }
 }
 
-void RecordingSink::setValue(const QString &control, const QString &text, Rgb color)
+const RecordingSink::Shown *RecordingSink::shown(const QString &control) const
 {
-    m_values.insert(control, Shown{text, color});
-    m_writes.append(Write{control, text, color});
-    m_touched.append(control);
+    const std::optional<Control> identity = controlByName(control);
+    return identity ? &m_shown[size_t(controlIndex(*identity))] : nullptr;
 }
 
-void RecordingSink::setBar(const QString &bar, int position)
+void RecordingSink::setValue(Control control, const QString &text, Rgb color)
 {
-    m_bars.insert(bar, position);
-    m_touched.append(bar);
+    Shown &entry = m_shown[size_t(controlIndex(control))];
+    entry.set = true;
+    entry.text = text;
+    entry.color = color;
+    m_writes.append(Write{controlName(control), text, color});
+    m_touched.append(controlName(control));
+}
+
+void RecordingSink::setBar(Control bar, int position)
+{
+    m_shown[size_t(controlIndex(bar))].position = position;
+    m_touched.append(controlName(bar));
+}
+
+QString RecordingSink::caption(Control label) const
+{
+    return controlKind(label) == ControlKind::Caption ? m_shown[size_t(controlIndex(label))].text : QString();
+}
+
+void RecordingSink::setCaption(Control label, const QString &text)
+{
+    m_shown[size_t(controlIndex(label))].text = text;
+    m_touched.append(controlName(label));
 }
 
 QString RecordingSink::caption(const QString &label) const
 {
-    return m_captions.value(label);
-}
-
-void RecordingSink::setCaption(const QString &label, const QString &text)
-{
-    m_captions.insert(label, text);
-    m_touched.append(label);
+    const std::optional<Control> identity = controlByName(label);
+    return identity ? caption(*identity) : QString();
 }
 
 void RecordingSink::fullReset()
 {
     ++m_fullResets;
-    m_values.clear();
-    m_bars.clear();
+    m_shown.fill(Shown());
     resetCaptions();
 }
 
@@ -64,16 +79,28 @@ void RecordingSink::reportDecodeError(const QString &message)
     m_errors.append(message);
 }
 
+bool RecordingSink::hasValue(const QString &control) const
+{
+    const Shown *entry = shown(control);
+    return entry && entry->set;
+}
+
 QString RecordingSink::text(const QString &control) const
 {
-    const auto it = m_values.constFind(control);
-    return it == m_values.constEnd() ? QString() : it->text;
+    const Shown *entry = shown(control);
+    return entry && entry->set ? entry->text : QString();
 }
 
 Rgb RecordingSink::color(const QString &control) const
 {
-    const auto it = m_values.constFind(control);
-    return it == m_values.constEnd() ? StatusColor::clGray : it->color;
+    const Shown *entry = shown(control);
+    return entry && entry->set ? entry->color : StatusColor::clGray;
+}
+
+int RecordingSink::bar(const QString &bar) const
+{
+    const Shown *entry = shown(bar);
+    return entry ? entry->position : 0;
 }
 
 void RecordingSink::clearHistory()

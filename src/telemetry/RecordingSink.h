@@ -2,13 +2,15 @@
 
 #include "DashboardSink.h"
 
-#include <QHash>
 #include <QList>
 #include <QStringList>
 
+#include <array>
+
 // A dashboard that only remembers: what each control shows, every write in
 // order, bars, row captions, calibration feeds, log lines, decode errors and
-// full resets. Drives the decoders in tests and headless tools.
+// full resets. Drives the decoders in tests and headless tools, which name
+// the controls by their object names ("LL_GS0").
 class RecordingSink : public DashboardSink
 {
 public:
@@ -32,10 +34,10 @@ public:
     // Starts as the window does after its start-up reset.
     RecordingSink();
 
-    void setValue(const QString &control, const QString &text, Rgb color) override;
-    void setBar(const QString &bar, int position) override;
-    QString caption(const QString &label) const override;
-    void setCaption(const QString &label, const QString &text) override;
+    void setValue(Control control, const QString &text, Rgb color) override;
+    void setBar(Control bar, int position) override;
+    QString caption(Control label) const override;
+    void setCaption(Control label, const QString &text) override;
     // Like the window: bars to 0, input captions "0:".."7:", sensor captions
     // ":", and no value shown since (text() is null again).
     void fullReset() override;
@@ -45,11 +47,13 @@ public:
 
     // The last text and colour a control was given since the last reset;
     // a null text and clGray for none.
-    bool hasValue(const QString &control) const { return m_values.contains(control); }
+    bool hasValue(const QString &control) const;
     QString text(const QString &control) const;
     Rgb color(const QString &control) const;
     // A bar's position; 0 until set, as after the reset.
-    int bar(const QString &bar) const { return m_bars.value(bar, 0); }
+    int bar(const QString &bar) const;
+    // A row caption by name (LL0, LLS3, LLOWT5); empty for other names.
+    QString caption(const QString &label) const;
 
     const QList<Write> &writes() const { return m_writes; }
     // Every control named in a write, a bar or a caption change, in order.
@@ -66,15 +70,17 @@ public:
 private:
     struct Shown
     {
+        bool set = false;
         QString text;
-        Rgb color;
+        Rgb color = 0;
+        int position = 0; // bars
     };
 
     void resetCaptions();
+    const Shown *shown(const QString &control) const;
 
-    QHash<QString, Shown> m_values;
-    QHash<QString, int> m_bars;
-    QHash<QString, QString> m_captions;
+    // What each control shows, by identity; captions live in the text.
+    std::array<Shown, kControlCount> m_shown;
     QList<Write> m_writes;
     QStringList m_touched;
     QList<Feed> m_feeds;

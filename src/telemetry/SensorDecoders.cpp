@@ -10,20 +10,22 @@ using namespace StatusColor;
 
 namespace {
 
-constexpr int kSensorRows = 6;
 constexpr int kReeferDecimals = 2;
+
+// The reefer's three temperatures by their selector 0..2.
+constexpr Control kReeferTemperatures[] = {Control::LL_ML0, Control::LL_ML1, Control::LL_ML2};
 
 // The row owners live in the row captions: ":" is a free row, "a:" belongs
 // to address a. The full reset frees them all.
-int findSlot(DashboardSink &sink, const QString &captionPrefix, const QString &address)
+int findSlot(DashboardSink &sink, Control (*captionOf)(int row), const QString &address)
 {
     const QString key = address + QLatin1Char(':');
     for (int row = 0; row < kSensorRows; ++row) {
-        if (sink.caption(captionPrefix + QString::number(row)) == key)
+        if (sink.caption(captionOf(row)) == key)
             return row;
     }
     for (int row = 0; row < kSensorRows; ++row) {
-        const QString caption = captionPrefix + QString::number(row);
+        const Control caption = captionOf(row);
         if (sink.caption(caption) == QLatin1String(":")) {
             sink.setCaption(caption, key);
             return row;
@@ -45,12 +47,12 @@ qint32 strictInt(const QString &field)
 
 int LlsSlot(DashboardSink &sink, const QString &address)
 {
-    return findSlot(sink, QStringLiteral("LLS"), address);
+    return findSlot(sink, ControlRows::fuelCaption, address);
 }
 
 int OwtSlot(DashboardSink &sink, const QString &identifier)
 {
-    return findSlot(sink, QStringLiteral("LLOWT"), identifier);
+    return findSlot(sink, ControlRows::thermometerCaption, identifier);
 }
 
 QString SignedByteText(const QString &text)
@@ -90,9 +92,9 @@ void lls(FieldScanner &scanner, DashboardSink &sink)
     const QString level = scanner.ReadField(kFieldSeparator);
     const QString frequency = scanner.ReadField(kFieldSeparator);
     const QString temperature = SignedByteText(scanner.ReadField(kRecordEnd));
-    sink.setValue(QStringLiteral("LL_LS%1Y").arg(row), level, clBlack);
-    sink.setValue(QStringLiteral("LL_LS%1Z").arg(row), frequency, clBlack);
-    sink.setValue(QStringLiteral("LL_LS%1T").arg(row), temperature, clBlack);
+    sink.setValue(ControlRows::fuelLevel(row), level, clBlack);
+    sink.setValue(ControlRows::fuelFrequency(row), frequency, clBlack);
+    sink.setValue(ControlRows::fuelTemperature(row), temperature, clBlack);
     sink.feedCalibration(index, QStringLiteral("Y"), level);
     sink.feedCalibration(index, QStringLiteral("Z"), frequency);
 }
@@ -101,7 +103,7 @@ void lls(FieldScanner &scanner, DashboardSink &sink)
 void owt(FieldScanner &scanner, DashboardSink &sink)
 {
     const int row = OwtSlot(sink, scanner.ReadField(kFieldSeparator));
-    sink.setValue(QStringLiteral("LL_OW%1").arg(row), scanner.ReadField(kRecordEnd), clBlack);
+    sink.setValue(ControlRows::thermometerValue(row), scanner.ReadField(kRecordEnd), clBlack);
 }
 
 // >ML3=0;1101004800   selector 0..2: a temperature as IEEE 754 single bits
@@ -114,16 +116,16 @@ void ml3(FieldScanner &scanner, DashboardSink &sink)
     case 0:
     case 1:
     case 2:
-        sink.setValue(QStringLiteral("LL_ML%1").arg(selector), scanner.ReadFixedField(kRecordEnd, kReeferDecimals),
+        sink.setValue(kReeferTemperatures[selector], scanner.ReadFixedField(kRecordEnd, kReeferDecimals),
                       clBlack);
         return;
     case 3: {
         const QString code = PackedCharsText(scanner.ReadField(kFieldSeparator));
-        sink.setValue(QStringLiteral("LL_ML3"), code + scanner.ReadField(kRecordEnd), clBlack);
+        sink.setValue(Control::LL_ML3, code + scanner.ReadField(kRecordEnd), clBlack);
         return;
     }
     case 5:
-        sink.setValue(QStringLiteral("LL_ML5"), scanner.ReadField(kRecordEnd), clBlack);
+        sink.setValue(Control::LL_ML5, scanner.ReadField(kRecordEnd), clBlack);
         return;
     default:
         return; // selector 4 and unknown ones carry nothing shown
@@ -133,9 +135,9 @@ void ml3(FieldScanner &scanner, DashboardSink &sink)
 // >ICT=100;1500;12   last bill, sum, number of bills
 void ict(FieldScanner &scanner, DashboardSink &sink)
 {
-    sink.setValue(QStringLiteral("LL_ICT0"), scanner.ReadField(kFieldSeparator), clBlack);
-    sink.setValue(QStringLiteral("LL_ICT1"), scanner.ReadField(kFieldSeparator), clBlack);
-    sink.setValue(QStringLiteral("LL_ICT2"), scanner.ReadField(kRecordEnd), clBlack);
+    sink.setValue(Control::LL_ICT0, scanner.ReadField(kFieldSeparator), clBlack);
+    sink.setValue(Control::LL_ICT1, scanner.ReadField(kFieldSeparator), clBlack);
+    sink.setValue(Control::LL_ICT2, scanner.ReadField(kRecordEnd), clBlack);
 }
 
 } // namespace Decoders

@@ -27,7 +27,16 @@ int readingKindSlot(const QString &kind)
 TrendSession::TrendSession(QWidget *owner, TrendRecorder::Limits limits)
     : QObject(owner), m_recorder(limits), m_owner(owner), m_startEpoch(QDateTime::currentMSecsSinceEpoch())
 {
+    m_controlSeries.fill(-1);
     m_clock.start();
+}
+
+TrendRecorder::SeriesId TrendSession::seriesFor(Control control)
+{
+    TrendRecorder::SeriesId &id = m_controlSeries[std::size_t(controlIndex(control))];
+    if (id < 0)
+        id = m_recorder.seriesId(controlName(control));
+    return id;
 }
 
 TrendSession::~TrendSession() = default;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/Controls.h"
 #include "trends/TrendRecorder.h"
 
 #include <QElapsedTimer>
@@ -37,6 +38,9 @@ public:
     // A control's shown text, a bar's position.
     void recordValue(const QString &control, const QString &text) { m_recorder.record(control, now(), text); }
     void recordBar(const QString &bar, int position) { m_recorder.recordNumber(bar, now(), position); }
+    // The same by identity, without a name lookup.
+    void recordValue(Control control, const QString &text) { m_recorder.record(seriesFor(control), now(), text); }
+    void recordBar(Control bar, int position) { m_recorder.recordNumber(seriesFor(bar), now(), position); }
     // A reading for the calibration view; its series is named by the
     // function given to setReadingNames (looked up once per source).
     void recordReading(const QString &index, const QString &kind, const QString &value);
@@ -60,6 +64,7 @@ public:
 private:
     void openMenu(QWidget *control, const QString &name, const std::function<QString()> &caption, const QPoint &at);
     TrendWindow *ensureWindow();
+    TrendRecorder::SeriesId seriesFor(Control control);
 
     TrendRecorder m_recorder;
     QWidget *m_owner;
@@ -69,4 +74,5 @@ private:
     std::function<QString(const QString &, const QString &)> m_readingName;
     std::array<QHash<QString, TrendRecorder::SeriesId>, 4> m_readingIds; // by kind: A, F, Y, Z
     std::function<QString(const QString &)> m_captionOf;
+    std::array<TrendRecorder::SeriesId, kControlCount> m_controlSeries; // -1 until first written
 };

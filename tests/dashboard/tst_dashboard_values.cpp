@@ -1,6 +1,7 @@
 // Showing values on the logger page: SetV on each kind of control, sensor
 // rows unfolding with their group headers, the full reset, and that every
 // control the decoders write exists with the kind they expect.
+#include "core/Controls.h"
 #include "core/StatusColors.h"
 #include "dashboard/Dashboard.h"
 #include "telemetry/Decoders.h"
@@ -412,6 +413,79 @@ private slots:
             auto *edit = qobject_cast<QLineEdit *>(w(QString::fromLatin1(plain)));
             QVERIFY(edit && !qobject_cast<MaskedEdit *>(edit) && edit->isReadOnly());
         }
+    }
+
+    // The identity table and the built page agree: each identity names one
+    // widget of the kind the table gives, and a write by identity reaches
+    // that widget (its handle was resolved to it when the page was built).
+    void everyIdentityHasItsWidgetAndHandle()
+    {
+        for (int i = 0; i < kControlCount; ++i) {
+            const auto control = static_cast<Control>(i);
+            const QString &name = controlName(control);
+            const QByteArray what = name.toLatin1();
+            QCOMPARE(controlByName(name), std::optional<Control>(control));
+            const QList<QWidget *> found = m_page->findChildren<QWidget *>(name);
+            QVERIFY2(found.size() == 1, what + " is not one widget of the page");
+            QWidget *widget = found.first();
+            QCOMPARE(m_dashboard->control(control), widget);
+            switch (controlKind(control)) {
+            case ControlKind::Label: {
+                auto *label = qobject_cast<QLabel *>(widget);
+                QVERIFY2(label, what);
+                m_dashboard->setValue(control, QStringLiteral("v") + name, clRed);
+                QCOMPARE(label->text(), QStringLiteral("v") + name);
+                QCOMPARE(labelColor(label), clRed);
+                // A sensor value unfolds its row on the first write.
+                if (label->property("tag").toInt() == 1)
+                    QVERIFY2(isShown(label->parentWidget()), what);
+                break;
+            }
+            case ControlKind::PlainEdit: {
+                auto *edit = qobject_cast<QLineEdit *>(widget);
+                QVERIFY2(edit && !qobject_cast<MaskedEdit *>(edit), what);
+                m_dashboard->setValue(control, QStringLiteral("v") + name, clOlive);
+                QCOMPARE(edit->text(), QStringLiteral("v") + name);
+                QCOMPARE(editColor(edit), clOlive);
+                QCOMPARE(m_dashboard->text(control), edit->text());
+                break;
+            }
+            case ControlKind::MaskedEdit: {
+                auto *edit = qobject_cast<MaskedEdit *>(widget);
+                QVERIFY2(edit, what);
+                const QColor before = edit->palette().color(QPalette::Text);
+                m_dashboard->setValue(control, QStringLiteral("1234"), clRed);
+                QCOMPARE(edit->text().trimmed(), QStringLiteral("1234"));
+                QCOMPARE(edit->palette().color(QPalette::Text), before);
+                break;
+            }
+            case ControlKind::Bar: {
+                auto *bar = qobject_cast<QProgressBar *>(widget);
+                QVERIFY2(bar, what);
+                m_dashboard->setBar(control, 3);
+                QCOMPARE(bar->value(), 3);
+                m_dashboard->setBar(control, 1000);
+                QCOMPARE(bar->value(), bar->maximum());
+                break;
+            }
+            case ControlKind::Caption: {
+                auto *label = qobject_cast<QLabel *>(widget);
+                QVERIFY2(label, what);
+                m_dashboard->setCaption(control, QStringLiteral("c:"));
+                QCOMPARE(label->text(), QStringLiteral("c:"));
+                QCOMPARE(m_dashboard->caption(control), QStringLiteral("c:"));
+                break;
+            }
+            }
+        }
+        // And the other way round: no value control or bar of the page is
+        // left out of the table, where the decoders could not reach it.
+        for (QWidget *child : m_page->findChildren<QWidget *>()) {
+            const QString name = child->objectName();
+            if (name.startsWith(QLatin1String("LL_")) || name.startsWith(QLatin1String("SB_")))
+                QVERIFY2(controlByName(name).has_value(), qPrintable(name + " has no identity"));
+        }
+        QVERIFY(!controlByName(u"LL_NOPE").has_value());
     }
 
     void namedControlsExist()

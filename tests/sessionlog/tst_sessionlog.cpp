@@ -30,6 +30,7 @@ private slots:
     void save_exactBytes();
     void save_strangeFramesFixture();
     void memo_receivesLinesInBatches();
+    void memo_takesAReadInOneInsertionAtOnceAfterAQuietTick();
     void memo_innerBreakStaysOneLine();
     void memo_isBoundedAndWithoutUndo();
     void memo_fullKeepsTheLatestLinesInOrder();
@@ -154,6 +155,38 @@ void TestSessionLog::memo_receivesLinesInBatches()
     log.flush();
     QCOMPARE(memo.blockCount(), 4);
     QCOMPARE(memo.document()->lastBlock().text(), QStringLiteral("10:00:00.004  >GK=4"));
+}
+
+void TestSessionLog::memo_takesAReadInOneInsertionAtOnceAfterAQuietTick()
+{
+    QPlainTextEdit memo;
+    SessionLog log(&memo);
+    QSignalSpy changes(memo.document(), &QTextDocument::contentsChange);
+
+    // The frames of one read come in one after another without the event
+    // loop running between them.
+    for (int i = 1; i <= 5; ++i)
+        log.appendAt(QTime(10, 0, 0, i), QStringLiteral(">GK=%1\r\n").arg(i));
+    QVERIFY(memo.document()->isEmpty());
+
+    // Nothing was shown during the last tick: the read shows at the next
+    // turn of the event loop, not a tick later, in one insertion.
+    QCoreApplication::processEvents();
+    QCOMPARE(memo.blockCount(), 5);
+    QCOMPARE(changes.count(), 1);
+    QCOMPARE(memo.document()->lastBlock().text(), QStringLiteral("10:00:00.005  >GK=5"));
+
+    // Reads that follow within the tick wait for it and go in together, in order.
+    changes.clear();
+    for (int read = 0; read < 3; ++read) {
+        for (int i = 0; i < 4; ++i)
+            log.appendAt(QTime(10, 0, 1, read * 4 + i), QStringLiteral(">GS=%1\r\n").arg(read * 4 + i));
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(memo.blockCount(), 17, 2000);
+    QCOMPARE(changes.count(), 1);
+    for (int i = 0; i < 12; ++i)
+        QCOMPARE(memo.document()->findBlockByNumber(5 + i).text(),
+                 QStringLiteral("10:00:01.%1  >GS=%2").arg(i, 3, 10, QLatin1Char('0')).arg(i));
 }
 
 void TestSessionLog::memo_innerBreakStaysOneLine()

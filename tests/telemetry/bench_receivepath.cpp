@@ -12,6 +12,7 @@
 #include <QLocale>
 
 #include <cstdio>
+#include <array>
 #include <ctime>
 
 namespace {
@@ -21,17 +22,18 @@ namespace {
 class NullSink : public DashboardSink
 {
 public:
-    void setValue(const QString &, const QString &, Rgb) override {}
-    void setBar(const QString &, int) override {}
-    QString caption(const QString &label) const override { return m_captions.value(label, QStringLiteral(":")); }
-    void setCaption(const QString &label, const QString &text) override { m_captions.insert(label, text); }
-    void fullReset() override { m_captions.clear(); }
+    NullSink() { fullReset(); }
+    void setValue(Control, const QString &, Rgb) override {}
+    void setBar(Control, int) override {}
+    QString caption(Control label) const override { return m_captions[size_t(controlIndex(label))]; }
+    void setCaption(Control label, const QString &text) override { m_captions[size_t(controlIndex(label))] = text; }
+    void fullReset() override { m_captions.fill(QStringLiteral(":")); }
     void feedCalibration(const QString &, const QString &, const QString &) override {}
     void appendLog(const QString &) override {}
     void reportDecodeError(const QString &) override {}
 
 private:
-    QHash<QString, QString> m_captions;
+    std::array<QString, kControlCount> m_captions;
 };
 
 // A terminal's usual mix: navigation every second, the rest now and then.

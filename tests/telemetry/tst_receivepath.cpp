@@ -272,10 +272,10 @@ void TestReceivePath::recordingSinkStartsAndResetsLikeTheWindow()
         QCOMPARE(sink.caption(QStringLiteral("LLS%1").arg(row)), QStringLiteral(":"));
         QCOMPARE(sink.caption(QStringLiteral("LLOWT%1").arg(row)), QStringLiteral(":"));
     }
-    sink.setValue("LL_GS0", "9", clOlive);
-    sink.setValue("LL_GS0", "10", clBlack);
-    sink.setBar("SB_ML", 17);
-    sink.setCaption("LLS3", "85:");
+    sink.setValue(Control::LL_GS0, "9", clOlive);
+    sink.setValue(Control::LL_GS0, "10", clBlack);
+    sink.setBar(Control::SB_ML, 17);
+    sink.setCaption(Control::LLS3, "85:");
     sink.feedCalibration("1", "Y", "2");
     sink.appendLog("line");
     sink.reportDecodeError("bad");

@@ -27,14 +27,14 @@ public:
     explicit RecorderSink(TrendRecorder &recorder) : m_recorder(recorder) {}
     qint64 now = kStart;
 
-    void setValue(const QString &control, const QString &text, Rgb color) override
+    void setValue(Control control, const QString &text, Rgb color) override
     {
-        m_recorder.record(control, now, text);
+        m_recorder.record(controlName(control), now, text);
         RecordingSink::setValue(control, text, color);
     }
-    void setBar(const QString &bar, int position) override
+    void setBar(Control bar, int position) override
     {
-        m_recorder.recordNumber(bar, now, position);
+        m_recorder.recordNumber(controlName(bar), now, position);
         RecordingSink::setBar(bar, position);
     }
     void feedCalibration(const QString &index, const QString &kind, const QString &value) override

@@ -96,19 +96,19 @@ LogDecoder::LogDecoder()
 {
 }
 
-bool LogDecoder::isSecret(const QString &control)
+bool LogDecoder::isSecret(Control control)
 {
-    static const QString secrets[] = {QStringLiteral("LL_SP"), QStringLiteral("LL_SP2"),
-                                      QStringLiteral("LL_SS21"), QStringLiteral("LL_SS22")};
+    static constexpr Control secrets[] = {Control::LL_SP, Control::LL_SP2, Control::LL_SS21, Control::LL_SS22};
     return std::find(std::begin(secrets), std::end(secrets), control) != std::end(secrets);
 }
 
-void LogDecoder::setValue(const QString &control, const QString &text, Rgb color)
+void LogDecoder::setValue(Control identity, const QString &text, Rgb color)
 {
-    const QString &shown = isSecret(control) ? kMask : text;
+    const QString &control = controlName(identity);
+    const QString &shown = isSecret(identity) ? kMask : text;
     if (!hasValue(control) && !m_written.contains(control))
         m_written.append(control);
-    RecordingSink::setValue(control, shown, color);
+    RecordingSink::setValue(identity, shown, color);
     if (m_onWrite)
         m_onWrite(control, shown, color);
 }

@@ -91,11 +91,11 @@ public:
 
     // The SIM PINs and GPRS passwords: reported as the session log shows
     // them, never in the clear.
-    static bool isSecret(const QString &control);
+    static bool isSecret(Control control);
     static const QString kMask;
 
 private:
-    void setValue(const QString &control, const QString &text, Rgb color) override;
+    void setValue(Control control, const QString &text, Rgb color) override;
 
     ReceivePath m_receive;
     WriteHandler m_onWrite;

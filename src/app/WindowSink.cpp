@@ -1,0 +1,140 @@
+#include "app/WindowSink.h"
+
+#include "calibration/CalibrationPage.h"
+#include "dashboard/Dashboard.h"
+#include "sessionlog/SessionLog.h"
+#include "trends/TrendSession.h"
+
+WindowSink::WindowSink(Dashboard &dashboard, SessionLog &log, CalibrationPage &calibration,
+                       std::function<void()> fullReset, std::function<void(const QString &)> reportProblem)
+    : m_dashboard(dashboard),
+      m_log(log),
+      m_calibration(calibration),
+      m_fullReset(std::move(fullReset)),
+      m_reportProblem(std::move(reportProblem))
+{
+    m_changed.reserve(kControlCount);
+    m_tick.setSingleShot(true);
+    QObject::connect(&m_tick, &QTimer::timeout, [this] { applyNow(); });
+}
+
+WindowSink::Noted &WindowSink::note(Control control)
+{
+    Noted &entry = m_noted[size_t(controlIndex(control))];
+    if (!entry.noted) {
+        entry.noted = true;
+        m_changed.push_back(control);
+    }
+    m_displayPending = true;
+    return entry;
+}
+
+void WindowSink::setValue(Control control, const QString &text, Rgb color)
+{
+    if (m_trends)
+        m_trends->recordValue(control, text);
+    Noted &entry = note(control);
+    entry.text = text;
+    entry.color = color;
+}
+
+void WindowSink::setBar(Control bar, int position)
+{
+    if (m_trends)
+        m_trends->recordBar(bar, position);
+    note(bar).position = position;
+}
+
+QString WindowSink::caption(Control label) const
+{
+    const Noted &entry = m_noted[size_t(controlIndex(label))];
+    return entry.noted ? entry.text : m_dashboard.caption(label);
+}
+
+void WindowSink::setCaption(Control label, const QString &text)
+{
+    note(label).text = text;
+}
+
+void WindowSink::fullReset()
+{
+    m_totalDue = false;
+    // The window's reset shows what came before it first (applyNow), so the
+    // values around the reset keep their order.
+    if (m_fullReset)
+        m_fullReset();
+}
+
+void WindowSink::feedCalibration(const QString &index, const QString &kind, const QString &value)
+{
+    if (m_trends)
+        m_trends->recordReading(index, kind, value);
+    m_calibration.SendTarDat(index, kind, value);
+}
+
+void WindowSink::appendLog(const QString &text)
+{
+    // Every frame's text comes here first, before its values.
+    m_totalDue = true;
+    m_log.WriteLog(text);
+}
+
+void WindowSink::reportDecodeError(const QString &message)
+{
+    if (m_reportProblem)
+        m_reportProblem(message);
+}
+
+bool WindowSink::takeTotalDue()
+{
+    const bool due = m_totalDue;
+    m_totalDue = false;
+    return due;
+}
+
+void WindowSink::readHandled(qint64 total)
+{
+    m_pendingTotal = total;
+    m_displayPending = true;
+    if (m_tick.isActive())
+        return;
+    const qint64 since = m_sinceShown.isValid() ? m_sinceShown.elapsed() : qint64(m_intervalMs);
+    if (since >= m_intervalMs)
+        applyNow();
+    else
+        m_tick.start(int(m_intervalMs - since));
+}
+
+void WindowSink::applyNow()
+{
+    m_tick.stop();
+    // Nothing to show is no picture: the next change still comes at once.
+    if (!m_displayPending)
+        return;
+    // Reentry (a reset from a value's handler) finds the list already taken.
+    std::vector<Control> changed;
+    changed.swap(m_changed);
+    if (totalPending())
+        m_shownTotal = m_pendingTotal;
+    for (const Control control : changed) {
+        Noted &entry = m_noted[size_t(controlIndex(control))];
+        entry.noted = false;
+        switch (controlKind(control)) {
+        case ControlKind::Bar:
+            m_dashboard.setBar(control, entry.position);
+            break;
+        case ControlKind::Caption:
+            m_dashboard.setCaption(control, entry.text);
+            break;
+        default:
+            m_dashboard.setValue(control, entry.text, entry.color);
+            break;
+        }
+    }
+    changed.clear();
+    if (m_changed.empty())
+        m_changed.swap(changed); // keeps the reserved room
+    m_log.flush();
+    m_displayPending = false;
+    m_sinceShown.start();
+}

@@ -1,0 +1,98 @@
+#pragma once
+
+#include "telemetry/DashboardSink.h"
+
+#include <QElapsedTimer>
+#include <QTimer>
+
+#include <array>
+#include <functional>
+#include <vector>
+
+class CalibrationPage;
+class Dashboard;
+class SessionLog;
+class TrendSession;
+
+// The decoders' way into the window. Log lines go to the session log and
+// readings to the calibration page as they come; a full reset and a decode
+// problem go back to the window through the two callbacks.
+//
+// Values, bars and row captions are shown at display pace: a write only notes
+// the control's newest state, and the noted controls are applied to the page
+// at most once per display tick, together with the memo's new lines and the
+// byte total. Leading edge: a read that ends after a quiet tick is shown at
+// once; under a steady stream nothing waits longer than one tick. Only noted
+// controls are touched, each once, with its last state, so a value that
+// changed and changed back ends as it was. Captions read back what was noted
+// (the sensor row search depends on them).
+class WindowSink : public DashboardSink
+{
+public:
+    static constexpr int kDisplayIntervalMs = 33; // about 30 pictures a second
+
+    WindowSink(Dashboard &dashboard, SessionLog &log, CalibrationPage &calibration, std::function<void()> fullReset,
+               std::function<void(const QString &)> reportProblem);
+
+    void setValue(Control control, const QString &text, Rgb color) override;
+    void setBar(Control bar, int position) override;
+    QString caption(Control label) const override;
+    void setCaption(Control label, const QString &text) override;
+    void fullReset() override;
+    void feedCalibration(const QString &index, const QString &kind, const QString &value) override;
+    void appendLog(const QString &text) override;
+    void reportDecodeError(const QString &message) override;
+
+    // Whether the read just handled leaves the byte total to be shown: a
+    // frame came after the last full reset, which greys LL_PIN to "-" as it
+    // greys every value. Asking starts the next read afresh.
+    bool takeTotalDue();
+    // A read is handled, its frames counted up to total: show what it
+    // changed now, or at the next tick if the last picture is younger.
+    void readHandled(qint64 total);
+    // Shows everything noted now (the tick; also before anything else
+    // writes to the page, e.g. a reset or a port change).
+    void applyNow();
+
+    // Every value, bar and reading is also recorded there as it comes.
+    void setTrends(TrendSession *trends) { m_trends = trends; }
+
+    bool displayPending() const { return m_displayPending; }
+    // Whether LL_PIN waits for the next picture, and the total it shows
+    // until then.
+    bool totalPending() const { return m_noted[size_t(controlIndex(Control::LL_PIN))].noted; }
+    qint64 shownTotal() const { return m_shownTotal; }
+    // The shortest time between two pictures; tests lengthen it to see the
+    // pacing without depending on the clock.
+    void setDisplayInterval(int ms) { m_intervalMs = ms; }
+    int displayInterval() const { return m_intervalMs; }
+
+private:
+    // A control's newest state since the last picture.
+    struct Noted
+    {
+        QString text;
+        Rgb color = 0;
+        int position = 0;
+        bool noted = false;
+    };
+
+    Noted &note(Control control);
+
+    Dashboard &m_dashboard;
+    SessionLog &m_log;
+    CalibrationPage &m_calibration;
+    std::function<void()> m_fullReset;
+    std::function<void(const QString &)> m_reportProblem;
+    bool m_totalDue = false;
+    TrendSession *m_trends = nullptr;
+
+    std::array<Noted, kControlCount> m_noted;
+    std::vector<Control> m_changed; // noted controls, each once
+    bool m_displayPending = false;
+    qint64 m_pendingTotal = 0;
+    qint64 m_shownTotal = 0;
+    int m_intervalMs = kDisplayIntervalMs;
+    QElapsedTimer m_sinceShown;
+    QTimer m_tick;
+};
