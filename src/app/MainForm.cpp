@@ -3,6 +3,7 @@
 #include "app/MenuTable.h"
 #include "app/StatusLine.h"
 #include "app/WindowSink.h"
+#include "calibration/CalibrationModel.h"
 #include "calibration/CalibrationPage.h"
 #include "commands/ActionBinding.h"
 #include "commands/CommandHistory.h"
@@ -16,6 +17,8 @@
 #include "sessionlog/SessionLog.h"
 #include "sessionlog/SessionLogSave.h"
 #include "telemetry/ReceivePath.h"
+#include "trends/TrendDashboard.h"
+#include "trends/TrendSession.h"
 #include "widgets/WidgetColours.h"
 
 #include <QAbstractButton>
@@ -78,6 +81,12 @@ TForm1::TForm1(QWidget *parent) : QMainWindow(parent)
     wireReceivePath();
     buildMenus();
     wireDashboard();
+    // Every shown value is recorded from start-up on, so a plot opened later
+    // has the history.
+    m_trends = new TrendSession(this);
+    m_trends->setReadingNames(&CalibrationModel::sourceName);
+    installTrendMenus(*m_trends, *m_dashboard);
+    m_sink->setTrends(m_trends);
 
     setMinimumSize(1024, 600);
     resize(1008, 710);
@@ -428,6 +437,7 @@ void TForm1::StatClearExecute()
     // What was received before the reset is shown first, then cleared.
     m_sink->applyNow();
     m_dashboard->resetDashboard();
+    m_trends->clear();
     m_log->clear();
     m_calibration->InitTar();
     showFooterMessage(QString(), false);

@@ -23,6 +23,7 @@ class ReceivePath;
 class SessionLog;
 class StatusLine;
 class TCommPortDriver;
+class TrendSession;
 class WindowSink;
 
 // The main window: menus, action list, the two pages, the serial driver `Q`
@@ -71,6 +72,8 @@ public:
     CalibrationPage *calibrationPage() const { return m_calibration; }
     // The decoders' way into the window, which paces what they show.
     WindowSink *windowSink() const { return m_sink.get(); }
+    // The recorded values and the trend window.
+    TrendSession *trends() const { return m_trends; }
     // Hot-plug and reconnect, for tests to look at and to shorten the wait.
     PortWatcher *portWatcher() const { return m_portWatcher; }
     DeviceReconnect *reconnect() const { return m_reconnect; }
@@ -113,6 +116,7 @@ private:
     Dashboard *m_dashboard = nullptr;
     SessionLog *m_log = nullptr;
     CalibrationPage *m_calibration = nullptr;
+    TrendSession *m_trends = nullptr;
     QTabWidget *PC = nullptr;
     QWidget *tabLogger = nullptr;
     QWidget *tabTar = nullptr;

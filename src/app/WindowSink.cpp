@@ -3,6 +3,7 @@
 #include "calibration/CalibrationPage.h"
 #include "dashboard/Dashboard.h"
 #include "sessionlog/SessionLog.h"
+#include "trends/TrendSession.h"
 
 WindowSink::WindowSink(Dashboard &dashboard, SessionLog &log, CalibrationPage &calibration,
                        std::function<void()> fullReset, std::function<void(const QString &)> reportProblem)
@@ -30,6 +31,8 @@ WindowSink::Noted &WindowSink::note(Control control)
 
 void WindowSink::setValue(Control control, const QString &text, Rgb color)
 {
+    if (m_trends)
+        m_trends->recordValue(control, text);
     Noted &entry = note(control);
     entry.text = text;
     entry.color = color;
@@ -37,6 +40,8 @@ void WindowSink::setValue(Control control, const QString &text, Rgb color)
 
 void WindowSink::setBar(Control bar, int position)
 {
+    if (m_trends)
+        m_trends->recordBar(bar, position);
     note(bar).position = position;
 }
 
@@ -62,6 +67,8 @@ void WindowSink::fullReset()
 
 void WindowSink::feedCalibration(const QString &index, const QString &kind, const QString &value)
 {
+    if (m_trends)
+        m_trends->recordReading(index, kind, value);
     m_calibration.SendTarDat(index, kind, value);
 }
 

@@ -12,6 +12,7 @@
 class CalibrationPage;
 class Dashboard;
 class SessionLog;
+class TrendSession;
 
 // The decoders' way into the window. Log lines go to the session log and
 // readings to the calibration page as they come; a full reset and a decode
@@ -53,6 +54,9 @@ public:
     // writes to the page, e.g. a reset or a port change).
     void applyNow();
 
+    // Every value, bar and reading is also recorded there as it comes.
+    void setTrends(TrendSession *trends) { m_trends = trends; }
+
     bool displayPending() const { return m_displayPending; }
     // Whether LL_PIN waits for the next picture, and the total it shows
     // until then.
@@ -81,6 +85,7 @@ private:
     std::function<void()> m_fullReset;
     std::function<void(const QString &)> m_reportProblem;
     bool m_totalDue = false;
+    TrendSession *m_trends = nullptr;
 
     std::array<Noted, kControlCount> m_noted;
     std::vector<Control> m_changed; // noted controls, each once

@@ -1,0 +1,340 @@
+#include "trends/TrendWindow.h"
+
+#include "trends/TrendCsv.h"
+#include "trends/TrendPlot.h"
+#include "trends/TrendRecorder.h"
+
+#include <QBoxLayout>
+#include <QBuffer>
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QDir>
+#include <QFileDialog>
+#include <QLabel>
+#include <QListWidget>
+#include <QLocale>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPainter>
+#include <QPixmap>
+#include <QPushButton>
+#include <QSaveFile>
+#include <QShortcut>
+#include <QTimer>
+
+#include <algorithm>
+
+namespace {
+
+// Colours that stay apart on white and from one another.
+const QColor kColours[] = {QColor(0, 90, 200),  QColor(210, 40, 30),  QColor(0, 140, 60),  QColor(150, 60, 190),
+                           QColor(220, 120, 0), QColor(0, 150, 160),  QColor(120, 80, 40), QColor(200, 0, 130)};
+
+constexpr int kFastestRepaintMs = 33; // display pace
+constexpr int kSlowestRepaintMs = 1000;
+constexpr int kLastMinutes = 5;
+
+QIcon swatch(const QColor &colour)
+{
+    QPixmap picture(14, 14);
+    picture.fill(Qt::transparent);
+    QPainter painter(&picture);
+    painter.fillRect(QRect(1, 5, 12, 4), colour);
+    return QIcon(picture);
+}
+
+} // namespace
+
+TrendWindow::TrendWindow(const TrendRecorder &recorder, QWidget *parent)
+    : QWidget(parent, Qt::Window), m_recorder(recorder)
+{
+    setObjectName(QStringLiteral("TrendWindow"));
+    setWindowTitle(QStringLiteral("Графики — Veltor Probex"));
+    resize(1000, 560);
+
+    auto *whole = new QPushButton(QStringLiteral("Вся сессия"));
+    whole->setObjectName(QStringLiteral("TrendWholeSession"));
+    auto *recent = new QPushButton(QStringLiteral("Последние 5 минут"));
+    recent->setObjectName(QStringLiteral("TrendLastMinutes"));
+    m_views = new QButtonGroup(this);
+    for (QPushButton *button : {whole, recent}) {
+        button->setCheckable(true);
+        m_views->addButton(button);
+    }
+    whole->setChecked(true);
+    m_normalised = new QCheckBox(QStringLiteral("Нормированный вид"));
+    m_normalised->setObjectName(QStringLiteral("TrendNormalised"));
+    m_normalised->setToolTip(QStringLiteral("Все ряды на одном поле, каждый в своём диапазоне от 0 до 100 %"));
+
+    auto *add = new QPushButton(QStringLiteral("Добавить ряд"));
+    add->setObjectName(QStringLiteral("TrendAddSeries"));
+    add->setToolTip(QStringLiteral("Любое значение сессии, в том числе показания для тарировки"));
+    m_addMenu = new QMenu(add);
+    add->setMenu(m_addMenu);
+    connect(m_addMenu, &QMenu::aboutToShow, this, &TrendWindow::fillAddMenu);
+
+    auto *csv = new QPushButton(QStringLiteral("Экспорт CSV…"));
+    csv->setObjectName(QStringLiteral("TrendExportCsv"));
+    auto *png = new QPushButton(QStringLiteral("Сохранить PNG…"));
+    png->setObjectName(QStringLiteral("TrendSavePng"));
+
+    auto *tools = new QHBoxLayout;
+    tools->addWidget(whole);
+    tools->addWidget(recent);
+    tools->addSpacing(12);
+    tools->addWidget(m_normalised);
+    tools->addStretch(1);
+    tools->addWidget(add);
+    tools->addWidget(csv);
+    tools->addWidget(png);
+
+    m_plot = new TrendPlot(recorder);
+    m_legend = new QListWidget;
+    m_legend->setObjectName(QStringLiteral("TrendLegend"));
+    m_legend->setFixedWidth(230);
+    m_legend->setToolTip(QStringLiteral("Снимите отметку, чтобы скрыть ряд; Delete убирает выбранный ряд"));
+    auto *remove = new QPushButton(QStringLiteral("Убрать ряд"));
+    remove->setObjectName(QStringLiteral("TrendRemoveSeries"));
+    auto *side = new QVBoxLayout;
+    side->addWidget(m_legend, 1);
+    side->addWidget(remove);
+
+    auto *middle = new QHBoxLayout;
+    middle->addWidget(m_plot, 1);
+    middle->addLayout(side);
+
+    m_status = new QLabel(QStringLiteral("Колесо мыши — масштаб по времени, перетаскивание — сдвиг"));
+    m_status->setObjectName(QStringLiteral("TrendStatus"));
+    m_status->setTextFormat(Qt::PlainText);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->addLayout(tools);
+    layout->addLayout(middle, 1);
+    layout->addWidget(m_status);
+
+    m_saveDialog = new QFileDialog(this);
+    m_saveDialog->setObjectName(QStringLiteral("TrendSaveDialog"));
+    m_saveDialog->setOption(QFileDialog::DontUseNativeDialog);
+    m_saveDialog->setAcceptMode(QFileDialog::AcceptSave);
+    m_saveDialog->setFileMode(QFileDialog::AnyFile);
+
+    m_pace = new QTimer(this);
+    m_pace->setObjectName(QStringLiteral("TrendPace"));
+    connect(m_pace, &QTimer::timeout, this, &TrendWindow::refresh);
+
+    connect(whole, &QPushButton::clicked, this, [this] { m_plot->showWholeSession(); });
+    connect(recent, &QPushButton::clicked, this, [this] { m_plot->showLastMinutes(kLastMinutes); });
+    connect(m_plot, &TrendPlot::rangeChanged, this, [this] {
+        // A zoomed or moved view follows no longer: neither button is down.
+        m_views->setExclusive(false);
+        for (QAbstractButton *button : m_views->buttons())
+            button->setChecked(false);
+        m_views->setExclusive(true);
+    });
+    connect(m_normalised, &QCheckBox::toggled, m_plot, &TrendPlot::setNormalised);
+    connect(csv, &QPushButton::clicked, this, &TrendWindow::exportCsvAs);
+    connect(png, &QPushButton::clicked, this, &TrendWindow::savePngAs);
+    connect(m_legend, &QListWidget::itemChanged, this, &TrendWindow::applyLegend);
+    auto removeCurrent = [this] {
+        if (QListWidgetItem *item = m_legend->currentItem())
+            removeSeries(item->data(Qt::UserRole).toString());
+    };
+    connect(remove, &QPushButton::clicked, this, removeCurrent);
+    auto *removeKey = new QShortcut(QKeySequence::Delete, m_legend, nullptr, nullptr, Qt::WidgetShortcut);
+    connect(removeKey, &QShortcut::activated, this, removeCurrent);
+}
+
+void TrendWindow::setCaptionSource(std::function<QString(const QString &)> captionOf)
+{
+    m_captionOf = std::move(captionOf);
+}
+
+void TrendWindow::showSeries(const QString &name, const QString &caption)
+{
+    m_plot->setCurves({});
+    m_nextColour = 0;
+    addSeries(name, caption);
+}
+
+void TrendWindow::addSeries(const QString &name, const QString &caption)
+{
+    if (hasSeries(name))
+        return;
+    std::vector<TrendCurve> curves = m_plot->curves();
+    curves.push_back({name, caption, kColours[m_nextColour++ % int(std::size(kColours))], true});
+    m_plot->setCurves(curves);
+    syncLegend();
+}
+
+void TrendWindow::removeSeries(const QString &name)
+{
+    std::vector<TrendCurve> curves = m_plot->curves();
+    curves.erase(std::remove_if(curves.begin(), curves.end(), [&](const TrendCurve &c) { return c.name == name; }),
+                 curves.end());
+    m_plot->setCurves(curves);
+    syncLegend();
+}
+
+QStringList TrendWindow::seriesNames() const
+{
+    QStringList names;
+    for (const TrendCurve &curve : m_plot->curves())
+        names.append(curve.name);
+    return names;
+}
+
+bool TrendWindow::hasSeries(const QString &name) const
+{
+    return seriesNames().contains(name);
+}
+
+void TrendWindow::syncLegend()
+{
+    m_syncing = true;
+    m_legend->clear();
+    for (const TrendCurve &curve : m_plot->curves()) {
+        auto *item = new QListWidgetItem(swatch(curve.color), curve.caption, m_legend);
+        item->setData(Qt::UserRole, curve.name);
+        item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
+        item->setCheckState(curve.visible ? Qt::Checked : Qt::Unchecked);
+        item->setToolTip(curve.name);
+    }
+    m_syncing = false;
+}
+
+void TrendWindow::applyLegend(QListWidgetItem *item)
+{
+    if (m_syncing)
+        return;
+    std::vector<TrendCurve> curves = m_plot->curves();
+    for (TrendCurve &curve : curves) {
+        if (curve.name == item->data(Qt::UserRole).toString())
+            curve.visible = item->checkState() == Qt::Checked;
+    }
+    m_plot->setCurves(curves);
+}
+
+void TrendWindow::fillAddMenu()
+{
+    m_addMenu->clear();
+    const QStringList names = m_recorder.names();
+    for (const QString &name : names) {
+        const QString caption = m_captionOf ? m_captionOf(name) : name;
+        QAction *item = m_addMenu->addAction(caption == name ? name : caption + QStringLiteral("  (") + name + ')');
+        item->setEnabled(!hasSeries(name));
+        connect(item, &QAction::triggered, this, [this, name, caption] { addSeries(name, caption); });
+    }
+    if (names.isEmpty())
+        m_addMenu->addAction(QStringLiteral("Значений пока нет"))->setEnabled(false);
+}
+
+quint64 TrendWindow::shownVersion() const
+{
+    quint64 version = quint64(m_plot->curves().size());
+    for (const TrendCurve &curve : m_plot->curves()) {
+        if (const TrendSeries *series = m_recorder.series(curve.name))
+            version += series->version();
+    }
+    return version;
+}
+
+// Repaints when a shown series changed, no faster than the display and no
+// faster than the view moves by a pixel.
+void TrendWindow::refresh()
+{
+    const quint64 version = shownVersion();
+    if (version != m_paintedVersion) {
+        m_paintedVersion = version;
+        m_plot->update();
+    }
+    schedule();
+}
+
+void TrendWindow::schedule()
+{
+    const double msPerPixel = double(m_plot->shownTo() - m_plot->shownFrom()) / std::max(1, m_plot->width());
+    m_pace->setInterval(std::clamp(int(msPerPixel), kFastestRepaintMs, kSlowestRepaintMs));
+    if (!m_pace->isActive())
+        m_pace->start();
+}
+
+void TrendWindow::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    schedule();
+}
+
+void TrendWindow::hideEvent(QHideEvent *event)
+{
+    QWidget::hideEvent(event);
+    m_pace->stop();
+}
+
+QString TrendWindow::askPath(const QString &caption, const QString &filter, const QString &suffix)
+{
+    m_saveDialog->setWindowTitle(caption);
+    m_saveDialog->setNameFilter(filter);
+    m_saveDialog->setDefaultSuffix(suffix);
+    m_saveDialog->selectFile(QStringLiteral("Графики.") + suffix);
+    if (m_saveDialog->exec() != QDialog::Accepted || m_saveDialog->selectedFiles().isEmpty())
+        return QString();
+    return m_saveDialog->selectedFiles().constFirst();
+}
+
+void TrendWindow::exportCsvAs()
+{
+    const QString path =
+        askPath(QStringLiteral("Экспорт графиков в CSV"), QStringLiteral("Файлы CSV (*.csv)"), QStringLiteral("csv"));
+    if (!path.isEmpty())
+        exportCsv(path);
+}
+
+void TrendWindow::savePngAs()
+{
+    const QString path =
+        askPath(QStringLiteral("Сохранить график"), QStringLiteral("Рисунки PNG (*.png)"), QStringLiteral("png"));
+    if (!path.isEmpty())
+        savePng(path);
+}
+
+bool TrendWindow::exportCsv(const QString &path)
+{
+    std::vector<TrendCsvSeries> shown;
+    for (const TrendCurve &curve : m_plot->curves()) {
+        if (curve.visible)
+            shown.push_back({m_recorder.series(curve.name), curve.caption});
+    }
+    const QByteArray bytes =
+        trendCsvBytes(shown, m_plot->shownFrom(), m_plot->shownTo(), QLocale(), m_plot->timeZone());
+    return writeFile(path, bytes, QStringLiteral("Ряды записаны в файл %1"));
+}
+
+bool TrendWindow::savePng(const QString &path)
+{
+    QByteArray bytes;
+    {
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        m_plot->grab().save(&buffer, "PNG");
+    }
+    return writeFile(path, bytes, QStringLiteral("Рисунок записан в файл %1"));
+}
+
+bool TrendWindow::writeFile(const QString &path, const QByteArray &bytes, const QString &writtenTo)
+{
+    QSaveFile file(path);
+    const bool written = !bytes.isEmpty() && file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size()
+        && file.commit();
+    if (written) {
+        m_status->setText(writtenTo.arg(QDir::toNativeSeparators(path)));
+        return true;
+    }
+    QMessageBox box(QMessageBox::Critical, windowTitle(),
+                    QStringLiteral("Не удалось записать файл\n%1\n\n%2")
+                        .arg(QDir::toNativeSeparators(path),
+                             bytes.isEmpty() ? QStringLiteral("Нечего записывать") : file.errorString()),
+                    QMessageBox::Ok, this);
+    box.setTextFormat(Qt::PlainText);
+    box.exec();
+    return false;
+}
