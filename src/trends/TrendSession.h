@@ -35,10 +35,7 @@ public:
     // plus a steady clock, so a clock change does not reorder the points.
     qint64 now() const;
 
-    // A control's shown text, a bar's position.
-    void recordValue(const QString &control, const QString &text) { m_recorder.record(control, now(), text); }
-    void recordBar(const QString &bar, int position) { m_recorder.recordNumber(bar, now(), position); }
-    // The same by identity, without a name lookup.
+    // A control's shown text, a bar's position, by identity (no name lookup).
     void recordValue(Control control, const QString &text) { m_recorder.record(seriesFor(control), now(), text); }
     void recordBar(Control bar, int position) { m_recorder.recordNumber(seriesFor(bar), now(), position); }
     // A reading for the calibration view; its series is named by the

@@ -346,5 +346,4 @@ void SimReplay::finish()
 {
     m_finished = true;
     m_file.close();
-    emit done();
 }

@@ -47,9 +47,6 @@ public:
     // pseudo-terminal until a tool reads it, then the pacing starts.
     bool start(QString *error);
 
-signals:
-    void done();
-
 private:
     struct Line
     {
