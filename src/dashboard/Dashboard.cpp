@@ -7,6 +7,7 @@
 #include "resources/Icons.h"
 #include "widgets/ElidedLabel.h"
 #include "widgets/MaskedEdit.h"
+#include "widgets/QuietScrollBar.h"
 #include "widgets/WidgetColours.h"
 
 #include <QBoxLayout>
@@ -539,14 +540,19 @@ QWidget *Dashboard::buildDataArea()
     memo->setObjectName(kMemo);
     memo->setReadOnly(true);
     memo->setFrameShape(QFrame::NoFrame);
+    memo->setVerticalScrollBar(new QuietScrollBar(Qt::Vertical));
     memo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     memo->setLineWrapMode(QPlainTextEdit::WidgetWidth);
-    // The memo shows its section's background, whichever column holds it.
+    // The memo shows its section's background, whichever column holds it:
+    // the viewport fills itself with the Window colour it inherits. Being
+    // opaque, it scrolls by moving its pixels and draws only the new lines,
+    // where a see-through one would repaint itself and its parents each time.
     QPalette palette = memo->palette();
     palette.setColor(QPalette::Base, Qt::transparent);
     palette.setColor(QPalette::Text, QColor::fromRgba(StatusColor::clBlack));
     memo->setPalette(palette);
-    memo->viewport()->setAutoFillBackground(false);
+    memo->viewport()->setBackgroundRole(QPalette::Window);
+    memo->viewport()->setAutoFillBackground(true);
     layout->addWidget(memo, 1);
 
     QWidget *console = fixedRow(kConsoleHeight);
