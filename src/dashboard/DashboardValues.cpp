@@ -74,8 +74,12 @@ void Dashboard::setValue(Control control, const QString &text, QRgb color)
         h.maskedEdit->setCursorPosition(0);
     } else if (h.plainEdit) {
         setForeground(h.plainEdit, QPalette::Text, color);
-        h.plainEdit->setText(text);
-        h.plainEdit->setCursorPosition(0);
+        // A read-only edit repaints on every setText, even of the text it
+        // holds.
+        if (h.plainEdit->text() != text) {
+            h.plainEdit->setText(text);
+            h.plainEdit->setCursorPosition(0);
+        }
     }
 }
 
