@@ -32,7 +32,7 @@ WindowSink::Noted &WindowSink::note(Control control)
 void WindowSink::setValue(Control control, const QString &text, Rgb color)
 {
     if (m_trends)
-        m_trends->recordValue(control, text);
+        m_trends->recordValue(control, readTrendTime(), text);
     Noted &entry = note(control);
     entry.text = text;
     entry.color = color;
@@ -41,7 +41,7 @@ void WindowSink::setValue(Control control, const QString &text, Rgb color)
 void WindowSink::setBar(Control bar, int position)
 {
     if (m_trends)
-        m_trends->recordBar(bar, position);
+        m_trends->recordBar(bar, readTrendTime(), position);
     note(bar).position = position;
 }
 
@@ -68,7 +68,7 @@ void WindowSink::fullReset()
 void WindowSink::feedCalibration(const QString &index, const QString &kind, const QString &value)
 {
     if (m_trends)
-        m_trends->recordReading(index, kind, value);
+        m_trends->recordReading(index, kind, value, readTrendTime());
     m_calibration.SendTarDat(index, kind, value);
 }
 
@@ -76,7 +76,21 @@ void WindowSink::appendLog(const QString &text)
 {
     // Every frame's text comes here first, before its values.
     m_totalDue = true;
-    m_log.WriteLog(text);
+    m_log.appendAt(readStamp(), text);
+}
+
+const QTime &WindowSink::readStamp()
+{
+    if (!m_readStamp)
+        m_readStamp = m_log.stampNow();
+    return *m_readStamp;
+}
+
+qint64 WindowSink::readTrendTime()
+{
+    if (!m_readTrendTime)
+        m_readTrendTime = m_trends ? m_trends->now() : 0;
+    return *m_readTrendTime;
 }
 
 void WindowSink::reportDecodeError(const QString &message)
@@ -94,6 +108,8 @@ bool WindowSink::takeTotalDue()
 
 void WindowSink::readHandled(qint64 total)
 {
+    m_readStamp.reset();
+    m_readTrendTime.reset();
     m_pendingTotal = total;
     m_displayPending = true;
     if (m_tick.isActive())
@@ -134,7 +150,7 @@ void WindowSink::applyNow()
     changed.clear();
     if (m_changed.empty())
         m_changed.swap(changed); // keeps the reserved room
-    m_log.flush();
+    m_log.showPending();
     m_displayPending = false;
     m_sinceShown.start();
 }

@@ -3,10 +3,12 @@
 #include "telemetry/DashboardSink.h"
 
 #include <QElapsedTimer>
+#include <QTime>
 #include <QTimer>
 
 #include <array>
 #include <functional>
+#include <optional>
 #include <vector>
 
 class CalibrationPage;
@@ -78,6 +80,11 @@ private:
     };
 
     Noted &note(Control control);
+    // The frames of one read came in together, so the clocks are read once
+    // per read (at its first frame) for the log's stamps and the trends'
+    // points, not once per line and value.
+    const QTime &readStamp();
+    qint64 readTrendTime();
 
     Dashboard &m_dashboard;
     SessionLog &m_log;
@@ -95,4 +102,6 @@ private:
     int m_intervalMs = kDisplayIntervalMs;
     QElapsedTimer m_sinceShown;
     QTimer m_tick;
+    std::optional<QTime> m_readStamp;
+    std::optional<qint64> m_readTrendTime;
 };

@@ -51,7 +51,7 @@ void TrendSession::setReadingNames(std::function<QString(const QString &, const 
     m_readingName = std::move(nameOf);
 }
 
-void TrendSession::recordReading(const QString &index, const QString &kind, const QString &value)
+void TrendSession::recordReading(const QString &index, const QString &kind, const QString &value, qint64 at)
 {
     const int slot = readingKindSlot(kind);
     if (slot < 0 || !m_readingName)
@@ -64,7 +64,7 @@ void TrendSession::recordReading(const QString &index, const QString &kind, cons
             return;
         found = ids.insert(index, m_recorder.seriesId(name));
     }
-    m_recorder.record(found.value(), now(), value);
+    m_recorder.record(found.value(), at, value);
 }
 
 void TrendSession::setCaptionSource(std::function<QString(const QString &)> captionOf)

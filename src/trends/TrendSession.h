@@ -35,12 +35,16 @@ public:
     // plus a steady clock, so a clock change does not reorder the points.
     qint64 now() const;
 
-    // A control's shown text, a bar's position, by identity (no name lookup).
-    void recordValue(Control control, const QString &text) { m_recorder.record(seriesFor(control), now(), text); }
-    void recordBar(Control bar, int position) { m_recorder.recordNumber(seriesFor(bar), now(), position); }
+    // A control's shown text, a bar's position, by identity (no name lookup),
+    // at a time of the session clock (now(), read once for a batch of values).
+    void recordValue(Control control, qint64 at, const QString &text)
+    {
+        m_recorder.record(seriesFor(control), at, text);
+    }
+    void recordBar(Control bar, qint64 at, int position) { m_recorder.recordNumber(seriesFor(bar), at, position); }
     // A reading for the calibration view; its series is named by the
     // function given to setReadingNames (looked up once per source).
-    void recordReading(const QString &index, const QString &kind, const QString &value);
+    void recordReading(const QString &index, const QString &kind, const QString &value, qint64 at);
     void setReadingNames(std::function<QString(const QString &index, const QString &kind)> nameOf);
     // The full reset: every series starts afresh; an open window stays open.
     void clear() { m_recorder.clear(); }
