@@ -22,11 +22,10 @@
 #include <QTimer>
 #include <QToolButton>
 
+#include <algorithm>
+
 namespace {
 
-// A batch this large is pushed at once instead of waiting for the timer, so
-// a flood between two ticks cannot pile up memory.
-constexpr qsizetype kMaxPendingMemoChars = SessionLog::kMemoMaxChars / 4;
 // Lines, or characters in whole lines, dropped from the memo's top in one go
 // once it is full.
 constexpr int kMemoTrimStep = SessionLog::kMemoMaxLines / 10;
@@ -41,13 +40,15 @@ const QByteArray kLineEnd = QByteArrayLiteral("\r\n");
 // The memo keeps one log line per block: a CR left inside a frame is shown
 // as a line break within that block rather than starting a new one, so the
 // memo's block cap counts log lines.
-QString memoText(QString line)
+QString memoText(const QString &line)
 {
-    for (QChar &c : line) {
-        if (c == QLatin1Char('\r') || c == QLatin1Char('\n'))
-            c = QChar::LineSeparator;
-    }
-    return line;
+    // Most lines hold no break: they are shared, not copied.
+    const auto isBreak = [](QChar c) { return c == QLatin1Char('\r') || c == QLatin1Char('\n'); };
+    if (std::none_of(line.cbegin(), line.cend(), isBreak))
+        return line;
+    QString text = line;
+    std::replace_if(text.begin(), text.end(), isBreak, QChar(QChar::LineSeparator));
+    return text;
 }
 
 bool isNavigationKey(int key)
@@ -233,7 +234,7 @@ SessionLog::SessionLog(QPlainTextEdit *memo, QObject *parent) : QObject(parent),
 {
     m_batchTimer.setSingleShot(true);
     m_batchTimer.setTimerType(Qt::PreciseTimer);
-    connect(&m_batchTimer, &QTimer::timeout, this, &SessionLog::flush);
+    connect(&m_batchTimer, &QTimer::timeout, this, &SessionLog::showPending);
     if (m_memo) {
         MemoLayout::install(m_memo);
         m_memo->setReadOnly(true);
@@ -278,9 +279,6 @@ void SessionLog::appendLine(const QString &line)
         m_memoPendingChars -= m_memoPending.constFirst().size() + 1;
         m_memoPending.removeFirst();
     }
-    if (m_memoPendingChars >= kMaxPendingMemoChars)
-        flushMemo();
-
     scheduleBatch();
 }
 
@@ -304,10 +302,31 @@ void SessionLog::flush()
     flushMemo();
 }
 
-void SessionLog::flushMemo()
+void SessionLog::showPending()
+{
+    m_batchTimer.stop();
+    flushSpool();
+    flushMemo(kMemoMaxLinesPerTick);
+}
+
+void SessionLog::flushMemo(qsizetype limit)
 {
     if (m_memoPending.isEmpty())
         return;
+    // Log lines this flush brings, shown or passed over.
+    const qsizetype newLines = m_memoPending.size();
+    if (limit >= 0 && m_memoPending.size() > limit) {
+        const qsizetype skipped = m_memoPending.size() - limit;
+        m_skippedOnScreen += skipped;
+        for (qsizetype i = 0; i < skipped; ++i)
+            m_memoPendingChars -= m_memoPending.at(i).size() + 1;
+        m_memoPending.remove(0, skipped);
+        const QString gap = tr("… на экране пропущено строк: %1 (поток быстрее экрана; в журнале "
+                               "и в сохранённом файле они есть) …")
+                                .arg(skipped);
+        m_memoPending.prepend(gap);
+        m_memoPendingChars += gap.size() + 1;
+    }
     if (m_memo) {
         QTextDocument *doc = m_memo->document();
         const int lines = int(m_memoPending.size());
@@ -348,7 +367,7 @@ void SessionLog::flushMemo()
         }
         m_memo->appendPlainText(m_memoPending.join(QLatin1Char('\n')));
         if (m_follower)
-            m_follower->linesAppended(lines);
+            m_follower->linesAppended(int(newLines));
     }
     m_memoPending.clear();
     m_memoPendingChars = 0;
@@ -414,6 +433,7 @@ void SessionLog::clear()
     m_spoolBytes = 0;
     m_spoolFailed = false;
     m_lineCount = 0;
+    m_skippedOnScreen = 0;
     if (m_memo)
         m_memo->clear();
     if (m_follower)

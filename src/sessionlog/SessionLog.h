@@ -75,20 +75,30 @@ private:
 // arrive after a quiet tick are shown at the next turn of the event loop, all
 // the lines of that read together; under a steady stream they wait at most
 // one tick.
+//
+// A tick shows at most kMemoMaxLinesPerTick new lines, the newest: a serial
+// line at 115 200 baud brings about ten, but a flood (a fast USB link, a
+// replay) can bring tens of thousands, and putting each into the memo would
+// stall the window. The lines a tick passes over are counted in one line of
+// the memo's own ("… на экране пропущено N строк …"); they are in the spool
+// and in every saved file like all the others.
 class SessionLog : public QObject
 {
     Q_OBJECT
 public:
-    static constexpr int kMemoMaxLines = 100000;
-    static constexpr qsizetype kMemoMaxChars = 8 * 1024 * 1024;
+    static constexpr int kMemoMaxLines = 30000;
+    static constexpr qsizetype kMemoMaxChars = 4 * 1024 * 1024;
     static constexpr int kBatchIntervalMs = 33;
+    static constexpr int kMemoMaxLinesPerTick = 1000;
 
     explicit SessionLog(QPlainTextEdit *memo, QObject *parent = nullptr);
     ~SessionLog() override;
 
     // WriteLog: one received frame, stamped with the local time of day.
     void WriteLog(const QString &received);
-    // The same with the time given (tests, tools).
+    // The local time of day a line received now is stamped with.
+    QTime stampNow() { return m_stampClock.now(); }
+    // The same with the time given (tests, tools, a read's frames).
     void appendAt(const QTime &time, const QString &received);
     // A line the tool writes about itself (device gone, reconnected):
     // stamp, " # ", the note. The single blank after the stamp keeps it
@@ -97,8 +107,13 @@ public:
     void noteAt(const QTime &time, const QString &note);
     // Empties memo, spool and counters (the full reset).
     void clear();
-    // Pushes pending lines to the memo and the spool now.
+    // Pushes every pending line to the memo and the spool now.
     void flush();
+    // The display tick: pending lines to the spool, and the newest of them,
+    // at most kMemoMaxLinesPerTick, to the memo.
+    void showPending();
+    // Lines a tick passed over on screen since the last clear.
+    qint64 linesSkippedOnScreen() const { return m_skippedOnScreen; }
 
     // Lines since the last clear, pending ones included.
     qint64 lineCount() const { return m_lineCount; }
@@ -121,7 +136,9 @@ signals:
 private:
     void appendLine(const QString &line);
     void scheduleBatch();
-    void flushMemo();
+    // Appends the newest `limit` pending lines (all when limit < 0) to the
+    // memo, after a line counting those passed over.
+    void flushMemo(qsizetype limit = -1);
     void flushSpool();
     bool openSpool();
     void failSpool(const QString &reason);
@@ -146,4 +163,5 @@ private:
     bool m_spoolFailed = false;
 
     qint64 m_lineCount = 0;
+    qint64 m_skippedOnScreen = 0;
 };

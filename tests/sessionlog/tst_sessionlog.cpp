@@ -31,6 +31,7 @@ private slots:
     void save_strangeFramesFixture();
     void memo_receivesLinesInBatches();
     void memo_takesAReadInOneInsertionAtOnceAfterAQuietTick();
+    void memo_floodShowsTheNewestLinesAndCountsTheRest();
     void memo_innerBreakStaysOneLine();
     void memo_isBoundedAndWithoutUndo();
     void memo_fullKeepsTheLatestLinesInOrder();
@@ -189,6 +190,50 @@ void TestSessionLog::memo_takesAReadInOneInsertionAtOnceAfterAQuietTick()
                  QStringLiteral("10:00:01.%1  >GS=%2").arg(i, 3, 10, QLatin1Char('0')).arg(i));
 }
 
+void TestSessionLog::memo_floodShowsTheNewestLinesAndCountsTheRest()
+{
+    // More lines than a tick shows arrive between two ticks: the memo takes
+    // the newest ones after a line counting the others; the spool, and so
+    // every save, has them all.
+    QPlainTextEdit memo;
+    SessionLog log(&memo);
+    const int perTick = SessionLog::kMemoMaxLinesPerTick;
+    const int flood = perTick + 1234;
+    QByteArray expected;
+    for (int i = 0; i < flood; ++i) {
+        const QString frame = QStringLiteral(">GK=%1\r\n").arg(i);
+        log.appendAt(kT0, frame);
+        expected += "09:05:03.007  >GK=" + QByteArray::number(i) + "\r\n";
+    }
+    expected += "\r\n";
+    log.showPending();
+
+    QCOMPARE(memo.blockCount(), perTick + 1);
+    QVERIFY2(memo.document()->firstBlock().text().contains(QStringLiteral(" 1234 ")),
+             qPrintable(memo.document()->firstBlock().text()));
+    QCOMPARE(memo.document()->findBlockByNumber(1).text(), QStringLiteral("09:05:03.007  >GK=1234"));
+    QCOMPARE(memo.document()->lastBlock().text(), QStringLiteral("09:05:03.007  >GK=%1").arg(flood - 1));
+    QCOMPARE(log.linesSkippedOnScreen(), qint64(1234));
+    QCOMPARE(log.lineCount(), qint64(flood));
+
+    const QString path = m_files.filePath("flood.log");
+    QString error;
+    QVERIFY2(log.saveTo(path, &error), qPrintable(error));
+    QCOMPARE(readFile(path), expected);
+
+    // A tick within the limit shows every line, without a count; so does an
+    // explicit flush of any number of lines.
+    log.appendAt(kT0, QStringLiteral(">GK=a\r\n"));
+    log.showPending();
+    QCOMPARE(memo.blockCount(), perTick + 2);
+    for (int i = 0; i < flood; ++i)
+        log.appendAt(kT0, QStringLiteral(">GS=%1\r\n").arg(i));
+    log.flush();
+    QCOMPARE(memo.blockCount(), qMin(perTick + 2 + flood, SessionLog::kMemoMaxLines));
+    QCOMPARE(log.linesSkippedOnScreen(), qint64(1234));
+    QCOMPARE(memo.document()->lastBlock().text(), QStringLiteral("09:05:03.007  >GS=%1").arg(flood - 1));
+}
+
 void TestSessionLog::memo_innerBreakStaysOneLine()
 {
     QPlainTextEdit memo;
@@ -206,7 +251,7 @@ void TestSessionLog::memo_isBoundedAndWithoutUndo()
 {
     QPlainTextEdit memo;
     SessionLog log(&memo);
-    QVERIFY(memo.maximumBlockCount() >= 100000);
+    QCOMPARE(memo.maximumBlockCount(), SessionLog::kMemoMaxLines);
     QVERIFY(!memo.isUndoRedoEnabled());
     QVERIFY(memo.isReadOnly());
 }

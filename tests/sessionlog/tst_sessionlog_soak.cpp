@@ -49,7 +49,7 @@ void TestSessionLogSoak::millionsOfLines_boundedAndComplete()
           rssAfter - rssBefore);
 
     QCOMPARE(log.lineCount(), qint64(kLines));
-    QVERIFY(memo.maximumBlockCount() >= 100000);
+    QCOMPARE(memo.maximumBlockCount(), SessionLog::kMemoMaxLines);
     QVERIFY(memo.blockCount() <= SessionLog::kMemoMaxLines);
     QCOMPARE(memo.document()->firstBlock().text().mid(14),
              ">GS=" + QString::number(kLines - memo.blockCount()) + ";45;120;12;270");
