@@ -13,9 +13,19 @@ ElidedLabel::ElidedLabel(const QString &text, QWidget *parent) : QLabel(parent)
     setText(text);
 }
 
+int ElidedLabel::textAdvance() const
+{
+    const QString &current = text();
+    if (m_measuredAdvance < 0 || current != m_measuredText) {
+        m_measuredText = current;
+        m_measuredAdvance = fontMetrics().horizontalAdvance(current);
+    }
+    return m_measuredAdvance;
+}
+
 bool ElidedLabel::isElided() const
 {
-    return fontMetrics().horizontalAdvance(text()) > contentsRect().width();
+    return textAdvance() > contentsRect().width();
 }
 
 void ElidedLabel::paintEvent(QPaintEvent *event)
@@ -35,6 +45,8 @@ void ElidedLabel::paintEvent(QPaintEvent *event)
 
 bool ElidedLabel::event(QEvent *event)
 {
+    if (event->type() == QEvent::FontChange)
+        m_measuredAdvance = -1;
     if (event->type() == QEvent::ToolTip && toolTip().isEmpty()) {
         auto *help = static_cast<QHelpEvent *>(event);
         if (isElided())

@@ -17,4 +17,12 @@ public:
 protected:
     void paintEvent(QPaintEvent *event) override;
     bool event(QEvent *event) override;
+
+private:
+    // The width of text() in the label's font: measuring shapes the text, so
+    // a repaint of an unchanged text (its neighbour changed) reuses it.
+    int textAdvance() const;
+
+    mutable QString m_measuredText;
+    mutable int m_measuredAdvance = -1;
 };
