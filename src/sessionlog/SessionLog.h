@@ -77,7 +77,7 @@ private:
 // one tick.
 //
 // A tick shows at most kMemoMaxLinesPerTick new lines, the newest: a serial
-// line at 115 200 baud brings about ten, but a flood (a fast USB link, a
+// line at 115 200 baud brings a few dozen, but a flood (a fast USB link, a
 // replay) can bring tens of thousands, and putting each into the memo would
 // stall the window. The lines a tick passes over are counted in one line of
 // the memo's own ("… на экране пропущено N строк …"); they are in the spool
@@ -89,7 +89,7 @@ public:
     static constexpr int kMemoMaxLines = 30000;
     static constexpr qsizetype kMemoMaxChars = 4 * 1024 * 1024;
     static constexpr int kBatchIntervalMs = 33;
-    static constexpr int kMemoMaxLinesPerTick = 1000;
+    static constexpr int kMemoMaxLinesPerTick = 500;
 
     explicit SessionLog(QPlainTextEdit *memo, QObject *parent = nullptr);
     ~SessionLog() override;

@@ -59,12 +59,12 @@ void TrendSession::recordReading(const QString &index, const QString &kind, cons
     auto &ids = m_readingIds[std::size_t(slot)];
     auto found = ids.constFind(index);
     if (found == ids.cend()) {
+        // A source without a name is remembered as such, not asked again.
         const QString name = m_readingName(index, kind);
-        if (name.isEmpty())
-            return;
-        found = ids.insert(index, m_recorder.seriesId(name));
+        found = ids.insert(index, name.isEmpty() ? TrendRecorder::SeriesId(-1) : m_recorder.seriesId(name));
     }
-    m_recorder.record(found.value(), at, value);
+    if (found.value() >= 0)
+        m_recorder.record(found.value(), at, value);
 }
 
 void TrendSession::setCaptionSource(std::function<QString(const QString &)> captionOf)
