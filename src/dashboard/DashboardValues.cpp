@@ -70,12 +70,14 @@ void Dashboard::setValue(Control control, const QString &text, QRgb color)
             h.label->setText(text);
         unfoldSensorRow(h.sensorRow);
     } else if (h.maskedEdit) {
-        h.maskedEdit->setText(text);
-        h.maskedEdit->setCursorPosition(0);
+        // An edit repaints on every setText, even of the text it holds (and
+        // only a new text runs the editor's check).
+        if (h.maskedEdit->text() != text) {
+            h.maskedEdit->setText(text);
+            h.maskedEdit->setCursorPosition(0);
+        }
     } else if (h.plainEdit) {
         setForeground(h.plainEdit, QPalette::Text, color);
-        // A read-only edit repaints on every setText, even of the text it
-        // holds.
         if (h.plainEdit->text() != text) {
             h.plainEdit->setText(text);
             h.plainEdit->setCursorPosition(0);
