@@ -67,6 +67,12 @@ ElidedLabel *makeValueLabel(const QString &name, int tag, Qt::Alignment alignmen
 {
     auto *label = new ElidedLabel(kUnset);
     label->setObjectName(name);
+    // Values (numbers, short words) change many times a second; measured
+    // and drawn glyph by glyph, without the shaping engine, they look the
+    // same (see the memo).
+    QFont unshaped;
+    unshaped.setStyleStrategy(QFont::PreferNoShaping);
+    label->setFont(unshaped);
     label->setProperty("tag", tag);
     label->setAlignment(alignment | Qt::AlignVCenter);
     // Values of any length must not resize the row or its neighbours.
@@ -541,6 +547,13 @@ QWidget *Dashboard::buildDataArea()
     memo->setReadOnly(true);
     memo->setFrameShape(QFrame::NoFrame);
     memo->setVerticalScrollBar(new QuietScrollBar(Qt::Vertical));
+    // Log lines are Latin and Cyrillic text without ligatures: laid out
+    // glyph by glyph they look the same, at a fraction of the cost of
+    // shaping every new line (twice: to lay it out and to draw it). Only
+    // this one property is set; the rest of the font follows the window's.
+    QFont unshaped;
+    unshaped.setStyleStrategy(QFont::PreferNoShaping);
+    memo->setFont(unshaped);
     memo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     memo->setLineWrapMode(QPlainTextEdit::WidgetWidth);
     // The memo shows its section's background, whichever column holds it:

@@ -15,6 +15,7 @@
 class QBoxLayout;
 class QHBoxLayout;
 class MaskedEdit;
+class ElidedLabel;
 class QLabel;
 class QLineEdit;
 class QProgressBar;
@@ -208,7 +209,7 @@ private:
     std::vector<std::pair<QWidget *, std::vector<QWidget *>>> m_sensorRows;
     std::vector<QWidget *> m_sensorHeaders;
     std::vector<FuelRow> m_fuelRows;
-    std::vector<QLabel *> m_inputCaptions; // LL0..LL7
+    std::vector<ElidedLabel *> m_inputCaptions; // LL0..LL7
     int m_inputCaptionWidth = 0;
 
     int m_columnCount = -1;

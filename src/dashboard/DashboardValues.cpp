@@ -160,10 +160,10 @@ void Dashboard::fitInputCaptions()
     // column: the designed width, or what the longest name the terminal
     // gave needs.
     int width = m_inputCaptionWidth;
-    for (QLabel *caption : m_inputCaptions)
-        width = std::max(width, caption->fontMetrics().horizontalAdvance(caption->text()));
+    for (const ElidedLabel *caption : m_inputCaptions)
+        width = std::max(width, caption->textAdvance());
     width = std::min(width, kInputCaptionMaxWidth);
-    for (QLabel *caption : m_inputCaptions) {
+    for (ElidedLabel *caption : m_inputCaptions) {
         if (caption->width() != width || caption->minimumWidth() != width)
             caption->setFixedWidth(width);
     }

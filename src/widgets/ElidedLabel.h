@@ -13,16 +13,16 @@ public:
     explicit ElidedLabel(const QString &text, QWidget *parent = nullptr);
 
     bool isElided() const;
+    // The width of text() in the label's font, measured once per text.
+    int textAdvance() const;
 
 protected:
     void paintEvent(QPaintEvent *event) override;
     bool event(QEvent *event) override;
 
 private:
-    // The width of text() in the label's font: measuring shapes the text, so
-    // a repaint of an unchanged text (its neighbour changed) reuses it.
-    int textAdvance() const;
-
+    // Measuring shapes the text: a repaint of an unchanged text (its
+    // neighbour changed) reuses the width.
     mutable QString m_measuredText;
     mutable int m_measuredAdvance = -1;
 };
