@@ -54,12 +54,17 @@ bool parseTerminalInt(QStringView text, T &value)
 
     // The magnitude may reach |min|, one more than max.
     const Magnitude limit = Magnitude(std::numeric_limits<T>::max()) + (negative ? 1 : 0);
+    // magnitude * base + digit stays within limit exactly when magnitude is
+    // below limit / base, or equal to it with digit at most limit % base:
+    // two divisions for the field instead of one per digit.
+    const Magnitude limitQuotient = limit / Magnitude(base);
+    const Magnitude limitRest = limit % Magnitude(base);
     Magnitude magnitude = 0;
     for (; i < size; ++i) {
         const int digit = digitValue(text[i], base);
         if (digit < 0)
             return false;
-        if (magnitude > (limit - Magnitude(digit)) / Magnitude(base))
+        if (magnitude > limitQuotient || (magnitude == limitQuotient && Magnitude(digit) > limitRest))
             return false;
         magnitude = magnitude * Magnitude(base) + Magnitude(digit);
     }
