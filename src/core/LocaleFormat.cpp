@@ -39,6 +39,7 @@ struct ThreadLocale
 {
     LocaleFacts facts;
     int pins = 0;
+    bool lookedUnderPin = false; // since the outermost pin was made
 };
 
 ThreadLocale &threadLocale()
@@ -129,12 +130,15 @@ void look(LocaleFacts &facts)
     facts.timeByHand = locale.zeroDigit() == QLatin1String("0") && splitTimeFormat(facts.timeFormat, facts.timeParts);
 }
 
-// The default locale's facts: looked at again unless a LocalePin holds them.
+// The default locale's facts: looked at again on every call, or under a
+// LocalePin on the first call only.
 LocaleFacts &facts()
 {
     ThreadLocale &state = threadLocale();
-    if (state.pins == 0)
+    if (state.pins == 0 || !state.lookedUnderPin) {
         look(state.facts);
+        state.lookedUnderPin = state.pins > 0;
+    }
     return state.facts;
 }
 
@@ -144,9 +148,11 @@ namespace LocaleFormat {
 
 LocalePin::LocalePin()
 {
+    // The look waits for the first formatter that needs the locale: a frame
+    // without a number to format costs none.
     ThreadLocale &state = threadLocale();
     if (state.pins++ == 0)
-        look(state.facts);
+        state.lookedUnderPin = false;
 }
 
 LocalePin::~LocalePin()

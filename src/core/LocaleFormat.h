@@ -16,10 +16,10 @@
 // the last one, on every call.
 namespace LocaleFormat {
 
-// While one lives, the formatters on its thread take the default locale as
-// the first (outermost) pin saw it, without looking again: a received frame
-// is formatted under one look instead of one per number. The default locale
-// must not change on that thread while a pin lives.
+// While one lives, the formatters on its thread look at the default locale
+// once, at the first call under the outermost pin, and keep what they saw:
+// a received frame is formatted under one look instead of one per number.
+// The default locale must not change on that thread while a pin lives.
 class LocalePin
 {
 public:

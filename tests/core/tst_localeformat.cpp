@@ -108,10 +108,14 @@ void TestLocaleFormat::pinHoldsTheLocaleUntilItEnds()
     }
     QCOMPARE(LocaleFormat::ratio(15, 10, 1), QStringLiteral("1,5"));
     {
-        // A new pin looks once, when it is made.
+        // A new pin looks again, at the first call under it.
         const LocaleFormat::LocalePin pin;
-        QCOMPARE(LocaleFormat::decimalSeparator(), QLatin1Char(','));
+        QLocale::setDefault(QLocale::c());
+        QCOMPARE(LocaleFormat::decimalSeparator(), QLatin1Char('.'));
+        QLocale::setDefault(kRussian);
+        QCOMPARE(LocaleFormat::decimalSeparator(), QLatin1Char('.'));
     }
+    QCOMPARE(LocaleFormat::decimalSeparator(), QLatin1Char(','));
 }
 
 void TestLocaleFormat::dateTextFollowsTheDate()
