@@ -1,6 +1,6 @@
 #include "Cp1251.h"
 
-#include <QHash>
+#include <array>
 
 namespace {
 
@@ -25,12 +25,19 @@ constexpr char16_t kHighHalf[128] = {
     0x0448, 0x0449, 0x044A, 0x044B, 0x044C, 0x044D, 0x044E, 0x044F, // F8
 };
 
-const QHash<char16_t, char> &reverseTable()
+// Every character of the code page is below U+2123 (the trade mark sign):
+// a table indexed by the character, '?' for those outside the code page.
+constexpr char16_t kReverseTableSize = 0x2123;
+
+const std::array<char, kReverseTableSize> &reverseTable()
 {
-    static const QHash<char16_t, char> table = [] {
-        QHash<char16_t, char> result;
+    static const std::array<char, kReverseTableSize> table = [] {
+        std::array<char, kReverseTableSize> result;
+        result.fill('?');
+        for (int i = 0; i < 0x80; ++i)
+            result[size_t(i)] = char(i);
         for (int i = 0; i < 128; ++i)
-            result.insert(kHighHalf[i], char(0x80 + i));
+            result[kHighHalf[i]] = char(0x80 + i);
         return result;
     }();
     return table;
@@ -45,6 +52,17 @@ QString toUnicode(const char *data, qsizetype size)
     if (!data || size <= 0)
         return QString();
     QString text(size, Qt::Uninitialized);
+    auto *wide = reinterpret_cast<char16_t *>(text.data());
+    const auto *bytes = reinterpret_cast<const unsigned char *>(data);
+    // A frame is mostly plain ASCII: widen it in one simple loop.
+    unsigned char any = 0;
+    for (qsizetype i = 0; i < size; ++i)
+        any |= bytes[i];
+    if (any < 0x80) {
+        for (qsizetype i = 0; i < size; ++i)
+            wide[i] = bytes[i];
+        return text;
+    }
     QChar *out = text.data();
     for (qsizetype i = 0; i < size; ++i) {
         const auto byte = static_cast<unsigned char>(data[i]);
@@ -55,19 +73,24 @@ QString toUnicode(const char *data, qsizetype size)
 
 QByteArray fromUnicode(QStringView text)
 {
-    QByteArray bytes(text.size(), Qt::Uninitialized);
+    const qsizetype size = text.size();
+    QByteArray bytes(size, Qt::Uninitialized);
     char *out = bytes.data();
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const char16_t unit = text[i].unicode();
-        if (unit < 0x80) {
-            out[i] = char(unit);
-            continue;
-        }
-        if (unit >= 0x0410 && unit <= 0x044F) { // А..я, the bulk of any Russian text
-            out[i] = char(0xC0 + (unit - 0x0410));
-            continue;
-        }
-        out[i] = reverseTable().value(unit, '?');
+    const char16_t *in = text.utf16();
+    // Most text (every log line of a frame without Cyrillic) is plain
+    // ASCII: two simple loops the compiler can vectorise.
+    char16_t any = 0;
+    for (qsizetype i = 0; i < size; ++i)
+        any |= in[i];
+    if (any < 0x80) {
+        for (qsizetype i = 0; i < size; ++i)
+            out[i] = char(in[i]);
+        return bytes;
+    }
+    const std::array<char, kReverseTableSize> &table = reverseTable();
+    for (qsizetype i = 0; i < size; ++i) {
+        const char16_t unit = in[i];
+        out[i] = unit < kReverseTableSize ? table[unit] : '?';
     }
     return bytes;
 }

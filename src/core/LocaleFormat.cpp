@@ -2,97 +2,60 @@
 
 #include <QLocale>
 
+#include <atomic>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <vector>
-
-namespace LocaleFormat {
-
-QChar decimalSeparator()
-{
-    // Looked up again only when the default locale changes: asking QLocale
-    // for it builds a string each time, and every formatted number needs it.
-    thread_local QLocale cachedLocale;
-    thread_local QChar cachedSeparator;
-    const QLocale locale;
-    if (cachedSeparator.isNull() || locale != cachedLocale) {
-        cachedLocale = locale;
-        const QString point = locale.decimalPoint();
-        cachedSeparator = point.isEmpty() ? QLatin1Char('.') : point.front();
-    }
-    return cachedSeparator;
-}
-
-QString ratio(qint64 num, qint64 den, int decimals)
-{
-    if (den == 0)
-        return QStringLiteral("0");
-    decimals = qBound(0, decimals, 18);
-    // Magnitudes in unsigned arithmetic, so that the most negative value works
-    // as numerator and as divisor.
-    const bool negative = (num < 0) != (den < 0);
-    const quint64 magnitude = num < 0 ? quint64(0) - quint64(num) : quint64(num);
-    const quint64 divisor = den < 0 ? quint64(0) - quint64(den) : quint64(den);
-
-    quint64 whole = magnitude / divisor;
-    quint64 rest = magnitude % divisor;
-    QByteArray fraction(decimals, '0');
-    for (int i = 0; i < decimals; ++i) {
-        // The next digit is 10 * rest / divisor; adding rest ten times modulo
-        // the divisor keeps every step below the divisor, so a divisor near
-        // 2^63 cannot overflow.
-        int digit = 0;
-        quint64 next = 0;
-        for (int k = 0; k < 10; ++k) {
-            if (next >= divisor - rest) {
-                next -= divisor - rest;
-                ++digit;
-            } else {
-                next += rest;
-            }
-        }
-        fraction[i] = char('0' + digit);
-        rest = next;
-    }
-    // A half or more of the last place rounds away from zero.
-    if (rest >= divisor - rest) {
-        int i = decimals - 1;
-        for (; i >= 0; --i) {
-            if (fraction[i] != '9') {
-                ++fraction[i];
-                break;
-            }
-            fraction[i] = '0';
-        }
-        if (i < 0)
-            ++whole;
-    }
-
-    // A value that rounds to zero carries no minus sign.
-    const bool isZero = whole == 0 && fraction.count('0') == fraction.size();
-    QString text;
-    if (negative && !isZero)
-        text += QLatin1Char('-');
-    text += QString::number(whole);
-    if (decimals > 0) {
-        text += decimalSeparator();
-        text += QLatin1String(fraction);
-    }
-    return text;
-}
-
-QString shortDate(const QDate &date)
-{
-    return QLocale().toString(date, QLocale::ShortFormat);
-}
 
 namespace {
 
+// One piece of a long time format that can be written by hand.
+struct TimePart
+{
+    enum Kind { Literal, Hour, Minute, Second } kind;
+    int width; // 1 or 2 digits; Literal: unused
+    QString literal;
+};
+
+// What the formatters take from the default locale, gathered once for each
+// locale they see.
+struct LocaleFacts
+{
+    QLocale locale;
+    quint64 generation = 0; // 0: no locale seen yet
+    QChar separator;
+    QString timeFormat; // the long time format without its zone fields
+    // The time format holds only hours, minutes, seconds and literals, and
+    // the locale writes ASCII digits: it is written by hand, not by QLocale.
+    bool timeByHand = false;
+    std::vector<TimePart> timeParts;
+    // The last short date asked for: a clock's date changes once a day.
+    qint64 dateJulianDay = std::numeric_limits<qint64>::min();
+    QString dateText;
+};
+
+struct ThreadLocale
+{
+    LocaleFacts facts;
+    int pins = 0;
+    bool lookedUnderPin = false; // since the outermost pin was made
+};
+
+ThreadLocale &threadLocale()
+{
+    thread_local ThreadLocale state;
+    return state;
+}
+
+// Every locale seen, on any thread, gets a number of its own.
+std::atomic<quint64> g_lastGeneration{0};
+
 // The locale's long time format without its time-zone fields ("t" runs);
 // literals in single quotes are kept as they are.
-QString longTimeFormatWithoutZone()
+QString longTimeFormatWithoutZone(const QLocale &locale)
 {
-    const QString format = QLocale().timeFormat(QLocale::LongFormat);
+    const QString format = locale.timeFormat(QLocale::LongFormat);
     QString result;
     bool quoted = false;
     for (const QChar ch : format) {
@@ -105,11 +68,265 @@ QString longTimeFormatWithoutZone()
     return result.simplified();
 }
 
+bool isAsciiLetter(QChar ch)
+{
+    return (ch >= QLatin1Char('a') && ch <= QLatin1Char('z')) || (ch >= QLatin1Char('A') && ch <= QLatin1Char('Z'));
+}
+
+// Splits a time format the way QLocale reads one: a run of a field letter
+// is one field of at most two digits (a longer run starts another field),
+// and any other character stands for itself. False for what only QLocale
+// should write: quotes, AM/PM, milliseconds, any other letter.
+bool splitTimeFormat(const QString &format, std::vector<TimePart> &parts)
+{
+    parts.clear();
+    for (qsizetype i = 0; i < format.size();) {
+        const QChar ch = format.at(i);
+        if (ch == QLatin1Char('\''))
+            return false;
+        if (!isAsciiLetter(ch)) {
+            if (parts.empty() || parts.back().kind != TimePart::Literal)
+                parts.push_back({TimePart::Literal, 0, QString()});
+            parts.back().literal += ch;
+            ++i;
+            continue;
+        }
+        TimePart::Kind kind;
+        switch (ch.unicode()) {
+        case u'h':
+        case u'H':
+            kind = TimePart::Hour;
+            break;
+        case u'm':
+            kind = TimePart::Minute;
+            break;
+        case u's':
+            kind = TimePart::Second;
+            break;
+        default:
+            return false;
+        }
+        qsizetype run = 1;
+        while (i + run < format.size() && format.at(i + run) == ch)
+            ++run;
+        const int width = int(qMin<qsizetype>(run, 2));
+        parts.push_back({kind, width, QString()});
+        i += width;
+    }
+    return true;
+}
+
+void look(LocaleFacts &facts)
+{
+    const QLocale locale;
+    if (facts.generation != 0 && locale == facts.locale)
+        return;
+    facts = LocaleFacts();
+    facts.locale = locale;
+    facts.generation = ++g_lastGeneration;
+    const QString point = locale.decimalPoint();
+    facts.separator = point.isEmpty() ? QLatin1Char('.') : point.front();
+    facts.timeFormat = longTimeFormatWithoutZone(locale);
+    facts.timeByHand = locale.zeroDigit() == QLatin1String("0") && splitTimeFormat(facts.timeFormat, facts.timeParts);
+}
+
+// The default locale's facts: looked at again on every call, or under a
+// LocalePin on the first call only.
+LocaleFacts &facts()
+{
+    ThreadLocale &state = threadLocale();
+    if (state.pins == 0 || !state.lookedUnderPin) {
+        look(state.facts);
+        state.lookedUnderPin = state.pins > 0;
+    }
+    return state.facts;
+}
+
 } // namespace
+
+namespace LocaleFormat {
+
+LocalePin::LocalePin()
+{
+    // The look waits for the first formatter that needs the locale: a frame
+    // without a number to format costs none.
+    ThreadLocale &state = threadLocale();
+    if (state.pins++ == 0)
+        state.lookedUnderPin = false;
+}
+
+LocalePin::~LocalePin()
+{
+    --threadLocale().pins;
+}
+
+quint64 localeGeneration()
+{
+    return facts().generation;
+}
+
+QChar decimalSeparator()
+{
+    return facts().separator;
+}
+
+namespace {
+
+// The fraction digits of rest / divisor, one at a time, for any divisor: the
+// next digit is 10 * rest / divisor; adding rest ten times modulo the divisor
+// keeps every step below it, so a divisor near 2^63 cannot overflow. Leaves
+// the remainder in rest.
+void longFraction(quint64 &rest, quint64 divisor, int decimals, char16_t *digits)
+{
+    for (int i = 0; i < decimals; ++i) {
+        int digit = 0;
+        quint64 next = 0;
+        for (int k = 0; k < 10; ++k) {
+            if (next >= divisor - rest) {
+                next -= divisor - rest;
+                ++digit;
+            } else {
+                next += rest;
+            }
+        }
+        digits[i] = char16_t(u'0' + digit);
+        rest = next;
+    }
+}
+
+constexpr quint64 kTenToThe[] = {
+    1ull,           10ull,           100ull,           1000ull,           10000ull,
+    100000ull,      1000000ull,      10000000ull,      100000000ull,      1000000000ull,
+};
+
+} // namespace
+
+void appendRatio(TextBuilder &out, qint64 num, qint64 den, int decimals)
+{
+    if (den == 0) {
+        out << u'0';
+        return;
+    }
+    decimals = qBound(0, decimals, 18);
+    // Magnitudes in unsigned arithmetic, so that the most negative value works
+    // as numerator and as divisor.
+    const bool negative = (num < 0) != (den < 0);
+    const quint64 magnitude = num < 0 ? quint64(0) - quint64(num) : quint64(num);
+    const quint64 divisor = den < 0 ? quint64(0) - quint64(den) : quint64(den);
+
+    quint64 whole = magnitude / divisor;
+    quint64 rest = magnitude % divisor;
+    char16_t fraction[18];
+    bool roundUp = false;
+    if (divisor <= (quint64(1) << 32) && decimals <= 9) {
+        // The usual divisors (10, 1000, 1024, 2^20): rest * 10^decimals fits
+        // 64 bits, so all places come from one division.
+        const quint64 scaled = rest * kTenToThe[decimals];
+        quint64 places = scaled / divisor;
+        rest = scaled % divisor;
+        for (int i = decimals - 1; i >= 0; --i) {
+            fraction[i] = char16_t(u'0' + places % 10);
+            places /= 10;
+        }
+    } else {
+        longFraction(rest, divisor, decimals, fraction);
+    }
+    // A half or more of the last place rounds away from zero.
+    roundUp = rest >= divisor - rest;
+    if (roundUp) {
+        int i = decimals - 1;
+        for (; i >= 0; --i) {
+            if (fraction[i] != u'9') {
+                ++fraction[i];
+                break;
+            }
+            fraction[i] = u'0';
+        }
+        if (i < 0)
+            ++whole;
+    }
+
+    // A value that rounds to zero carries no minus sign.
+    bool isZero = whole == 0;
+    for (int i = 0; i < decimals && isZero; ++i)
+        isZero = fraction[i] == u'0';
+    if (negative && !isZero)
+        out << u'-';
+    out.appendPadded(whole, 1);
+    if (decimals > 0) {
+        out << decimalSeparator();
+        out << QStringView(fraction, decimals);
+    }
+}
+
+QString ratio(qint64 num, qint64 den, int decimals)
+{
+    TextBuilder text;
+    appendRatio(text, num, den, decimals);
+    return text.toString();
+}
+
+namespace {
+
+// The date's text as the last call left it, made again for another day.
+const QString &cachedShortDate(LocaleFacts &seen, const QDate &date)
+{
+    if (date.toJulianDay() != seen.dateJulianDay) {
+        seen.dateText = seen.locale.toString(date, QLocale::ShortFormat);
+        seen.dateJulianDay = date.toJulianDay();
+    }
+    return seen.dateText;
+}
+
+} // namespace
+
+QString shortDate(const QDate &date)
+{
+    LocaleFacts &seen = facts();
+    if (!date.isValid())
+        return seen.locale.toString(date, QLocale::ShortFormat);
+    return cachedShortDate(seen, date);
+}
+
+void appendShortDate(TextBuilder &out, const QDate &date)
+{
+    LocaleFacts &seen = facts();
+    if (!date.isValid())
+        out << QStringView(seen.locale.toString(date, QLocale::ShortFormat));
+    else
+        out << QStringView(cachedShortDate(seen, date));
+}
+
+void appendLongTime(TextBuilder &out, const QTime &time)
+{
+    const LocaleFacts &seen = facts();
+    if (!seen.timeByHand || !time.isValid()) {
+        out << QStringView(seen.locale.toString(time, seen.timeFormat));
+        return;
+    }
+    for (const TimePart &part : seen.timeParts) {
+        switch (part.kind) {
+        case TimePart::Literal:
+            out << QStringView(part.literal);
+            break;
+        case TimePart::Hour:
+            out.appendPadded(quint64(time.hour()), part.width);
+            break;
+        case TimePart::Minute:
+            out.appendPadded(quint64(time.minute()), part.width);
+            break;
+        case TimePart::Second:
+            out.appendPadded(quint64(time.second()), part.width);
+            break;
+        }
+    }
+}
 
 QString longTime(const QTime &time)
 {
-    return QLocale().toString(time, longTimeFormatWithoutZone());
+    TextBuilder text;
+    appendLongTime(text, time);
+    return text.toString();
 }
 
 // ---- single-precision numbers ----------------------------------------------

@@ -67,12 +67,64 @@ void addSecretRanges(const QString &text, const SecretTag &secret, std::vector<R
     }
 }
 
+// "hh:mm:ss.zzz" of a valid time of day.
+constexpr int kStampLength = 12;
+// The stamp and the two blanks after it.
+constexpr int kStampedLength = kStampLength + 2;
+
+void writeStamp(char16_t *out, int msecs)
+{
+    const int fields[] = {msecs / 3600000, msecs / 60000 % 60, msecs / 1000 % 60};
+    for (int i = 0; i < 3; ++i) {
+        out[i * 3] = char16_t(u'0' + fields[i] / 10);
+        out[i * 3 + 1] = char16_t(u'0' + fields[i] % 10);
+        out[i * 3 + 2] = i < 2 ? u':' : u'.';
+    }
+    const int millis = msecs % 1000;
+    out[9] = char16_t(u'0' + millis / 100);
+    out[10] = char16_t(u'0' + millis / 10 % 10);
+    out[11] = char16_t(u'0' + millis % 10);
+}
+
+// stripLineBreaks without the copy.
+QStringView strippedView(const QString &text)
+{
+    qsizetype begin = 0;
+    qsizetype end = text.size();
+    while (begin < end && isLineBreak(text.at(begin)))
+        ++begin;
+    while (end > begin && isLineBreak(text.at(end - 1)))
+        --end;
+    return QStringView(text).mid(begin, end - begin);
+}
+
+// Whether ">PIN" or ">ISS" stands anywhere in the text: only then can
+// maskSecrets change it. One pass over the characters.
+bool mayHoldSecret(QStringView text)
+{
+    const char16_t *chars = text.utf16();
+    const qsizetype size = text.size();
+    for (qsizetype i = 0; i + 3 < size; ++i) {
+        if (chars[i] != u'>')
+            continue;
+        if ((chars[i + 1] == u'P' && chars[i + 2] == u'I' && chars[i + 3] == u'N')
+            || (chars[i + 1] == u'I' && chars[i + 2] == u'S' && chars[i + 3] == u'S'))
+            return true;
+    }
+    return false;
+}
+
 } // namespace
 
 namespace LogText {
 
 QString stamp(const QTime &time)
 {
+    if (time.isValid()) {
+        QString out(kStampLength, Qt::Uninitialized);
+        writeStamp(reinterpret_cast<char16_t *>(out.data()), time.msecsSinceStartOfDay());
+        return out;
+    }
     QString out;
     out.reserve(12);
     appendPadded(out, time.hour(), 2);
@@ -132,12 +184,24 @@ QString maskSecrets(const QString &text)
 
 QString logLine(const QTime &time, const QString &received)
 {
-    const QString body = maskSecrets(stripLineBreaks(received));
+    // The usual frame: no secret, a valid time. Its line is written at once
+    // into a string of its final size, with the stamp's digits in place.
+    QStringView body = strippedView(received);
+    if (!mayHoldSecret(body) && time.isValid()) {
+        QString line(kStampedLength + body.size(), Qt::Uninitialized);
+        char16_t *out = reinterpret_cast<char16_t *>(line.data());
+        writeStamp(out, time.msecsSinceStartOfDay());
+        out[kStampedLength - 2] = u' ';
+        out[kStampedLength - 1] = u' ';
+        std::copy(body.utf16(), body.utf16() + body.size(), out + kStampedLength);
+        return line;
+    }
+    const QString masked = maskSecrets(stripLineBreaks(received));
     QString line;
-    line.reserve(14 + body.size());
+    line.reserve(kStampedLength + masked.size());
     line.append(stamp(time));
     line.append(QLatin1String("  "));
-    line.append(body);
+    line.append(masked);
     return line;
 }
 

@@ -5,6 +5,8 @@
 #include "core/LocaleFormat.h"
 #include "core/StatusColors.h"
 
+#include <array>
+
 using namespace StatusColor;
 
 namespace {
@@ -41,6 +43,39 @@ constexpr CanRow kCanRows[] = {
     {">CQ=", Control::LL_CT, 10, 1},  // >CQ=25       instant consumption, 1/10
     {">CU=", Control::LL_CU, 0, 0},   // >CU=80       AdBlue level
 };
+
+// Every CAN tag is ">C", a capital letter and "=", each letter once: the
+// letter alone picks the row.
+constexpr bool canTagsAreLetters()
+{
+    bool seen[26] = {};
+    for (const CanRow &row : kCanRows) {
+        const char *tag = row.tag;
+        if (tag[0] != '>' || tag[1] != 'C' || tag[2] < 'A' || tag[2] > 'Z' || tag[3] != '=' || tag[4] != '\0')
+            return false;
+        if (seen[tag[2] - 'A'])
+            return false;
+        seen[tag[2] - 'A'] = true;
+    }
+    return true;
+}
+static_assert(canTagsAreLetters());
+
+const CanRow *canRowForTag(const QString &tag)
+{
+    static const std::array<const CanRow *, 26> byLetter = [] {
+        std::array<const CanRow *, 26> rows{};
+        for (const CanRow &row : kCanRows)
+            rows[size_t(row.tag[2] - 'A')] = &row;
+        return rows;
+    }();
+    if (tag.size() != 4 || tag[0] != QLatin1Char('>') || tag[1] != QLatin1Char('C') || tag[3] != QLatin1Char('='))
+        return nullptr;
+    const char16_t letter = tag[2].unicode();
+    if (letter < u'A' || letter > u'Z')
+        return nullptr;
+    return byLetter[size_t(letter - u'A')];
+}
 
 struct GasRow
 {
@@ -96,7 +131,7 @@ void cv(FieldScanner &scanner, DashboardSink &sink)
 // One CAN value row, chosen by the tag FindTag found (see kCanRows).
 void canValue(FieldScanner &scanner, DashboardSink &sink)
 {
-    const CanRow *row = rowForTag(kCanRows, scanner.lastTag());
+    const CanRow *row = canRowForTag(scanner.lastTag());
     if (!row)
         return;
     const QString text = row->divisor == 0

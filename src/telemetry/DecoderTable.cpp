@@ -8,6 +8,8 @@
 #include <QVarLengthArray>
 
 #include <algorithm>
+#include <cstring>
+#include <string>
 
 namespace Decoders {
 
@@ -94,13 +96,18 @@ const std::vector<DecoderEntry> &decoderTable()
 namespace {
 
 // The table's tags, indexed once, and each as a QString that the scanner
-// shares as its last tag instead of copying it out of the text.
+// shares as its last tag instead of copying it out of the text. The strings
+// are raw views of characters kept here, so handing one on costs no
+// reference count.
 struct IndexedTable
 {
     IndexedTable() : index(tagsOf(decoderTable()))
     {
         for (const DecoderEntry &entry : decoderTable())
-            tagTexts.push_back(QString::fromLatin1(entry.tag));
+            tagChars.emplace_back(entry.tag, entry.tag + std::strlen(entry.tag));
+        // tagChars is complete and never changes: its buffers stay put.
+        for (const std::u16string &chars : tagChars)
+            tagTexts.push_back(QString::fromRawData(reinterpret_cast<const QChar *>(chars.data()), qsizetype(chars.size())));
     }
 
     static std::vector<const char *> tagsOf(const std::vector<DecoderEntry> &table)
@@ -111,6 +118,7 @@ struct IndexedTable
     }
 
     TagIndex index;
+    std::vector<std::u16string> tagChars;
     std::vector<QString> tagTexts;
 };
 

@@ -1,6 +1,7 @@
 #include "FieldScanner.h"
 
 #include "core/LocaleFormat.h"
+#include "core/TextBuilder.h"
 
 #include <cstring>
 #include <limits>
@@ -53,12 +54,17 @@ bool parseTerminalInt(QStringView text, T &value)
 
     // The magnitude may reach |min|, one more than max.
     const Magnitude limit = Magnitude(std::numeric_limits<T>::max()) + (negative ? 1 : 0);
+    // magnitude * base + digit stays within limit exactly when magnitude is
+    // below limit / base, or equal to it with digit at most limit % base:
+    // two divisions for the field instead of one per digit.
+    const Magnitude limitQuotient = limit / Magnitude(base);
+    const Magnitude limitRest = limit % Magnitude(base);
     Magnitude magnitude = 0;
     for (; i < size; ++i) {
         const int digit = digitValue(text[i], base);
         if (digit < 0)
             return false;
-        if (magnitude > (limit - Magnitude(digit)) / Magnitude(base))
+        if (magnitude > limitQuotient || (magnitude == limitQuotient && Magnitude(digit) > limitRest))
             return false;
         magnitude = magnitude * Magnitude(base) + Magnitude(digit);
     }
@@ -82,14 +88,22 @@ QString FormatByteCount(qint64 bytes)
 {
     if (bytes <= 0)
         return QStringLiteral("0");
-    if (bytes < 10240)
-        return QString::number(bytes) + QLatin1String(" B");
-    if (bytes < 1048576)
-        return LocaleFormat::ratio(bytes, 1024, 1) + QLatin1String(" KB");
-    return LocaleFormat::ratio(bytes, 1048576, 1) + QLatin1String(" MB");
+    TextBuilder text;
+    if (bytes < 10240) {
+        text << bytes << QLatin1String(" B");
+    } else if (bytes < 1048576) {
+        LocaleFormat::appendRatio(text, bytes, 1024, 1);
+        text << QLatin1String(" KB");
+    } else {
+        LocaleFormat::appendRatio(text, bytes, 1048576, 1);
+        text << QLatin1String(" MB");
+    }
+    return text.toString();
 }
 
 FieldScanner::FieldScanner(const QString &text) : m_text(text) {}
+
+FieldScanner::FieldScanner(QString &&text) : m_text(std::move(text)) {}
 
 QChar FieldScanner::at(int position) const
 {
@@ -135,7 +149,16 @@ QStringView FieldScanner::readFieldView(QChar delimiter)
         m_cursor = length + 1;
         return QStringView();
     }
-    const qsizetype found = m_text.indexOf(delimiter, start - 1);
+    // Fields are a few characters: a plain loop, without the set-up of a
+    // vectorised search, finds most delimiters; a long field goes on with one.
+    const auto *chars = reinterpret_cast<const char16_t *>(m_text.constData());
+    const char16_t wanted = delimiter.unicode();
+    const qsizetype plainEnd = qMin<qsizetype>(length, qsizetype(start - 1) + 32);
+    qsizetype found = start - 1;
+    while (found < plainEnd && chars[found] != wanted)
+        ++found;
+    if (found == plainEnd)
+        found = plainEnd < length ? m_text.indexOf(delimiter, plainEnd) : -1;
     if (found >= 0) {
         m_cursor = int(found) + 2;
         return QStringView(m_text).mid(start - 1, found - (start - 1));

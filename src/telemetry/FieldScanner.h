@@ -29,6 +29,7 @@ class FieldScanner
 {
 public:
     explicit FieldScanner(const QString &text);
+    explicit FieldScanner(QString &&text);
 
     const QString &text() const { return m_text; }
     int cursor() const { return m_cursor; }
@@ -50,6 +51,9 @@ public:
     // it. Without a delimiter the field runs to the text's last character,
     // which it leaves out (in a frame, that is the line feed).
     QString ReadField(QChar delimiter);
+    // ReadField without the copy: a view into the text, valid while the
+    // scanner lives. For values put together from several fields.
+    QStringView ReadFieldView(QChar delimiter) { return readFieldView(delimiter); }
     // ReadField, then its integer value; 0 when it is not one.
     qint32 ReadIntField(QChar delimiter);
     // ReadField as a 64-bit integer whose low 32 bits are an IEEE 754 single;

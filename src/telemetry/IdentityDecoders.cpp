@@ -5,6 +5,7 @@
 #include "FieldScanner.h"
 #include "core/LocaleFormat.h"
 #include "core/StatusColors.h"
+#include "core/TextBuilder.h"
 
 #include <QDate>
 #include <QTime>
@@ -74,9 +75,10 @@ constexpr StatusRow kStatusRows[] = {
     {Control::LL_DS11, 11, 11, {kError, {}, {}, kOk}},
 };
 
-QString volts(qint32 millivolts)
+void appendVolts(TextBuilder &text, qint32 millivolts)
 {
-    return LocaleFormat::ratio(millivolts, 1000, 2) + QStringLiteral(u" \u0412"); // Cyrillic Ve
+    LocaleFormat::appendRatio(text, millivolts, 1000, 2);
+    text << QStringView(u" \u0412"); // Cyrillic Ve
 }
 
 struct BatteryBand
@@ -97,7 +99,7 @@ constexpr BatteryBand kBatteryBands[] = {
 void showJobState(DashboardSink &sink, Control control, qint32 state)
 {
     const ShownState &shown = state >= 0 && state < qint32(std::size(kJobStates)) ? kJobStates[state] : kJobStates[0];
-    sink.setValue(control, QString::fromUtf16(shown.text), shown.color);
+    sink.setValue(control, staticText(shown.text), shown.color);
 }
 
 void showText(FieldScanner &scanner, DashboardSink &sink, Control control)
@@ -124,11 +126,11 @@ void di(FieldScanner &scanner, DashboardSink &sink)
     const qint32 code = scanner.ReadIntField(kFieldSeparator);
     for (const ModelName &model : kModels) {
         if (model.code == code)
-            sink.setValue(Control::LL_DI0, QString::fromUtf16(model.name), clBlack);
+            sink.setValue(Control::LL_DI0, staticText(model.name), clBlack);
     }
     const qint32 major = scanner.ReadIntField(kFieldSeparator);
     const qint32 minor = scanner.ReadIntField(kRecordEnd);
-    sink.setValue(Control::LL_DI1, QString::number(major) + QLatin1Char('.') + QString::number(minor), clBlack);
+    sink.setValue(Control::LL_DI1, (TextBuilder() << major << u'.' << minor).toString(), clBlack);
 }
 
 // >DN=V3-004512
@@ -149,20 +151,25 @@ void tw(FieldScanner &scanner, DashboardSink &sink)
     // The terminal's clock as it counts: no time zone, no daylight saving.
     const auto clock = quint32(scanner.ReadIntField(kFieldSeparator));
     const QDate date = QDate(1970, 1, 1).addDays(clock / 86400);
-    const QTime time = QTime(0, 0).addSecs(int(clock % 86400));
-    sink.setValue(Control::LL_TW0,
-                  LocaleFormat::shortDate(date) + QLatin1String("  ") + LocaleFormat::longTime(time), clBlack);
+    const QTime time = QTime::fromMSecsSinceStartOfDay(int(clock % 86400) * 1000);
+    TextBuilder clockText;
+    // The date's text is kept from one frame to the next: it changes once a day.
+    LocaleFormat::appendShortDate(clockText, date);
+    clockText << QLatin1String("  ");
+    LocaleFormat::appendLongTime(clockText, time);
+    sink.setValue(Control::LL_TW0, clockText.toString(), clBlack);
 
     // Hours run on past 24. A negative count (a garbled field) shows its
     // sign once in front rather than on every part.
     const qint64 uptime = scanner.ReadIntField(kRecordEnd);
-    const qint64 seconds = uptime < 0 ? -uptime : uptime;
-    const QString text = QStringLiteral("%1%2:%3:%4")
-                             .arg(uptime < 0 ? QStringLiteral("-") : QString())
-                             .arg(seconds / 3600)
-                             .arg(seconds / 60 % 60, 2, 10, QLatin1Char('0'))
-                             .arg(seconds % 60, 2, 10, QLatin1Char('0'));
-    sink.setValue(Control::LL_TW1, text, clBlack);
+    const auto seconds = quint64(uptime < 0 ? -uptime : uptime);
+    TextBuilder uptimeText;
+    if (uptime < 0)
+        uptimeText << u'-';
+    uptimeText.appendPadded(seconds / 3600, 1) << u':';
+    uptimeText.appendPadded(seconds / 60 % 60, 2) << u':';
+    uptimeText.appendPadded(seconds % 60, 2);
+    sink.setValue(Control::LL_TW1, uptimeText.toString(), clBlack);
 }
 
 // >DF=0;2   settings update job, firmware update job
@@ -177,7 +184,9 @@ void pb(FieldScanner &scanner, DashboardSink &sink)
 {
     const qint32 supply = scanner.ReadIntField(kFieldSeparator);
     const Rgb supplyColor = supply < 7000 ? clRed : supply < 12000 ? clOlive : clBlack;
-    sink.setValue(Control::LL_PB0, volts(supply), supplyColor);
+    TextBuilder supplyText;
+    appendVolts(supplyText, supply);
+    sink.setValue(Control::LL_PB0, supplyText.toString(), supplyColor);
 
     const qint32 battery = scanner.ReadIntField(kRecordEnd);
     BatteryBand band = {0, 0, clRed};
@@ -188,7 +197,10 @@ void pb(FieldScanner &scanner, DashboardSink &sink)
         }
     }
     sink.setBar(Control::SB_PB, band.barStep);
-    sink.setValue(Control::LL_PB1, QLatin1Char(' ') + volts(battery), band.color);
+    TextBuilder batteryText;
+    batteryText << u' ';
+    appendVolts(batteryText, battery);
+    sink.setValue(Control::LL_PB1, batteryText.toString(), band.color);
 }
 
 // >DS=4087   status word: self-test bits
@@ -201,7 +213,7 @@ void ds(FieldScanner &scanner, DashboardSink &sink)
         const ShownState &shown = row.states[a * 2 + b];
         if (!shown.text)
             continue;
-        sink.setValue(row.control, QString::fromUtf16(shown.text), shown.color);
+        sink.setValue(row.control, staticText(shown.text), shown.color);
     }
 }
 
@@ -210,8 +222,8 @@ void rw(FieldScanner &scanner, DashboardSink &sink)
 {
     const qint32 readPointer = scanner.ReadIntField(kFieldSeparator);
     const qint32 writePointer = scanner.ReadIntField(kRecordEnd);
-    sink.setValue(Control::LL_RW0, QString::number(readPointer), clBlack);
-    sink.setValue(Control::LL_RW1, QString::number(writePointer), clBlack);
+    sink.setValue(Control::LL_RW0, numberText(readPointer), clBlack);
+    sink.setValue(Control::LL_RW1, numberText(writePointer), clBlack);
 
     // (w - r) * 100 wraps like the terminal's 32-bit arithmetic; the share of
     // 6592 positions then rounds half to even, in integers.
@@ -223,7 +235,7 @@ void rw(FieldScanner &scanner, DashboardSink &sink)
         ++quotient;
     else if (twiceRest < -kPositions || (twiceRest == -kPositions && quotient % 2 != 0))
         --quotient;
-    sink.setValue(Control::LL_RWRES, QString::number(quotient) + QLatin1String(" %"), clBlack);
+    sink.setValue(Control::LL_RWRES, (TextBuilder() << quotient << QLatin1String(" %")).toString(), clBlack);
 }
 
 // >PIN1=1234

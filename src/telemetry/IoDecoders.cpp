@@ -5,6 +5,7 @@
 #include "Decoders.h"
 #include "FieldScanner.h"
 #include "core/StatusColors.h"
+#include "core/TextBuilder.h"
 
 using namespace StatusColor;
 
@@ -57,7 +58,7 @@ QString IoKindName(QChar kind)
 {
     for (const KindName &entry : kKindNames) {
         if (kind == QLatin1Char(entry.kind))
-            return QString::fromUtf16(entry.name);
+            return staticText(entry.name);
     }
     return QString();
 }
@@ -80,7 +81,7 @@ void input(FieldScanner &scanner, DashboardSink &sink)
     }
     if (kind == QLatin1Char('A') || kind == QLatin1Char('F'))
         sink.feedCalibration(QString(row), QString(kind), value);
-    showRow(sink, row, IoKindName(kind) + row + QLatin1Char(':'), value);
+    showRow(sink, row, (TextBuilder() << QStringView(IoKindName(kind)) << row << u':').toString(), value);
 }
 
 // >O13=1   output of kind 1, row 3, activated
@@ -96,8 +97,9 @@ void output(FieldScanner &scanner, DashboardSink &sink)
     else if (value == QLatin1String("0"))
         value = QStringLiteral(u"не активирован");
     // "Выход [М": the letter before the kind is the Cyrillic capital Em.
-    const QString caption = IoKindName(kind) + QStringLiteral(u"Выход [\u041C") + kind + QLatin1String("] ") + row
-                            + QLatin1Char(':');
+    const QString caption = (TextBuilder() << QStringView(IoKindName(kind)) << QStringView(u"Выход [\u041C") << kind
+                             << QLatin1String("] ") << row << u':')
+                                .toString();
     showRow(sink, row, caption, value);
 }
 

@@ -4,6 +4,7 @@
 #include "FieldScanner.h"
 #include "core/LocaleFormat.h"
 #include "core/StatusColors.h"
+#include "core/TextBuilder.h"
 
 using namespace StatusColor;
 
@@ -75,9 +76,9 @@ Rgb hdopColor(qint32 tenths)
 }
 
 // "first [second]", the form of the operator and last-packet rows.
-QString withBracketed(const QString &first, const QString &second)
+QString withBracketed(QStringView first, QStringView second)
 {
-    return first + QLatin1String(" [") + second + QLatin1Char(']');
+    return (TextBuilder() << first << QLatin1String(" [") << second << u']').toString();
 }
 
 } // namespace
@@ -102,7 +103,7 @@ void gp(FieldScanner &scanner, DashboardSink &sink)
 void gs(FieldScanner &scanner, DashboardSink &sink)
 {
     const qint32 satellites = scanner.ReadIntField(kFieldSeparator);
-    sink.setValue(Control::LL_GS0, QString::number(satellites), satelliteColor(satellites));
+    sink.setValue(Control::LL_GS0, numberText(satellites), satelliteColor(satellites));
     sink.setValue(Control::LL_GS1, scanner.ReadField(kFieldSeparator), clBlack);
     sink.setValue(Control::LL_GS2, scanner.ReadField(kFieldSeparator), clBlack);
     const qint32 hdop = scanner.ReadIntField(kFieldSeparator);
@@ -113,16 +114,16 @@ void gs(FieldScanner &scanner, DashboardSink &sink)
 // >MO=MTS RUS;25001   operator, second operator field
 void mo(FieldScanner &scanner, DashboardSink &sink)
 {
-    const QString name = scanner.ReadField(kFieldSeparator);
-    sink.setValue(Control::LL_MO, withBracketed(name, scanner.ReadField(kRecordEnd)), clBlack);
+    const QStringView name = scanner.ReadFieldView(kFieldSeparator);
+    sink.setValue(Control::LL_MO, withBracketed(name, scanner.ReadFieldView(kRecordEnd)), clBlack);
 }
 
 // >MD=track.veltor.ru;20332;3   server host, port, TCP sessions
 void md(FieldScanner &scanner, DashboardSink &sink)
 {
-    const QString host = scanner.ReadField(kFieldSeparator);
-    const QString port = scanner.ReadField(kFieldSeparator);
-    sink.setValue(Control::LL_MD0, host + QLatin1Char(':') + port, clBlack);
+    const QStringView host = scanner.ReadFieldView(kFieldSeparator);
+    const QStringView port = scanner.ReadFieldView(kFieldSeparator);
+    sink.setValue(Control::LL_MD0, (TextBuilder() << host << u':' << port).toString(), clBlack);
     sink.setValue(Control::LL_MD2, scanner.ReadField(kRecordEnd), clBlack);
 }
 
@@ -132,7 +133,7 @@ void ml(FieldScanner &scanner, DashboardSink &sink)
     const qint32 level = scanner.ReadIntField(kRecordEnd);
     // A level outside the bar's range shows as an empty or a full bar.
     sink.setBar(Control::SB_ML, qBound(0, level, kSignalLevelMax));
-    sink.setValue(Control::LL_ML, QLatin1Char('[') + QString::number(level) + QLatin1Char(']'), clBlack);
+    sink.setValue(Control::LL_ML, (TextBuilder() << u'[' << level << u']').toString(), clBlack);
 }
 
 // >MT=20480;1536;350   bytes sent, bytes received, answer wait in ms
@@ -140,7 +141,7 @@ void mt(FieldScanner &scanner, DashboardSink &sink)
 {
     sink.setValue(Control::LL_MT1, FormatByteCount(scanner.ReadIntField(kFieldSeparator)), clBlack);
     sink.setValue(Control::LL_MT2, FormatByteCount(scanner.ReadIntField(kFieldSeparator)), clBlack);
-    sink.setValue(Control::LL_MT3, QString::number(scanner.ReadIntField(kRecordEnd)) + QStringLiteral(u" мс"),
+    sink.setValue(Control::LL_MT3, (TextBuilder() << scanner.ReadIntField(kRecordEnd) << QStringView(u" мс")).toString(),
                   clBlack); // Cyrillic "мс"
     // The queue is empty after a report of traffic, unless ">MB=" follows.
     sink.setValue(Control::LL_MB, QStringLiteral("0 [0] B"), clBlack); // Latin B
@@ -151,24 +152,24 @@ void sms(FieldScanner &scanner, DashboardSink &sink)
 {
     const qint32 incoming = scanner.ReadIntField(kFieldSeparator);
     const qint32 valid = scanner.ReadIntField(kFieldSeparator);
-    sink.setValue(Control::LL_SMSIN, QString::number(incoming) + QLatin1Char('/') + QString::number(valid),
-                  clBlack);
-    sink.setValue(Control::LL_SMSOUT, QString::number(scanner.ReadIntField(kRecordEnd)), clBlack);
+    sink.setValue(Control::LL_SMSIN, (TextBuilder() << incoming << u'/' << valid).toString(), clBlack);
+    sink.setValue(Control::LL_SMSOUT, numberText(scanner.ReadIntField(kRecordEnd)), clBlack);
 }
 
 // >MB=3;1024   queued items, queued bytes
 void mb(FieldScanner &scanner, DashboardSink &sink)
 {
     const qint32 items = scanner.ReadIntField(kFieldSeparator);
-    const QString size = scanner.ReadField(kRecordEnd);
-    sink.setValue(Control::LL_MB, QString::number(items) + QLatin1Char('[') + size + QLatin1String("] B"),
+    const QStringView size = scanner.ReadFieldView(kRecordEnd);
+    sink.setValue(Control::LL_MB, (TextBuilder() << items << u'[' << size << QLatin1String("] B")).toString(),
                   clBlack);
 }
 
 // >MW=12;   seconds since the last sending; only the field before ";" counts
 void mw(FieldScanner &scanner, DashboardSink &sink)
 {
-    sink.setValue(Control::LL_MW1, QString::number(scanner.ReadIntField(kFieldSeparator)) + QStringLiteral(u" сек"),
+    sink.setValue(Control::LL_MW1,
+                  (TextBuilder() << scanner.ReadIntField(kFieldSeparator) << QStringView(u" сек")).toString(),
                   clBlack); // Cyrillic "сек"
 }
 
@@ -181,8 +182,8 @@ void sa(FieldScanner &scanner, DashboardSink &sink)
 // >SS=#D#;12   last packet, second packet field
 void ss(FieldScanner &scanner, DashboardSink &sink)
 {
-    const QString packet = scanner.ReadField(kFieldSeparator);
-    sink.setValue(Control::LL_SS, withBracketed(packet, scanner.ReadField(kRecordEnd)), clBlack);
+    const QStringView packet = scanner.ReadFieldView(kFieldSeparator);
+    sink.setValue(Control::LL_SS, withBracketed(packet, scanner.ReadFieldView(kRecordEnd)), clBlack);
 }
 
 // >MS=6   modem stage 0..7
@@ -193,7 +194,7 @@ void ms(FieldScanner &scanner, DashboardSink &sink)
         for (const StageCondition &condition : row.conditions) {
             if (!holds(condition, stage))
                 continue;
-            sink.setValue(row.control, QString::fromUtf16(condition.text), condition.color);
+            sink.setValue(row.control, staticText(condition.text), condition.color);
             break;
         }
     }

@@ -1,6 +1,7 @@
 #include "ReceivePath.h"
 
 #include "core/Cp1251.h"
+#include "core/LocaleFormat.h"
 #include "DashboardSink.h"
 #include "DecoderTable.h"
 #include "FieldScanner.h"
@@ -44,12 +45,12 @@ const QString &ReceivePath::ByteCountText::text(qint64 bytes)
         unit = 3;
         shown = roundedTenths(bytes, 1048576);
     }
-    const QLocale locale;
-    if (unit != m_unit || shown != m_shown || locale != m_locale || m_text.isNull()) {
+    const quint64 generation = LocaleFormat::localeGeneration();
+    if (unit != m_unit || shown != m_shown || generation != m_localeGeneration || m_text.isNull()) {
         m_text = FormatByteCount(bytes);
         m_unit = unit;
         m_shown = shown;
-        m_locale = locale;
+        m_localeGeneration = generation;
     }
     return m_text;
 }
@@ -59,6 +60,7 @@ void ReceivePath::receive(const char *data, int size)
     if (!data || size <= 0)
         return;
     m_total += size;
+    const LocaleFormat::LocalePin locale; // one look at the locale for the frame
     showTotal();
     decode(data, size);
 }
@@ -68,21 +70,22 @@ void ReceivePath::receiveFrame(const char *data, int size)
     if (!data || size <= 0)
         return;
     m_total += size;
+    const LocaleFormat::LocalePin locale;
     decode(data, size);
 }
 
 void ReceivePath::showTotal()
 {
+    const LocaleFormat::LocalePin locale;
     m_sink.setValue(Control::LL_PIN, m_totalText.text(m_total), StatusColor::clGray);
 }
 
 void ReceivePath::decode(const char *data, int size)
 {
     m_lastFailure = Failure();
-    const QString text = Cp1251::toUnicode(data, size);
-    m_sink.appendLog(text);
+    FieldScanner scanner(Cp1251::toUnicode(data, size));
+    m_sink.appendLog(scanner.text());
 
-    FieldScanner scanner(text);
     try {
         runDecoders(scanner, m_sink);
     } catch (const ConversionError &error) {

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QLocale>
 #include <QString>
 #include <QtGlobal>
 
@@ -40,7 +39,8 @@ private:
     void decode(const char *data, int size);
 
     // LL_PIN's text, formatted again only when what it shows changes: the
-    // byte count below 10 KB, the tenths of a KB or MB above, or the locale.
+    // byte count below 10 KB, the tenths of a KB or MB above, or the locale
+    // (LocaleFormat::localeGeneration).
     class ByteCountText
     {
     public:
@@ -49,7 +49,7 @@ private:
     private:
         int m_unit = -1;
         qint64 m_shown = -1;
-        QLocale m_locale;
+        quint64 m_localeGeneration = 0;
         QString m_text;
     };
 

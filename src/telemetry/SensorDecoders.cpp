@@ -5,6 +5,7 @@
 #include "Decoders.h"
 #include "FieldScanner.h"
 #include "core/StatusColors.h"
+#include "core/TextBuilder.h"
 
 using namespace StatusColor;
 
@@ -15,24 +16,49 @@ constexpr int kReeferDecimals = 2;
 // The reefer's three temperatures by their selector 0..2.
 constexpr Control kReeferTemperatures[] = {Control::LL_ML0, Control::LL_ML1, Control::LL_ML2};
 
+// The caption is "address:".
+bool ownedBy(const QString &caption, QStringView address)
+{
+    return caption.size() == address.size() + 1 && caption.endsWith(QLatin1Char(':'))
+        && QStringView(caption).startsWith(address);
+}
+
 // The row owners live in the row captions: ":" is a free row, "a:" belongs
 // to address a. The full reset frees them all.
-int findSlot(DashboardSink &sink, Control (*captionOf)(int row), const QString &address)
+int findSlot(DashboardSink &sink, Control (*captionOf)(int row), QStringView address)
 {
-    const QString key = address + QLatin1Char(':');
     for (int row = 0; row < kSensorRows; ++row) {
-        if (sink.caption(captionOf(row)) == key)
+        if (ownedBy(sink.caption(captionOf(row)), address))
             return row;
     }
     for (int row = 0; row < kSensorRows; ++row) {
         const Control caption = captionOf(row);
         if (sink.caption(caption) == QLatin1String(":")) {
-            sink.setCaption(caption, key);
+            sink.setCaption(caption, (TextBuilder() << address << u':').toString());
             return row;
         }
     }
     // All six rows taken: the newcomer shares row 0 under its owner's caption.
     return 0;
+}
+
+QString signedByteText(QStringView text)
+{
+    qint32 value = 0;
+    if (!parseTerminalInt32(text, value))
+        return QStringLiteral("Err");
+    const auto lowByte = qint8(quint8(quint32(value) & 0xFFu));
+    TextBuilder shown;
+    if (lowByte >= 0)
+        shown << u'+';
+    return (shown << int(lowByte)).toString();
+}
+
+// A row number 0..5 as text, without building it each time.
+QString rowText(int row)
+{
+    constexpr const char16_t *kRowTexts[kSensorRows] = {u"0", u"1", u"2", u"3", u"4", u"5"};
+    return staticText(kRowTexts[row]);
 }
 
 qint32 strictInt(const QString &field)
@@ -57,11 +83,7 @@ int OwtSlot(DashboardSink &sink, const QString &identifier)
 
 QString SignedByteText(const QString &text)
 {
-    qint32 value = 0;
-    if (!parseTerminalInt32(text, value))
-        return QStringLiteral("Err");
-    const auto lowByte = qint8(quint8(quint32(value) & 0xFFu));
-    return lowByte < 0 ? QString::number(lowByte) : QLatin1Char('+') + QString::number(lowByte);
+    return signedByteText(text);
 }
 
 QString PackedCharsText(const QString &text)
@@ -86,12 +108,12 @@ namespace Decoders {
 // >LLS=1;5;1024;700;25   (unused), address, level, frequency, temperature
 void lls(FieldScanner &scanner, DashboardSink &sink)
 {
-    scanner.ReadField(kFieldSeparator);
-    const int row = LlsSlot(sink, scanner.ReadField(kFieldSeparator));
-    const QString index = QString::number(row);
+    scanner.ReadFieldView(kFieldSeparator);
+    const int row = findSlot(sink, ControlRows::fuelCaption, scanner.ReadFieldView(kFieldSeparator));
+    const QString index = rowText(row);
     const QString level = scanner.ReadField(kFieldSeparator);
     const QString frequency = scanner.ReadField(kFieldSeparator);
-    const QString temperature = SignedByteText(scanner.ReadField(kRecordEnd));
+    const QString temperature = signedByteText(scanner.ReadFieldView(kRecordEnd));
     sink.setValue(ControlRows::fuelLevel(row), level, clBlack);
     sink.setValue(ControlRows::fuelFrequency(row), frequency, clBlack);
     sink.setValue(ControlRows::fuelTemperature(row), temperature, clBlack);
@@ -102,7 +124,7 @@ void lls(FieldScanner &scanner, DashboardSink &sink)
 // >OWT=28FF4C5A61150301;+21.5   thermometer identifier, value
 void owt(FieldScanner &scanner, DashboardSink &sink)
 {
-    const int row = OwtSlot(sink, scanner.ReadField(kFieldSeparator));
+    const int row = findSlot(sink, ControlRows::thermometerCaption, scanner.ReadFieldView(kFieldSeparator));
     sink.setValue(ControlRows::thermometerValue(row), scanner.ReadField(kRecordEnd), clBlack);
 }
 

@@ -64,22 +64,31 @@ int TagIndex::scan(QStringView text, qsizetype *firstAt, int *found) const
     std::fill(firstAt, firstAt + m_tagLengths.size(), qsizetype(-1));
     const char16_t *chars = text.utf16();
     const qsizetype size = text.size();
+    // The tables in locals: the stores into firstAt and found below could
+    // otherwise alias them, and each step would load them again.
+    const Node *nodes = m_nodes.data();
+    const std::uint16_t *edges = m_edges.data();
+    const int *endingTags = m_endingTags.data();
+    const std::uint8_t *letterOf = m_letterOf;
+    const size_t alphabetSize = size_t(m_alphabetSize);
     int unfound = m_endingNodes;
     // Every occurrence of a tag begins at a '>'. Walking the trie from each
     // '>' in turn meets every tag that begins there, and the earliest '>'
     // sets a tag's position first.
-    for (qsizetype start = 0; start < size && unfound > 0; ++start) {
+    for (qsizetype start = 0; unfound > 0; ++start) {
         // A plain loop: frames are a few dozen characters, too short to pay
         // for a vectorised search's set-up twice a frame.
-        if (chars[start] != kTagStart)
-            continue;
-        int node = 0;
+        while (start < size && chars[start] != kTagStart)
+            ++start;
+        if (start == size)
+            break;
+        size_t node = 0;
         qsizetype at = start + 1;
         for (;;) {
-            const Node &here = m_nodes[size_t(node)];
-            if (here.endingCount > 0 && firstAt[m_endingTags[size_t(here.firstEnding)]] < 0) {
+            const Node &here = nodes[node];
+            if (here.endingCount > 0 && firstAt[endingTags[here.firstEnding]] < 0) {
                 for (int i = 0; i < here.endingCount; ++i) {
-                    const int tag = m_endingTags[size_t(here.firstEnding + i)];
+                    const int tag = endingTags[here.firstEnding + i];
                     firstAt[tag] = start;
                     // A frame holds a record or two: keep found sorted by
                     // inserting in place.
@@ -90,12 +99,15 @@ int TagIndex::scan(QStringView text, qsizetype *firstAt, int *found) const
                 }
                 --unfound;
             }
-            if (at >= size || chars[at] >= 128)
+            if (at >= size)
                 break;
-            const std::uint8_t letter = m_letterOf[chars[at]];
+            const char16_t c = chars[at];
+            if (c >= 128)
+                break;
+            const std::uint8_t letter = letterOf[c];
             if (letter == kNotInTags)
                 break;
-            node = edge(node, letter);
+            node = edges[node * alphabetSize + letter];
             if (node == 0)
                 break;
             ++at;

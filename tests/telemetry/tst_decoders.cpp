@@ -167,6 +167,11 @@ void TestDecoders::identity_data()
     row("TW last second of a day", {">TW=86399;93784"}, {{"LL_TW0", "1 Jan 1970  23:59:59"}, {"LL_TW1", "26:03:04"}});
     row("TW clock read as unsigned", {">TW=-1;59"}, {{"LL_TW0", "7 Feb 2106  06:28:15"}, {"LL_TW1", "0:00:59"}});
     row("TW negative operating time", {">TW=x;-61"}, {{"LL_TW0", "1 Jan 1970  00:00:00"}, {"LL_TW1", "-0:01:01"}});
+    // The date's text is kept from frame to frame: the next second after
+    // midnight, and a frame back on the day before, each show their own date.
+    row("TW past midnight", {">TW=86399;0", ">TW=86400;0"}, {{"LL_TW0", "2 Jan 1970  00:00:00"}, {"LL_TW1", "0:00:00"}});
+    row("TW back to the day before", {">TW=86400;0", ">TW=86399;0"},
+        {{"LL_TW0", "1 Jan 1970  23:59:59"}, {"LL_TW1", "0:00:00"}});
 
     row("DN unit ID", {">DN=V3-004512"}, {{"LL_DN", "V3-004512"}});
     row("DN without CR keeps the text", {">DN=V3\n"}, {{"LL_DN", "V3"}});
