@@ -14,6 +14,7 @@ WindowSink::WindowSink(Dashboard &dashboard, SessionLog &log, CalibrationPage &c
       m_reportProblem(std::move(reportProblem))
 {
     m_changed.reserve(kControlCount);
+    m_log.setTickedByOwner(true);
     m_tick.setSingleShot(true);
     QObject::connect(&m_tick, &QTimer::timeout, [this] { applyNow(); });
 }

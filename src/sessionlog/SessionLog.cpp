@@ -290,7 +290,9 @@ void SessionLog::scheduleBatch()
     // (after the rest of the current read); otherwise one tick after the last
     // insertion.
     qint64 wait = 0;
-    if (m_sinceMemoFlush.isValid())
+    if (m_tickedByOwner)
+        wait = 2 * kBatchIntervalMs;
+    else if (m_sinceMemoFlush.isValid())
         wait = qMax<qint64>(0, kBatchIntervalMs - m_sinceMemoFlush.elapsed());
     m_batchTimer.start(int(wait));
 }

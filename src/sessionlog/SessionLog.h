@@ -112,6 +112,11 @@ public:
     // The display tick: pending lines to the spool, and the newest of them,
     // at most kMemoMaxLinesPerTick, to the memo.
     void showPending();
+    // The owner calls showPending at its own display tick, together with
+    // everything else it draws, so that one picture shows both; the log's
+    // timer then only backs it up (for a line no tick follows, such as a
+    // note of the tool's own) a tick later.
+    void setTickedByOwner(bool ticked) { m_tickedByOwner = ticked; }
     // Lines a tick passed over on screen since the last clear.
     qint64 linesSkippedOnScreen() const { return m_skippedOnScreen; }
 
@@ -164,4 +169,5 @@ private:
 
     qint64 m_lineCount = 0;
     qint64 m_skippedOnScreen = 0;
+    bool m_tickedByOwner = false;
 };
