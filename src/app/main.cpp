@@ -63,6 +63,14 @@ int main(int argc, char *argv[])
     if (options.outcome != StartupOptions::Outcome::Run)
         return reportStartupOutcome(options);
 
+    // On X11 the window's pictures are small (a few values, the memo's new
+    // lines) and come up to 30 times a second. Through shared memory Qt has
+    // to wait for the X server to finish reading one picture before it
+    // paints the next, a round trip per picture that costs more than sending
+    // the few pixels over the connection. Whoever sets the variable keeps
+    // their choice.
+    if (!qEnvironmentVariableIsSet("QT_XCB_NO_MITSHM"))
+        qputenv("QT_XCB_NO_MITSHM", "1");
     QApplication app(argc, argv);
     installQtRussian(app);
     // The application's title. Not the display name: on X11 Qt would append
