@@ -7,6 +7,8 @@
 #include <QLocale>
 
 #include <algorithm>
+#include <array>
+#include <iterator>
 
 namespace CalibrationModel {
 
@@ -35,7 +37,19 @@ constexpr int kHeadLength = 7;
 
 QString nameOf(const Kind &kind, const QString &index)
 {
-    return QLatin1String(kind.prefix) + index + QString::fromUtf8(kind.word);
+    // Every reading asks for its source's name: the words are decoded once.
+    static const std::array<QString, std::size(kKinds)> words = [] {
+        std::array<QString, std::size(kKinds)> decoded;
+        for (std::size_t k = 0; k < decoded.size(); ++k)
+            decoded[k] = QString::fromUtf8(kKinds[k].word);
+        return decoded;
+    }();
+    const QString &word = words[std::size_t(&kind - kKinds)];
+    const QLatin1String prefix(kind.prefix);
+    QString name;
+    name.reserve(prefix.size() + index.size() + word.size());
+    name.append(prefix).append(index).append(word);
+    return name;
 }
 
 // Every source name's head -> the control showing it, made once.
@@ -108,6 +122,10 @@ QString timeText(const QTime &time)
 
 bool SourceList::add(const QString &name)
 {
+    // Nearly every reading comes from a source already listed, by the very
+    // same name: found without folding letter case.
+    if (m_names.contains(name))
+        return false;
     for (const QString &present : std::as_const(m_names)) {
         if (present.compare(name, Qt::CaseInsensitive) == 0)
             return false;

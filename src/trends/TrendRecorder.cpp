@@ -103,6 +103,18 @@ void TrendSeries::growRecent(int recentPoints)
     m_recentHead = 0;
 }
 
+namespace {
+
+// A slot of the ring of `size` from a position below twice its size: the
+// head plus at most a full ring. Every value passes here, a division would
+// cost more than the rest of the append.
+std::size_t ringSlot(std::size_t position, std::size_t size)
+{
+    return position >= size ? position - size : position;
+}
+
+} // namespace
+
 void TrendSeries::append(qint64 msecs, double value, int recentPoints, qint64 recentSpan, int olderPoints)
 {
     if (isEmpty())
@@ -116,12 +128,12 @@ void TrendSeries::append(qint64 msecs, double value, int recentPoints, qint64 re
         if (!full && qint64(offset) - oldest <= recentSpan)
             break;
         retire(oldest, m_recentValues[std::size_t(m_recentHead)], olderPoints);
-        m_recentHead = int((std::size_t(m_recentHead) + 1) % m_recentTimes.size());
+        m_recentHead = int(ringSlot(std::size_t(m_recentHead) + 1, m_recentTimes.size()));
         --m_recentCount;
     }
     if (m_recentCount == int(m_recentTimes.size()))
         growRecent(recentPoints);
-    const std::size_t slot = std::size_t(m_recentHead + m_recentCount) % m_recentTimes.size();
+    const std::size_t slot = ringSlot(std::size_t(m_recentHead + m_recentCount), m_recentTimes.size());
     m_recentTimes[slot] = offset;
     m_recentValues[slot] = value;
     ++m_recentCount;
