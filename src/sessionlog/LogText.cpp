@@ -86,7 +86,7 @@ void writeStamp(char16_t *out, int msecs)
     out[11] = char16_t(u'0' + millis % 10);
 }
 
-// stripLineBreaks without the copy.
+// The text without the line breaks at either end, without a copy.
 QStringView strippedView(const QString &text)
 {
     qsizetype begin = 0;
@@ -139,15 +139,10 @@ QString stamp(const QTime &time)
 
 QString stripLineBreaks(const QString &text)
 {
-    qsizetype begin = 0;
-    qsizetype end = text.size();
-    while (begin < end && isLineBreak(text.at(begin)))
-        ++begin;
-    while (end > begin && isLineBreak(text.at(end - 1)))
-        --end;
-    if (begin == 0 && end == text.size())
+    const QStringView kept = strippedView(text);
+    if (kept.size() == text.size())
         return text;
-    return text.mid(begin, end - begin);
+    return kept.toString();
 }
 
 QString maskSecrets(const QString &text)
