@@ -272,12 +272,18 @@ void SessionLog::appendLine(const QString &line)
 
     m_memoPending.append(memoText(line));
     m_memoPendingChars += line.size() + 1;
-    // Older pending lines would be pushed out of the memo by its caps anyway;
-    // they are already on their way to the spool.
-    while (m_memoPending.size() > kMemoMaxLines
-           || (m_memoPending.size() > 1 && m_memoPendingChars > kMemoMaxChars)) {
+    // Older pending lines would be pushed out of the memo by its caps anyway,
+    // and a window's tick shows only the newest of them; they are already on
+    // their way to the spool.
+    for (;;) {
+        const bool overSize = m_memoPending.size() > kMemoMaxLines
+            || (m_memoPending.size() > 1 && m_memoPendingChars > kMemoMaxChars);
+        const bool overTick = m_tickedByOwner && m_memoPending.size() > kMemoMaxLinesPerTick;
+        if (!overSize && !overTick)
+            break;
         m_memoPendingChars -= m_memoPending.constFirst().size() + 1;
         m_memoPending.removeFirst();
+        ++(overSize ? m_memoPushedOut : m_memoPassedOver);
     }
     scheduleBatch();
 }
@@ -316,13 +322,20 @@ void SessionLog::flushMemo(qsizetype limit)
     if (m_memoPending.isEmpty())
         return;
     // Log lines this flush brings, shown or passed over.
-    const qsizetype newLines = m_memoPending.size();
-    if (limit >= 0 && m_memoPending.size() > limit) {
-        const qsizetype skipped = m_memoPending.size() - limit;
+    const qsizetype newLines = m_memoPending.size() + m_memoPassedOver + m_memoPushedOut;
+    const qsizetype over = limit >= 0 ? qMax<qsizetype>(0, m_memoPending.size() - limit) : 0;
+    // Lines the memo's size would have pushed out count as passed over only
+    // when a tick shows fewer than there were.
+    qsizetype skipped = m_memoPassedOver + over;
+    if (skipped > 0 && limit >= 0)
+        skipped += m_memoPushedOut;
+    m_memoPassedOver = 0;
+    m_memoPushedOut = 0;
+    if (skipped > 0) {
         m_skippedOnScreen += skipped;
-        for (qsizetype i = 0; i < skipped; ++i)
+        for (qsizetype i = 0; i < over; ++i)
             m_memoPendingChars -= m_memoPending.at(i).size() + 1;
-        m_memoPending.remove(0, skipped);
+        m_memoPending.remove(0, over);
         const QString gap = tr("… на экране пропущено строк: %1 (поток быстрее экрана; в журнале "
                                "и в сохранённом файле они есть) …")
                                 .arg(skipped);
@@ -429,6 +442,8 @@ void SessionLog::clear()
     m_batchTimer.stop();
     m_memoPending.clear();
     m_memoPendingChars = 0;
+    m_memoPassedOver = 0;
+    m_memoPushedOut = 0;
     m_spoolPending.clear();
     m_held.clear();
     m_spool.reset();

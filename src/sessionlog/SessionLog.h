@@ -157,6 +157,10 @@ private:
     // Lines not yet in the memo; never more than the memo would keep.
     QStringList m_memoPending;
     qsizetype m_memoPendingChars = 0;
+    // Pending lines dropped since the last insertion: passed over because a
+    // tick shows only its newest lines, or pushed out by the memo's size.
+    qsizetype m_memoPassedOver = 0;
+    qsizetype m_memoPushedOut = 0;
 
     // Saved-file bytes not yet written to the spool.
     QByteArray m_spoolPending;

@@ -32,6 +32,8 @@ private slots:
     void memo_receivesLinesInBatches();
     void memo_takesAReadInOneInsertionAtOnceAfterAQuietTick();
     void memo_floodShowsTheNewestLinesAndCountsTheRest();
+    void memo_floodCountsEveryLineNotShown_data();
+    void memo_floodCountsEveryLineNotShown();
     void memo_innerBreakStaysOneLine();
     void memo_isBoundedAndWithoutUndo();
     void memo_fullKeepsTheLatestLinesInOrder();
@@ -232,6 +234,49 @@ void TestSessionLog::memo_floodShowsTheNewestLinesAndCountsTheRest()
     QCOMPARE(memo.blockCount(), qMin(perTick + 2 + flood, SessionLog::kMemoMaxLines));
     QCOMPARE(log.linesSkippedOnScreen(), qint64(1234));
     QCOMPARE(memo.document()->lastBlock().text(), QStringLiteral("09:05:03.007  >GS=%1").arg(flood - 1));
+}
+
+void TestSessionLog::memo_floodCountsEveryLineNotShown_data()
+{
+    QTest::addColumn<bool>("tickedByOwner");
+    QTest::newRow("the log's own tick") << false;
+    QTest::newRow("the window's tick") << true;
+}
+
+void TestSessionLog::memo_floodCountsEveryLineNotShown()
+{
+    // More lines than the memo holds arrive between two ticks: the count
+    // covers every line not shown, also those its size would have pushed out.
+    QFETCH(bool, tickedByOwner);
+    QPlainTextEdit memo;
+    SessionLog log(&memo);
+    log.setTickedByOwner(tickedByOwner);
+    const int perTick = SessionLog::kMemoMaxLinesPerTick;
+    const int flood = SessionLog::kMemoMaxLines + 777;
+    for (int i = 0; i < flood; ++i)
+        log.appendAt(kT0, QStringLiteral(">GK=%1\r\n").arg(i));
+    log.showPending();
+    QCOMPARE(memo.blockCount(), perTick + 1);
+    const QString passed = QStringLiteral(" %1 ").arg(flood - perTick);
+    QVERIFY2(memo.document()->firstBlock().text().contains(passed), qPrintable(memo.document()->firstBlock().text()));
+    QCOMPARE(log.linesSkippedOnScreen(), qint64(flood - perTick));
+    QCOMPARE(memo.document()->lastBlock().text(), QStringLiteral("09:05:03.007  >GK=%1").arg(flood - 1));
+    QCOMPARE(log.lineCount(), qint64(flood));
+
+    // An explicit flush puts in every line a standalone log holds; a log
+    // ticked by its window holds only what a tick shows, and says so.
+    for (int i = 0; i < perTick + 10; ++i)
+        log.appendAt(kT0, QStringLiteral(">GS=%1\r\n").arg(i));
+    log.flush();
+    if (tickedByOwner) {
+        QCOMPARE(memo.blockCount(), 2 * (perTick + 1));
+        QVERIFY(memo.document()->findBlockByNumber(perTick + 1).text().contains(QStringLiteral(" 10 ")));
+        QCOMPARE(log.linesSkippedOnScreen(), qint64(flood - perTick + 10));
+    } else {
+        QCOMPARE(memo.blockCount(), perTick + 1 + perTick + 10);
+        QCOMPARE(log.linesSkippedOnScreen(), qint64(flood - perTick));
+    }
+    QCOMPARE(memo.document()->lastBlock().text(), QStringLiteral("09:05:03.007  >GS=%1").arg(perTick + 9));
 }
 
 void TestSessionLog::memo_innerBreakStaysOneLine()
