@@ -349,9 +349,11 @@ void SessionLog::flushMemo(qsizetype limit)
             // The batch replaces (nearly) everything shown.
             m_memo->clear();
         } else if (!doc->isEmpty()) {
-            // Trimming the top costs about as much for one block as for
-            // thousands, so make room for a good stretch of batches at once
-            // rather than letting a cap cut a few blocks at every batch.
+            // Each trim is a change of the document's top that the view and
+            // a paused reader's place follow, so make room for a good stretch
+            // of batches at once rather than letting a cap cut a few blocks
+            // at every batch (the blocks themselves cost about the same
+            // either way: 0.6 ms for 500, 3.4 ms for 3 500 of 30 000).
             // Positions, not cursor moves: moving block by block would lay
             // out every block it passes.
             int drop = 0;
