@@ -98,18 +98,21 @@ QStringView strippedView(const QString &text)
     return QStringView(text).mid(begin, end - begin);
 }
 
-// Whether ">PIN" or ">ISS" stands anywhere in the text: only then can
-// maskSecrets change it. One pass over the characters.
-bool mayHoldSecret(QStringView text)
+// Whether one of the secret tags stands anywhere in the text: only then can
+// maskSecrets change it. One pass over the characters, looking closer only
+// at a '>', where every tag begins.
+bool holdsSecretTag(QStringView text)
 {
     const char16_t *chars = text.utf16();
     const qsizetype size = text.size();
-    for (qsizetype i = 0; i + 3 < size; ++i) {
+    for (qsizetype i = 0; i < size; ++i) {
         if (chars[i] != u'>')
             continue;
-        if ((chars[i + 1] == u'P' && chars[i + 2] == u'I' && chars[i + 3] == u'N')
-            || (chars[i + 1] == u'I' && chars[i + 2] == u'S' && chars[i + 3] == u'S'))
-            return true;
+        const QStringView rest = text.mid(i);
+        for (const SecretTag &secret : kSecretTags) {
+            if (rest.startsWith(secret.tag))
+                return true;
+        }
     }
     return false;
 }
@@ -148,7 +151,7 @@ QString stripLineBreaks(const QString &text)
 QString maskSecrets(const QString &text)
 {
     // Most frames carry no secret: answer them without copying.
-    if (!text.contains(QLatin1String(">PIN")) && !text.contains(QLatin1String(">ISS")))
+    if (!holdsSecretTag(text))
         return text;
 
     std::vector<Range> ranges;
@@ -182,7 +185,7 @@ QString logLine(const QTime &time, const QString &received)
     // The usual frame: no secret, a valid time. Its line is written at once
     // into a string of its final size, with the stamp's digits in place.
     QStringView body = strippedView(received);
-    if (!mayHoldSecret(body) && time.isValid()) {
+    if (!holdsSecretTag(body) && time.isValid()) {
         QString line(kStampedLength + body.size(), Qt::Uninitialized);
         char16_t *out = reinterpret_cast<char16_t *>(line.data());
         writeStamp(out, time.msecsSinceStartOfDay());
