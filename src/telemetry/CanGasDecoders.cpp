@@ -5,7 +5,7 @@
 #include "core/LocaleFormat.h"
 #include "core/StatusColors.h"
 
-#include <array>
+#include <QHash>
 
 using namespace StatusColor;
 
@@ -44,39 +44,6 @@ constexpr CanRow kCanRows[] = {
     {">CU=", Control::LL_CU, 0, 0},   // >CU=80       AdBlue level
 };
 
-// Every CAN tag is ">C", a capital letter and "=", each letter once: the
-// letter alone picks the row.
-constexpr bool canTagsAreLetters()
-{
-    bool seen[26] = {};
-    for (const CanRow &row : kCanRows) {
-        const char *tag = row.tag;
-        if (tag[0] != '>' || tag[1] != 'C' || tag[2] < 'A' || tag[2] > 'Z' || tag[3] != '=' || tag[4] != '\0')
-            return false;
-        if (seen[tag[2] - 'A'])
-            return false;
-        seen[tag[2] - 'A'] = true;
-    }
-    return true;
-}
-static_assert(canTagsAreLetters());
-
-const CanRow *canRowForTag(const QString &tag)
-{
-    static const std::array<const CanRow *, 26> byLetter = [] {
-        std::array<const CanRow *, 26> rows{};
-        for (const CanRow &row : kCanRows)
-            rows[size_t(row.tag[2] - 'A')] = &row;
-        return rows;
-    }();
-    if (tag.size() != 4 || tag[0] != QLatin1Char('>') || tag[1] != QLatin1Char('C') || tag[3] != QLatin1Char('='))
-        return nullptr;
-    const char16_t letter = tag[2].unicode();
-    if (letter < u'A' || letter > u'Z')
-        return nullptr;
-    return byLetter[size_t(letter - u'A')];
-}
-
 struct GasRow
 {
     const char *tag; // gas code and its ";" belong to the tag
@@ -97,14 +64,15 @@ constexpr GasRow kGasRows[] = {
 
 constexpr int kGasDecimals = 4;
 
+// A table's rows by their tags, made once per table: every value frame
+// looks its row up.
 template <typename Row, size_t N>
-const Row *rowForTag(const Row (&rows)[N], const QString &tag)
+QHash<QString, const Row *> rowsByTag(const Row (&rows)[N])
 {
-    for (const Row &row : rows) {
-        if (tag == QLatin1String(row.tag))
-            return &row;
-    }
-    return nullptr;
+    QHash<QString, const Row *> byTag;
+    for (const Row &row : rows)
+        byTag.insert(QLatin1String(row.tag), &row);
+    return byTag;
 }
 
 template <typename Row, size_t N>
@@ -131,7 +99,8 @@ void cv(FieldScanner &scanner, DashboardSink &sink)
 // One CAN value row, chosen by the tag FindTag found (see kCanRows).
 void canValue(FieldScanner &scanner, DashboardSink &sink)
 {
-    const CanRow *row = canRowForTag(scanner.lastTag());
+    static const QHash<QString, const CanRow *> rows = rowsByTag(kCanRows);
+    const CanRow *row = rows.value(scanner.lastTag());
     if (!row)
         return;
     const QString text = row->divisor == 0
@@ -145,7 +114,8 @@ void canValue(FieldScanner &scanner, DashboardSink &sink)
 // its text.
 void gas(FieldScanner &scanner, DashboardSink &sink)
 {
-    const GasRow *row = rowForTag(kGasRows, scanner.lastTag());
+    static const QHash<QString, const GasRow *> rows = rowsByTag(kGasRows);
+    const GasRow *row = rows.value(scanner.lastTag());
     if (!row)
         return;
     sink.setValue(row->control, scanner.ReadFixedField(kRecordEnd, kGasDecimals), clBlack);
