@@ -3,6 +3,7 @@
 // line (LogText::logLine) and its Windows-1251 bytes for the spool. No memo,
 // no file. Prints lines per CPU second; asserts nothing.
 // Usage: bench_logline [lines]   (default 2000000)
+#include "../support/UsualFrames.h"
 #include "core/Cp1251.h"
 #include "sessionlog/LogText.h"
 
@@ -10,32 +11,18 @@
 #include <QList>
 
 #include <cstdio>
-#include <ctime>
 
 namespace {
 
 // The receive path's usual mix, and now and then a frame with a secret or
 // Cyrillic text.
-QList<QString> usualFrames()
+QList<QString> logFrames()
 {
-    const char *const frames[] = {
-        ">GS=9;45;120;12;270\r\n",        ">GK=55.755831;37.617673\r\n",    ">GP=124;118\r\n",
-        ">MT=20480;1536;350\r\n",         ">PB=12450;4120\r\n",             ">DS=470007\r\n",
-        ">LLS=1;5;1024;700;25\r\n",       ">GAS=1480;1065353216\r\n",       ">IA0=1234\r\n",
-        ">ID2=1\r\n",                     ">MS=6\r\n",                      ">TW=1700000000;93784\r\n",
-        ">CA=123456\r\n",                 ">OWT=28FF4C5A61150301;+21.5\r\n", ">ML3=0;1101004800\r\n",
-        ">MB=3;1024\r\n",
-    };
     QList<QString> texts;
-    for (const char *frame : frames)
+    for (const QByteArray &frame : usualFrames())
         texts << QString::fromLatin1(frame);
     texts << QStringLiteral(">ISS1=internet.mts.ru;mts;secret\r\n") << QStringLiteral(u">SA=Ответ сервера\r\n");
     return texts;
-}
-
-double cpuSeconds()
-{
-    return double(std::clock()) / CLOCKS_PER_SEC;
 }
 
 } // namespace
@@ -44,7 +31,7 @@ int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     const qint64 count = argc > 1 ? QByteArray(argv[1]).toLongLong() : 2000000;
-    const QList<QString> frames = usualFrames();
+    const QList<QString> frames = logFrames();
     LogText::StampClock clock;
 
     qint64 bytes = 0;
