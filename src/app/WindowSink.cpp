@@ -16,7 +16,7 @@ WindowSink::WindowSink(Dashboard &dashboard, SessionLog &log, CalibrationPage &c
     m_changed.reserve(kControlCount);
     m_log.setTickedByOwner(true);
     m_tick.setSingleShot(true);
-    QObject::connect(&m_tick, &QTimer::timeout, [this] { applyNow(); });
+    QObject::connect(&m_tick, &QTimer::timeout, [this] { tick(); });
 }
 
 WindowSink::Noted &WindowSink::note(Control control)
@@ -117,12 +117,30 @@ void WindowSink::readHandled(qint64 total)
         return;
     const qint64 since = m_sinceShown.isValid() ? m_sinceShown.elapsed() : qint64(m_intervalMs);
     if (since >= m_intervalMs)
-        applyNow();
+        tick();
     else
         m_tick.start(int(m_intervalMs - since));
 }
 
 void WindowSink::applyNow()
+{
+    show(true);
+}
+
+void WindowSink::tick()
+{
+    show(false);
+}
+
+bool WindowSink::memoDue() const
+{
+    // Half a tick of slack, so that timer jitter cannot push the memo's turn
+    // to the tick after.
+    return !m_sinceMemoShown.isValid()
+        || 2 * m_sinceMemoShown.elapsed() >= qint64(2 * kMemoEveryTicks - 1) * m_intervalMs;
+}
+
+void WindowSink::show(bool memoAnyway)
 {
     m_tick.stop();
     // Nothing to show is no picture: the next change still comes at once.
@@ -151,7 +169,15 @@ void WindowSink::applyNow()
     changed.clear();
     if (m_changed.empty())
         m_changed.swap(changed); // keeps the reserved room
-    m_log.showPending();
-    m_displayPending = false;
     m_sinceShown.start();
+    if (memoAnyway || memoDue()) {
+        m_log.showPending();
+        m_sinceMemoShown.start();
+        m_displayPending = false;
+        return;
+    }
+    // The memo's lines wait for its turn; the ticks go on until then.
+    m_displayPending = m_log.memoWaiting();
+    if (m_displayPending)
+        m_tick.start(m_intervalMs);
 }

@@ -28,10 +28,16 @@ class TrendSession;
 // controls are touched, each once, with its last state, so a value that
 // changed and changed back ends as it was. Captions read back what was noted
 // (the sensor row search depends on them).
+//
+// The memo scrolls at most every kMemoEveryTicks-th picture under a steady
+// stream: moving and redrawing its whole view is the dearest part of a
+// picture, and nobody reads a log faster than that. After a quiet spell its
+// new lines show at once, like the values.
 class WindowSink : public DashboardSink
 {
 public:
     static constexpr int kDisplayIntervalMs = 33; // about 30 pictures a second
+    static constexpr int kMemoEveryTicks = 3;     // the memo about 10 times a second
 
     WindowSink(Dashboard &dashboard, SessionLog &log, CalibrationPage &calibration, std::function<void()> fullReset,
                std::function<void(const QString &)> reportProblem);
@@ -52,9 +58,12 @@ public:
     // A read is handled, its frames counted up to total: show what it
     // changed now, or at the next tick if the last picture is younger.
     void readHandled(qint64 total);
-    // Shows everything noted now (the tick; also before anything else
-    // writes to the page, e.g. a reset or a port change).
+    // Shows everything noted now, the memo's new lines included (before
+    // anything else writes to the page, e.g. a reset or a port change).
     void applyNow();
+    // The display tick: like applyNow, but the memo only when its turn has
+    // come (kMemoEveryTicks).
+    void tick();
 
     // Every value, bar and reading is also recorded there as it comes.
     void setTrends(TrendSession *trends) { m_trends = trends; }
@@ -80,6 +89,8 @@ private:
     };
 
     Noted &note(Control control);
+    void show(bool memoAnyway);
+    bool memoDue() const;
     // The frames of one read came in together, so the clocks are read once
     // per read (at its first frame) for the log's stamps and the trends'
     // points, not once per line and value.
@@ -101,6 +112,7 @@ private:
     qint64 m_shownTotal = 0;
     int m_intervalMs = kDisplayIntervalMs;
     QElapsedTimer m_sinceShown;
+    QElapsedTimer m_sinceMemoShown;
     QTimer m_tick;
     std::optional<QTime> m_readStamp;
     std::optional<qint64> m_readTrendTime;

@@ -297,7 +297,7 @@ void SessionLog::scheduleBatch()
     // insertion.
     qint64 wait = 0;
     if (m_tickedByOwner)
-        wait = 2 * kBatchIntervalMs;
+        wait = kOwnerGraceMs;
     else if (m_sinceMemoFlush.isValid())
         wait = qMax<qint64>(0, kBatchIntervalMs - m_sinceMemoFlush.elapsed());
     m_batchTimer.start(int(wait));

@@ -90,6 +90,8 @@ public:
     static constexpr qsizetype kMemoMaxChars = 4 * 1024 * 1024;
     static constexpr int kBatchIntervalMs = 33;
     static constexpr int kMemoMaxLinesPerTick = 500;
+    // Longer than an owner leaves the memo waiting under a stream.
+    static constexpr int kOwnerGraceMs = 150;
 
     explicit SessionLog(QPlainTextEdit *memo, QObject *parent = nullptr);
     ~SessionLog() override;
@@ -115,8 +117,10 @@ public:
     // The owner calls showPending at its own display tick, together with
     // everything else it draws, so that one picture shows both; the log's
     // timer then only backs it up (for a line no tick follows, such as a
-    // note of the tool's own) a tick later.
+    // note of the tool's own), kOwnerGraceMs after the line.
     void setTickedByOwner(bool ticked) { m_tickedByOwner = ticked; }
+    // Whether lines wait to be shown in the memo.
+    bool memoWaiting() const { return !m_memoPending.isEmpty(); }
     // Lines a tick passed over on screen since the last clear.
     qint64 linesSkippedOnScreen() const { return m_skippedOnScreen; }
 

@@ -111,6 +111,28 @@ private slots:
         QVERIFY(!sink().displayPending());
     }
 
+    // Under a stream the memo scrolls every few ticks only; the values do
+    // not wait for it, and nothing it holds back is lost.
+    void theMemoWaitsForItsTurnTheValuesDoNot()
+    {
+        sink().setDisplayInterval(kLongTickMs);
+        QLabel *sats = label("LL_GS0");
+        QVERIFY(sats);
+        QVERIFY(feed(">GS=9;45;120;12;270\r\n", 1));
+        QVERIFY(memoText().contains(QStringLiteral(">GS=9;")));
+
+        QVERIFY(feed(">GS=4;0;0;40;0\r\n", 2));
+        sink().tick();
+        QCOMPARE(sats->text(), QStringLiteral("4"));
+        QCOMPARE(label("LL_PIN")->text(), FormatByteCount(m_written));
+        QVERIFY(!memoText().contains(QStringLiteral(">GS=4;")));
+        QVERIFY2(sink().displayPending(), "the memo's lines must keep the ticks going");
+
+        sink().applyNow();
+        QVERIFY(memoText().contains(QStringLiteral(">GS=4;")));
+        QVERIFY(!sink().displayPending());
+    }
+
     void aRestartInsideATickKeepsItsPlace()
     {
         sink().setDisplayInterval(kLongTickMs);

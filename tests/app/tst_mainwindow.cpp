@@ -1,6 +1,7 @@
 // The main window built offscreen: frame, menus, action list, start-up state,
 // and one frame's way from a pseudo-terminal to the labels.
 #include "app/MainForm.h"
+#include "app/WindowSink.h"
 #include "calibration/CalibrationPage.h"
 #include "serial/CommDrv.h"
 #include "../support/WindowSupport.h"
@@ -243,8 +244,9 @@ void TestMainWindow::frameFromPtyReachesLabels()
     QTRY_COMPARE(form.findChild<QLineEdit *>(QStringLiteral("LL_DN"))->text(), QStringLiteral("U7"));
     QCOMPARE(pin->text(), QStringLiteral("37 B"));
     QCOMPARE(form.receivedTotal(), qint64(37));
-    // The log is as current as the dashboard once a read is handled.
-    QVERIFY(memo->toPlainText().contains(QStringLiteral(">DN=U7")));
+    // The memo follows at its own turn, a few ticks at most after the values.
+    QTRY_VERIFY_WITH_TIMEOUT(memo->toPlainText().contains(QStringLiteral(">DN=U7")),
+                             4 * WindowSink::kMemoEveryTicks * WindowSink::kDisplayIntervalMs);
 
     // The terminal restarts: everything is cleared, the total is not.
     QVERIFY(pty.write(">SERV=0\r\n"));
