@@ -188,7 +188,9 @@ void CalibrationPage::UpdateTarDat(const QString &name, const QString &value)
 {
     m_sources.add(name);
     for (CalibrationColumn *column : m_columns) {
-        if (!column || column->selector()->currentText() != name)
+        // The first item is always "no source": a column on it follows
+        // nothing, and asking for its text costs more than the reading.
+        if (!column || column->selector()->currentIndex() <= 0 || column->selector()->currentText() != name)
             continue;
         const QDateTime at = m_clock();
         column->noteSourceReading(value, at);

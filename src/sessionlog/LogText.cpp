@@ -110,7 +110,10 @@ bool holdsSecretTag(QStringView text)
             continue;
         const QStringView rest = text.mid(i);
         for (const SecretTag &secret : kSecretTags) {
-            if (rest.startsWith(secret.tag))
+            // Every frame begins with a '>': the letter after it settles
+            // nearly all of them without a full comparison.
+            if (rest.size() >= secret.tag.size() && rest[1] == QLatin1Char(secret.tag[1])
+                && rest.startsWith(secret.tag))
                 return true;
         }
     }
