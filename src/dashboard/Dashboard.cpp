@@ -77,6 +77,9 @@ ElidedLabel *makeValueLabel(const QString &name, int tag, Qt::Alignment alignmen
     label->setAlignment(alignment | Qt::AlignVCenter);
     // Values of any length must not resize the row or its neighbours.
     label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    // Opaque, in the ground it inherits from its section: a new value
+    // repaints the label alone, not every widget beneath it.
+    label->setAutoFillBackground(true);
     return label;
 }
 
