@@ -8,6 +8,7 @@
 #include "widgets/ElidedLabel.h"
 #include "widgets/MaskedEdit.h"
 #include "widgets/QuietScrollBar.h"
+#include "widgets/SteadyRowLayout.h"
 #include "widgets/WidgetColours.h"
 
 #include <QBoxLayout>
@@ -40,7 +41,7 @@ void fillPanel(QWidget *widget, QRgb rgb)
 
 QHBoxLayout *rowLayout(QWidget *row, int spacing = kCaptionGap)
 {
-    auto *layout = new QHBoxLayout(row);
+    auto *layout = new SteadyRowLayout(row);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(spacing);
     return layout;

@@ -6,6 +6,7 @@
 #include "dashboard/DashboardTables.h"
 #include "widgets/ElidedLabel.h"
 #include "widgets/MaskedEdit.h"
+#include "widgets/SteadyRowLayout.h"
 #include "widgets/WidgetColours.h"
 
 #include <QBoxLayout>
@@ -67,7 +68,7 @@ void Dashboard::setValue(Control control, const QString &text, QRgb color)
     if (h.label) {
         setForeground(h.label, QPalette::WindowText, color);
         if (h.label->text() != text)
-            h.label->setText(text);
+            SteadyRowLayout::setText(h.label, text);
         unfoldSensorRow(h.sensorRow);
     } else if (h.maskedEdit) {
         // An edit repaints on every setText, even of the text it holds (and
