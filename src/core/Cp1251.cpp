@@ -73,9 +73,14 @@ QString toUnicode(const char *data, qsizetype size)
 
 QByteArray fromUnicode(QStringView text)
 {
+    QByteArray bytes(text.size(), Qt::Uninitialized);
+    fromUnicode(text, bytes.data());
+    return bytes;
+}
+
+void fromUnicode(QStringView text, char *out)
+{
     const qsizetype size = text.size();
-    QByteArray bytes(size, Qt::Uninitialized);
-    char *out = bytes.data();
     const char16_t *in = text.utf16();
     // Most text (every log line of a frame without Cyrillic) is plain
     // ASCII: two simple loops the compiler can vectorise.
@@ -85,14 +90,13 @@ QByteArray fromUnicode(QStringView text)
     if (any < 0x80) {
         for (qsizetype i = 0; i < size; ++i)
             out[i] = char(in[i]);
-        return bytes;
+        return;
     }
     const std::array<char, kReverseTableSize> &table = reverseTable();
     for (qsizetype i = 0; i < size; ++i) {
         const char16_t unit = in[i];
         out[i] = unit < kReverseTableSize ? table[unit] : '?';
     }
-    return bytes;
 }
 
 } // namespace Cp1251

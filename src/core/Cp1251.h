@@ -11,4 +11,6 @@ QString toUnicode(const char *data, qsizetype size);
 inline QString toUnicode(const QByteArray &bytes) { return toUnicode(bytes.constData(), bytes.size()); }
 // Characters outside the code page become '?'.
 QByteArray fromUnicode(QStringView text);
+// The same, written to the text.size() bytes at out.
+void fromUnicode(QStringView text, char *out);
 } // namespace Cp1251

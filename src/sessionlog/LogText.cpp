@@ -1,5 +1,6 @@
 #include "sessionlog/LogText.h"
 
+#include "core/Cp1251.h"
 #include "core/FileNameParts.h"
 #include "core/LocaleFormat.h"
 
@@ -72,18 +73,20 @@ constexpr int kStampLength = 12;
 // The stamp and the two blanks after it.
 constexpr int kStampedLength = kStampLength + 2;
 
-void writeStamp(char16_t *out, int msecs)
+// Into a string's characters or a saved line's bytes.
+template <typename Char>
+void writeStamp(Char *out, int msecs)
 {
     const int fields[] = {msecs / 3600000, msecs / 60000 % 60, msecs / 1000 % 60};
     for (int i = 0; i < 3; ++i) {
-        out[i * 3] = char16_t(u'0' + fields[i] / 10);
-        out[i * 3 + 1] = char16_t(u'0' + fields[i] % 10);
-        out[i * 3 + 2] = i < 2 ? u':' : u'.';
+        out[i * 3] = Char('0' + fields[i] / 10);
+        out[i * 3 + 1] = Char('0' + fields[i] % 10);
+        out[i * 3 + 2] = Char(i < 2 ? ':' : '.');
     }
     const int millis = msecs % 1000;
-    out[9] = char16_t(u'0' + millis / 100);
-    out[10] = char16_t(u'0' + millis / 10 % 10);
-    out[11] = char16_t(u'0' + millis % 10);
+    out[9] = Char('0' + millis / 100);
+    out[10] = Char('0' + millis / 10 % 10);
+    out[11] = Char('0' + millis % 10);
 }
 
 // The text without the line breaks at either end, without a copy.
@@ -204,6 +207,23 @@ QString logLine(const QTime &time, const QString &received)
     line.append(QLatin1String("  "));
     line.append(masked);
     return line;
+}
+
+qsizetype appendUsualSavedLine(QByteArray &out, const QTime &time, const QString &received)
+{
+    const QStringView body = strippedView(received);
+    if (!time.isValid() || holdsSecretTag(body))
+        return -1;
+    const qsizetype start = out.size();
+    out.resize(start + kStampedLength + body.size() + 2);
+    char *bytes = out.data() + start;
+    writeStamp(bytes, time.msecsSinceStartOfDay());
+    bytes[kStampedLength - 2] = ' ';
+    bytes[kStampedLength - 1] = ' ';
+    Cp1251::fromUnicode(body, bytes + kStampedLength);
+    bytes[kStampedLength + body.size()] = '\r';
+    bytes[kStampedLength + body.size() + 1] = '\n';
+    return kStampedLength + body.size();
 }
 
 QString fileNamePart(const QString &text)

@@ -30,6 +30,12 @@ QString maskSecrets(const QString &text);
 // One log line: stamp, two spaces, the stripped and masked frame.
 QString logLine(const QTime &time, const QString &received);
 
+// The usual frame's line (a valid time, no secret to mask) in the saved
+// file's form, Windows-1251 and CR LF, appended to out without making the
+// line first; returns the line's length in characters, CR LF not counted.
+// Any other frame: -1, nothing appended (logLine makes its line).
+qsizetype appendUsualSavedLine(QByteArray &out, const QTime &time, const QString &received);
+
 // A terminal string made fit to stand inside a file name (FileNameParts::safePart).
 QString fileNamePart(const QString &text);
 

@@ -256,7 +256,18 @@ void SessionLog::WriteLog(const QString &received)
 
 void SessionLog::appendAt(const QTime &time, const QString &received)
 {
-    appendLine(LogText::logLine(time, received));
+    // The usual frame goes to the spool as bytes and waits for the memo as
+    // it came: under a flood most lines are never shown, so their line is
+    // never made.
+    const qsizetype chars = LogText::appendUsualSavedLine(m_spoolPending, time, received);
+    if (chars < 0) {
+        appendLine(LogText::logLine(time, received));
+        return;
+    }
+    ++m_lineCount;
+    if (m_spoolPending.size() >= kSpoolChunk)
+        flushSpool();
+    addToMemo({received, time, chars});
 }
 
 // A finished line, received or a note of the tool's own, goes to the spool
@@ -269,9 +280,18 @@ void SessionLog::appendLine(const QString &line)
     m_spoolPending += kLineEnd;
     if (m_spoolPending.size() >= kSpoolChunk)
         flushSpool();
+    addToMemo({memoText(line), QTime(), line.size()});
+}
 
-    m_memoPending.append(memoText(line));
-    m_memoPendingChars += line.size() + 1;
+QString SessionLog::memoLineText(const MemoLine &line)
+{
+    return line.frameTime.isValid() ? memoText(LogText::logLine(line.frameTime, line.text)) : line.text;
+}
+
+void SessionLog::addToMemo(MemoLine line)
+{
+    m_memoPendingChars += line.chars + 1;
+    m_memoPending.append(std::move(line));
     // Older pending lines would be pushed out of the memo by its caps anyway,
     // and a window's tick shows only the newest of them; they are already on
     // their way to the spool.
@@ -281,7 +301,7 @@ void SessionLog::appendLine(const QString &line)
         const bool overTick = m_tickedByOwner && m_memoPending.size() > kMemoMaxLinesPerTick;
         if (!overSize && !overTick)
             break;
-        m_memoPendingChars -= m_memoPending.constFirst().size() + 1;
+        m_memoPendingChars -= m_memoPending.constFirst().chars + 1;
         m_memoPending.removeFirst();
         ++(overSize ? m_memoPushedOut : m_memoPassedOver);
     }
@@ -334,12 +354,12 @@ void SessionLog::flushMemo(qsizetype limit)
     if (skipped > 0) {
         m_skippedOnScreen += skipped;
         for (qsizetype i = 0; i < over; ++i)
-            m_memoPendingChars -= m_memoPending.at(i).size() + 1;
+            m_memoPendingChars -= m_memoPending.at(i).chars + 1;
         m_memoPending.remove(0, over);
         const QString gap = tr("… на экране пропущено строк: %1 (поток быстрее экрана; в журнале "
                                "и в сохранённом файле они есть) …")
                                 .arg(skipped);
-        m_memoPending.prepend(gap);
+        m_memoPending.prepend({gap, QTime(), gap.size()});
         m_memoPendingChars += gap.size() + 1;
     }
     if (m_memo) {
@@ -382,7 +402,14 @@ void SessionLog::flushMemo(qsizetype limit)
                     m_follower->restorePlace(drop);
             }
         }
-        m_memo->appendPlainText(m_memoPending.join(QLatin1Char('\n')));
+        QString text;
+        text.reserve(m_memoPendingChars);
+        for (qsizetype i = 0; i < m_memoPending.size(); ++i) {
+            if (i > 0)
+                text += QLatin1Char('\n');
+            text += memoLineText(m_memoPending.at(i));
+        }
+        m_memo->appendPlainText(text);
         if (m_follower)
             m_follower->linesAppended(int(newLines));
     }

@@ -143,7 +143,19 @@ signals:
     void spoolError(const QString &reason);
 
 private:
+    // A line waiting for the memo: a finished one (frameTime invalid), or a
+    // received frame whose line is made only if a tick shows it; chars is
+    // the line's length either way.
+    struct MemoLine
+    {
+        QString text;
+        QTime frameTime;
+        qsizetype chars = 0;
+    };
+
     void appendLine(const QString &line);
+    void addToMemo(MemoLine line);
+    static QString memoLineText(const MemoLine &line);
     void scheduleBatch();
     // Appends the newest `limit` pending lines (all when limit < 0) to the
     // memo, after a line counting those passed over.
@@ -159,7 +171,7 @@ private:
     QElapsedTimer m_sinceMemoFlush; // invalid until the first flush
 
     // Lines not yet in the memo; never more than the memo would keep.
-    QStringList m_memoPending;
+    QList<MemoLine> m_memoPending;
     qsizetype m_memoPendingChars = 0;
     // Pending lines dropped since the last insertion: passed over because a
     // tick shows only its newest lines, or pushed out by the memo's size.

@@ -110,6 +110,13 @@ void TestSessionLog::save_exactBytes()
     log.flush();
     QVERIFY(log.saveTo(path, &error));
     QCOMPARE(readFile(path), expected);
+
+    // The memo shows the same lines (an inner break as a break within its
+    // line), masked alike, though it makes them only when it shows them.
+    // The file: each line and CR LF, then one more CR LF.
+    QString shown = Cp1251::toUnicode(expected.chopped(expected.size() > 2 ? 4 : 2));
+    shown.replace(QLatin1String("\r\n"), QLatin1String("\n")).replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    QCOMPARE(memo.toPlainText(), shown);
 }
 
 void TestSessionLog::save_strangeFramesFixture()
