@@ -113,12 +113,12 @@ void WindowSink::readHandled(qint64 total)
     m_readTrendTime.reset();
     m_pendingTotal = total;
     m_displayPending = true;
-    if (m_tick.isActive())
-        return;
+    // A tick already waiting comes within one interval (it may wait for the
+    // memo's turn alone, so the last picture can be older than that).
     const qint64 since = m_sinceShown.isValid() ? m_sinceShown.elapsed() : qint64(m_intervalMs);
     if (since >= m_intervalMs)
         tick();
-    else
+    else if (!m_tick.isActive())
         m_tick.start(int(m_intervalMs - since));
 }
 
@@ -166,16 +166,19 @@ void WindowSink::show(bool memoAnyway)
             break;
         }
     }
+    const bool valuesShown = !changed.empty();
     changed.clear();
     if (m_changed.empty())
         m_changed.swap(changed); // keeps the reserved room
-    m_sinceShown.start();
-    if (memoAnyway || memoDue()) {
+    const bool memoShown = m_log.memoWaiting() && (memoAnyway || memoDue());
+    if (memoShown) {
         m_log.showPending();
         m_sinceMemoShown.start();
-        m_displayPending = false;
-        return;
     }
+    // A tick that only waited for the memo's turn drew nothing: the next
+    // change still comes at once.
+    if (valuesShown || memoShown)
+        m_sinceShown.start();
     // The memo's lines wait for its turn; the ticks go on until then.
     m_displayPending = m_log.memoWaiting();
     if (m_displayPending)
