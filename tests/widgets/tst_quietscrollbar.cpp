@@ -2,35 +2,22 @@
 // it is costs no paint; one that moves the handle or reaches an end does.
 #include "widgets/QuietScrollBar.h"
 
-#include <QEvent>
+#include "../support/EventCounter.h"
+
 #include <QTest>
 
 namespace {
 
-class PaintCounter : public QObject
-{
-public:
-    int paints = 0;
-
-protected:
-    bool eventFilter(QObject *, QEvent *event) override
-    {
-        if (event->type() == QEvent::Paint)
-            ++paints;
-        return false;
-    }
-};
-
 // Paints caused by `change` once the event loop has run.
 template <typename Change>
-int paintsAfter(QScrollBar &bar, PaintCounter &counter, Change change)
+int paintsAfter(EventCounter &counter, Change change)
 {
     QCoreApplication::processEvents();
-    counter.paints = 0;
+    counter.count = 0;
     change();
     QTest::qWait(20);
     QCoreApplication::processEvents();
-    return counter.paints;
+    return counter.count;
 }
 
 } // namespace
@@ -56,7 +43,7 @@ void TestQuietScrollBar::repaintsOnlyWhenTheLookChanges()
     QFETCH(bool, quiet);
     std::unique_ptr<QScrollBar> bar(quiet ? new QuietScrollBar(Qt::Vertical) : new QScrollBar(Qt::Vertical));
     bar->resize(16, 400);
-    PaintCounter counter;
+    EventCounter counter(QEvent::Paint);
     bar->installEventFilter(&counter);
     bar->setRange(0, 100000);
     bar->setPageStep(40);
@@ -66,7 +53,7 @@ void TestQuietScrollBar::repaintsOnlyWhenTheLookChanges()
 
     // A log growing at its end: the handle stays at the bottom, at its
     // smallest length.
-    const int grow = paintsAfter(*bar, counter, [&] {
+    const int grow = paintsAfter(counter, [&] {
         bar->setRange(0, 100003);
         bar->setValue(100003);
     });
@@ -76,13 +63,13 @@ void TestQuietScrollBar::repaintsOnlyWhenTheLookChanges()
         QVERIFY(grow > 0);
 
     // The handle moves: painted, quiet or not.
-    QVERIFY(paintsAfter(*bar, counter, [&] { bar->setValue(50000); }) > 0);
+    QVERIFY(paintsAfter(counter, [&] { bar->setValue(50000); }) > 0);
     // Back at the end it moves again.
-    QVERIFY(paintsAfter(*bar, counter, [&] { bar->setValue(bar->maximum()); }) > 0);
+    QVERIFY(paintsAfter(counter, [&] { bar->setValue(bar->maximum()); }) > 0);
     // A small range: the handle's length changes with it.
-    QVERIFY(paintsAfter(*bar, counter, [&] { bar->setRange(0, 10); }) > 0);
+    QVERIFY(paintsAfter(counter, [&] { bar->setRange(0, 10); }) > 0);
     // Reaching the top end changes the arrows even where the handle would not move.
-    QVERIFY(paintsAfter(*bar, counter, [&] { bar->setValue(0); }) > 0);
+    QVERIFY(paintsAfter(counter, [&] { bar->setValue(0); }) > 0);
 }
 
 QTEST_MAIN(TestQuietScrollBar)

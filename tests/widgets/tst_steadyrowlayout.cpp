@@ -2,26 +2,13 @@
 // anything lays nothing out again; every other change still does.
 #include "widgets/SteadyRowLayout.h"
 
-#include <QEvent>
+#include "../support/EventCounter.h"
+
 #include <QLabel>
 #include <QTest>
 #include <QVBoxLayout>
 
 namespace {
-
-class LayoutRequestCounter : public QObject
-{
-public:
-    int requests = 0;
-
-protected:
-    bool eventFilter(QObject *, QEvent *event) override
-    {
-        if (event->type() == QEvent::LayoutRequest)
-            ++requests;
-        return false;
-    }
-};
 
 enum class Width { IgnoredHint, Fixed, Preferred };
 
@@ -32,7 +19,7 @@ struct RowWindow
     QWidget *row = new QWidget;
     QLabel *caption = new QLabel(QStringLiteral("Спутники:"));
     QLabel *value = new QLabel(QStringLiteral("-"));
-    LayoutRequestCounter counter;
+    EventCounter counter{QEvent::LayoutRequest};
 
     RowWindow(bool fixedHeight, Width width)
     {
@@ -62,11 +49,11 @@ struct RowWindow
     int requestsFor(Change change)
     {
         QCoreApplication::processEvents();
-        counter.requests = 0;
+        counter.count = 0;
         change();
         QCoreApplication::processEvents();
         QCoreApplication::processEvents();
-        return counter.requests;
+        return counter.count;
     }
 };
 

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QEvent>
+#include <QObject>
+
+// Counts the events of one type that reach the objects it is installed on.
+class EventCounter : public QObject
+{
+public:
+    explicit EventCounter(QEvent::Type type) : m_type(type) {}
+
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == m_type)
+            ++count;
+        return false;
+    }
+
+private:
+    QEvent::Type m_type;
+};
