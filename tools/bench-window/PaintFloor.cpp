@@ -35,6 +35,7 @@ struct Setup
 };
 
 const Setup kSetups[] = {
+    {"no label: the timer alone", 0, 0, 1},
     {"1 label of 60x20", 1, 0, 1},
     {"24 labels of 80x20", 24, 0, 1},
     {"24 labels, memo 19 lines every tick", 24, 19, 1},
