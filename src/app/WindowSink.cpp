@@ -136,8 +136,8 @@ bool WindowSink::memoDue() const
 {
     // Half a tick of slack, so that timer jitter cannot push the memo's turn
     // to the tick after.
-    return !m_sinceMemoShown.isValid()
-        || 2 * m_sinceMemoShown.elapsed() >= qint64(2 * kMemoEveryTicks - 1) * m_intervalMs;
+    const qint64 since = m_log.msecsSinceMemoShown();
+    return since < 0 || 2 * since >= qint64(2 * kMemoEveryTicks - 1) * m_intervalMs;
 }
 
 void WindowSink::show(bool memoAnyway)
@@ -171,10 +171,8 @@ void WindowSink::show(bool memoAnyway)
     if (m_changed.empty())
         m_changed.swap(changed); // keeps the reserved room
     const bool memoShown = m_log.memoWaiting() && (memoAnyway || memoDue());
-    if (memoShown) {
+    if (memoShown)
         m_log.showPending();
-        m_sinceMemoShown.start();
-    }
     // A tick that only waited for the memo's turn drew nothing: the next
     // change still comes at once.
     if (valuesShown || memoShown)

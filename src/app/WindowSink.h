@@ -112,7 +112,6 @@ private:
     qint64 m_shownTotal = 0;
     int m_intervalMs = kDisplayIntervalMs;
     QElapsedTimer m_sinceShown;
-    QElapsedTimer m_sinceMemoShown;
     QTimer m_tick;
     std::optional<QTime> m_readStamp;
     std::optional<qint64> m_readTrendTime;

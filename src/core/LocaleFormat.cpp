@@ -217,7 +217,6 @@ void appendRatio(TextBuilder &out, qint64 num, qint64 den, int decimals)
     quint64 whole = magnitude / divisor;
     quint64 rest = magnitude % divisor;
     char16_t fraction[18];
-    bool roundUp = false;
     if (divisor <= (quint64(1) << 32) && decimals <= 9) {
         // The usual divisors (10, 1000, 1024, 2^20): rest * 10^decimals fits
         // 64 bits, so all places come from one division.
@@ -232,8 +231,7 @@ void appendRatio(TextBuilder &out, qint64 num, qint64 den, int decimals)
         longFraction(rest, divisor, decimals, fraction);
     }
     // A half or more of the last place rounds away from zero.
-    roundUp = rest >= divisor - rest;
-    if (roundUp) {
+    if (rest >= divisor - rest) {
         int i = decimals - 1;
         for (; i >= 0; --i) {
             if (fraction[i] != u'9') {
@@ -283,18 +281,13 @@ const QString &cachedShortDate(LocaleFacts &seen, const QDate &date)
 QString shortDate(const QDate &date)
 {
     LocaleFacts &seen = facts();
-    if (!date.isValid())
-        return seen.locale.toString(date, QLocale::ShortFormat);
-    return cachedShortDate(seen, date);
+    return date.isValid() ? cachedShortDate(seen, date) : seen.locale.toString(date, QLocale::ShortFormat);
 }
 
 void appendShortDate(TextBuilder &out, const QDate &date)
 {
-    LocaleFacts &seen = facts();
-    if (!date.isValid())
-        out << QStringView(seen.locale.toString(date, QLocale::ShortFormat));
-    else
-        out << QStringView(cachedShortDate(seen, date));
+    // The kept text is shared, not copied.
+    out << QStringView(shortDate(date));
 }
 
 void appendLongTime(TextBuilder &out, const QTime &time)

@@ -121,6 +121,8 @@ public:
     void setTickedByOwner(bool ticked) { m_tickedByOwner = ticked; }
     // Whether lines wait to be shown in the memo.
     bool memoWaiting() const { return !m_memoPending.isEmpty(); }
+    // Milliseconds since lines last went into the memo; -1 before the first.
+    qint64 msecsSinceMemoShown() const { return m_sinceMemoFlush.isValid() ? m_sinceMemoFlush.elapsed() : -1; }
     // Lines a tick passed over on screen since the last clear.
     qint64 linesSkippedOnScreen() const { return m_skippedOnScreen; }
 

@@ -71,10 +71,10 @@ QStringList gasTags();
 QString IoKindName(QChar kind);
 // Row 0..5 for a fuel level sensor address or a 1-wire identifier; a new one
 // takes the first free row (caption ":"), a seventh shares row 0.
-int LlsSlot(DashboardSink &sink, const QString &address);
-int OwtSlot(DashboardSink &sink, const QString &identifier);
+int LlsSlot(DashboardSink &sink, QStringView address);
+int OwtSlot(DashboardSink &sink, QStringView identifier);
 // The low byte of an integer text as a signed byte, "+25", "-3"; "Err".
-QString SignedByteText(const QString &text);
+QString SignedByteText(QStringView text);
 // The bytes of an integer text as code page 1251 characters, high to low,
 // high zero bytes left out. Throws ConversionError on a non-integer.
 QString PackedCharsText(const QString &text);

@@ -42,18 +42,6 @@ int findSlot(DashboardSink &sink, Control (*captionOf)(int row), QStringView add
     return 0;
 }
 
-QString signedByteText(QStringView text)
-{
-    qint32 value = 0;
-    if (!parseTerminalInt32(text, value))
-        return QStringLiteral("Err");
-    const auto lowByte = qint8(quint8(quint32(value) & 0xFFu));
-    TextBuilder shown;
-    if (lowByte >= 0)
-        shown << u'+';
-    return (shown << int(lowByte)).toString();
-}
-
 // A row number 0..5 as text, without building it each time.
 QString rowText(int row)
 {
@@ -71,19 +59,26 @@ qint32 strictInt(const QString &field)
 
 } // namespace
 
-int LlsSlot(DashboardSink &sink, const QString &address)
+int LlsSlot(DashboardSink &sink, QStringView address)
 {
     return findSlot(sink, ControlRows::fuelCaption, address);
 }
 
-int OwtSlot(DashboardSink &sink, const QString &identifier)
+int OwtSlot(DashboardSink &sink, QStringView identifier)
 {
     return findSlot(sink, ControlRows::thermometerCaption, identifier);
 }
 
-QString SignedByteText(const QString &text)
+QString SignedByteText(QStringView text)
 {
-    return signedByteText(text);
+    qint32 value = 0;
+    if (!parseTerminalInt32(text, value))
+        return QStringLiteral("Err");
+    const auto lowByte = qint8(quint8(quint32(value) & 0xFFu));
+    TextBuilder shown;
+    if (lowByte >= 0)
+        shown << u'+';
+    return (shown << int(lowByte)).toString();
 }
 
 QString PackedCharsText(const QString &text)
@@ -109,11 +104,11 @@ namespace Decoders {
 void lls(FieldScanner &scanner, DashboardSink &sink)
 {
     scanner.ReadFieldView(kFieldSeparator);
-    const int row = findSlot(sink, ControlRows::fuelCaption, scanner.ReadFieldView(kFieldSeparator));
+    const int row = LlsSlot(sink, scanner.ReadFieldView(kFieldSeparator));
     const QString index = rowText(row);
     const QString level = scanner.ReadField(kFieldSeparator);
     const QString frequency = scanner.ReadField(kFieldSeparator);
-    const QString temperature = signedByteText(scanner.ReadFieldView(kRecordEnd));
+    const QString temperature = SignedByteText(scanner.ReadFieldView(kRecordEnd));
     sink.setValue(ControlRows::fuelLevel(row), level, clBlack);
     sink.setValue(ControlRows::fuelFrequency(row), frequency, clBlack);
     sink.setValue(ControlRows::fuelTemperature(row), temperature, clBlack);
@@ -124,7 +119,7 @@ void lls(FieldScanner &scanner, DashboardSink &sink)
 // >OWT=28FF4C5A61150301;+21.5   thermometer identifier, value
 void owt(FieldScanner &scanner, DashboardSink &sink)
 {
-    const int row = findSlot(sink, ControlRows::thermometerCaption, scanner.ReadFieldView(kFieldSeparator));
+    const int row = OwtSlot(sink, scanner.ReadFieldView(kFieldSeparator));
     sink.setValue(ControlRows::thermometerValue(row), scanner.ReadField(kRecordEnd), clBlack);
 }
 
