@@ -64,16 +64,23 @@ ElidedLabel *makeCaption(const QString &text, int width)
     return caption;
 }
 
+// Values and log lines are numbers and Latin or Cyrillic words without
+// ligatures, changing many times a second: laid out and drawn glyph by glyph
+// they look the same, at a fraction of the cost of shaping each new text
+// (twice: to lay it out and to draw it). Only this one property is set; the
+// rest of the font follows the window's.
+QFont unshapedFont()
+{
+    QFont font;
+    font.setStyleStrategy(QFont::PreferNoShaping);
+    return font;
+}
+
 ElidedLabel *makeValueLabel(const QString &name, int tag, Qt::Alignment alignment = Qt::AlignLeft)
 {
     auto *label = new ElidedLabel(kUnset);
     label->setObjectName(name);
-    // Values (numbers, short words) change many times a second; measured
-    // and drawn glyph by glyph, without the shaping engine, they look the
-    // same (see the memo).
-    QFont unshaped;
-    unshaped.setStyleStrategy(QFont::PreferNoShaping);
-    label->setFont(unshaped);
+    label->setFont(unshapedFont());
     label->setProperty("tag", tag);
     label->setAlignment(alignment | Qt::AlignVCenter);
     // Values of any length must not resize the row or its neighbours.
@@ -551,13 +558,7 @@ QWidget *Dashboard::buildDataArea()
     memo->setReadOnly(true);
     memo->setFrameShape(QFrame::NoFrame);
     memo->setVerticalScrollBar(new QuietScrollBar(Qt::Vertical));
-    // Log lines are Latin and Cyrillic text without ligatures: laid out
-    // glyph by glyph they look the same, at a fraction of the cost of
-    // shaping every new line (twice: to lay it out and to draw it). Only
-    // this one property is set; the rest of the font follows the window's.
-    QFont unshaped;
-    unshaped.setStyleStrategy(QFont::PreferNoShaping);
-    memo->setFont(unshaped);
+    memo->setFont(unshapedFont());
     memo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     memo->setLineWrapMode(QPlainTextEdit::WidgetWidth);
     // The memo shows its section's background, whichever column holds it:
