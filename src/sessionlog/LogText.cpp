@@ -123,6 +123,22 @@ bool holdsSecretTag(QStringView text)
     return false;
 }
 
+// The usual frame's line, a valid time and no secret in the frame, is
+// written straight into its final string or bytes: stamp, two blanks, then
+// the stripped frame after kStampedLength characters.
+bool isUsualLine(const QTime &time, QStringView body)
+{
+    return time.isValid() && !holdsSecretTag(body);
+}
+
+template <typename Char>
+void writeStamped(Char *out, const QTime &time)
+{
+    writeStamp(out, time.msecsSinceStartOfDay());
+    out[kStampedLength - 2] = Char(' ');
+    out[kStampedLength - 1] = Char(' ');
+}
+
 } // namespace
 
 namespace LogText {
@@ -188,15 +204,11 @@ QString maskSecrets(const QString &text)
 
 QString logLine(const QTime &time, const QString &received)
 {
-    // The usual frame: no secret, a valid time. Its line is written at once
-    // into a string of its final size, with the stamp's digits in place.
-    QStringView body = strippedView(received);
-    if (!holdsSecretTag(body) && time.isValid()) {
+    const QStringView body = strippedView(received);
+    if (isUsualLine(time, body)) {
         QString line(kStampedLength + body.size(), Qt::Uninitialized);
         char16_t *out = reinterpret_cast<char16_t *>(line.data());
-        writeStamp(out, time.msecsSinceStartOfDay());
-        out[kStampedLength - 2] = u' ';
-        out[kStampedLength - 1] = u' ';
+        writeStamped(out, time);
         std::copy(body.utf16(), body.utf16() + body.size(), out + kStampedLength);
         return line;
     }
@@ -212,14 +224,12 @@ QString logLine(const QTime &time, const QString &received)
 qsizetype appendUsualSavedLine(QByteArray &out, const QTime &time, const QString &received)
 {
     const QStringView body = strippedView(received);
-    if (!time.isValid() || holdsSecretTag(body))
+    if (!isUsualLine(time, body))
         return -1;
     const qsizetype start = out.size();
     out.resize(start + kStampedLength + body.size() + 2);
     char *bytes = out.data() + start;
-    writeStamp(bytes, time.msecsSinceStartOfDay());
-    bytes[kStampedLength - 2] = ' ';
-    bytes[kStampedLength - 1] = ' ';
+    writeStamped(bytes, time);
     Cp1251::fromUnicode(body, bytes + kStampedLength);
     bytes[kStampedLength + body.size()] = '\r';
     bytes[kStampedLength + body.size() + 1] = '\n';
