@@ -2,6 +2,7 @@
 
 #include "calibration/CalibrationColumn.h"
 #include "calibration/CalibrationExport.h"
+#include "core/CheckedFile.h"
 #include "core/Controls.h"
 #include "core/StatusColors.h"
 
@@ -13,7 +14,6 @@
 #include <QStandardPaths>
 #include <QHBoxLayout>
 #include <QMessageBox>
-#include <QSaveFile>
 #include <QScrollArea>
 
 namespace {
@@ -363,10 +363,8 @@ bool CalibrationPage::SaveXyFile(int sensor)
 
 bool CalibrationPage::writeFile(const QString &path, const QByteArray &bytes, const QString &writtenTo)
 {
-    QSaveFile file(path);
-    const bool written = file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size()
-        && file.commit();
-    if (written) {
+    QString reason;
+    if (CheckedFile::writeAll(path, bytes, &reason)) {
         emit fileWritten(writtenTo.arg(QDir::toNativeSeparators(path)));
         return true;
     }
@@ -374,7 +372,7 @@ bool CalibrationPage::writeFile(const QString &path, const QByteArray &bytes, co
     // The column keeps its rows so the export can be repeated.
     QMessageBox box(QMessageBox::Critical, QStringLiteral("Записать тарировочную таблицу в файл"),
                     QStringLiteral("Не удалось записать тарировочную таблицу\n%1\n\n%2")
-                        .arg(QDir::toNativeSeparators(path), file.errorString()),
+                        .arg(QDir::toNativeSeparators(path), reason),
                     QMessageBox::Ok, m_window);
     box.setTextFormat(Qt::PlainText);
     box.exec();

@@ -1,5 +1,7 @@
 #include "sessionlog/SessionLog.h"
 
+#include "core/CheckedFile.h"
+
 #include "core/Cp1251.h"
 #include "sessionlog/LogText.h"
 #include "sessionlog/MemoLayout.h"
@@ -10,7 +12,6 @@
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QPlainTextEdit>
-#include <QSaveFile>
 #include <QScopeGuard>
 #include <QScopedValueRollback>
 #include <QScrollBar>
@@ -494,8 +495,8 @@ bool SessionLog::saveTo(const QString &path, QString *error) const
         return false;
     };
 
-    QSaveFile out(path);
-    if (!out.open(QIODevice::WriteOnly))
+    CheckedFile out(path);
+    if (!out.open())
         return fail(out.errorString());
 
     if (m_spool && m_spoolBytes > 0) {
@@ -513,13 +514,13 @@ bool SessionLog::saveTo(const QString &path, QString *error) const
                 return fail(spool.error() != QFileDevice::NoError
                                 ? spool.errorString()
                                 : tr("временный файл лога укорочен"));
-            if (out.write(chunk) != chunk.size())
+            if (!out.write(chunk))
                 return fail(out.errorString());
             left -= chunk.size();
         }
     }
     for (const QByteArray *tail : {&m_held, &m_spoolPending, &kLineEnd}) {
-        if (out.write(*tail) != tail->size())
+        if (!out.write(*tail))
             return fail(out.errorString());
     }
     if (!out.commit())

@@ -1,5 +1,6 @@
 #include "trends/TrendWindow.h"
 
+#include "core/CheckedFile.h"
 #include "trends/TrendCsv.h"
 #include "trends/TrendPlot.h"
 #include "trends/TrendRecorder.h"
@@ -18,7 +19,6 @@
 #include <QPainter>
 #include <QPixmap>
 #include <QPushButton>
-#include <QSaveFile>
 #include <QShortcut>
 #include <QTimer>
 
@@ -322,17 +322,15 @@ bool TrendWindow::savePng(const QString &path)
 
 bool TrendWindow::writeFile(const QString &path, const QByteArray &bytes, const QString &writtenTo)
 {
-    QSaveFile file(path);
-    const bool written = !bytes.isEmpty() && file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size()
-        && file.commit();
-    if (written) {
+    QString reason = QStringLiteral("Нечего записывать");
+    if (!bytes.isEmpty() && CheckedFile::writeAll(path, bytes, &reason)) {
         m_status->setText(writtenTo.arg(QDir::toNativeSeparators(path)));
         return true;
     }
     QMessageBox box(QMessageBox::Critical, windowTitle(),
                     QStringLiteral("Не удалось записать файл\n%1\n\n%2")
                         .arg(QDir::toNativeSeparators(path),
-                             bytes.isEmpty() ? QStringLiteral("Нечего записывать") : file.errorString()),
+                             reason),
                     QMessageBox::Ok, this);
     box.setTextFormat(Qt::PlainText);
     box.exec();
