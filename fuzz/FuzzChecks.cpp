@@ -1,10 +1,10 @@
 #include "FuzzChecks.h"
 
-#include "calibration/CalibrationExport.h"
+#include "calibration/model/CalibrationExport.h"
 #include "core/Cp1251.h"
 #include "core/FileNameParts.h"
 #include "serial/FrameSplitter.h"
-#include "sessionlog/LogText.h"
+#include "sessionlog/model/LogText.h"
 #include "telemetry/FieldScanner.h"
 #include "telemetry/ReceivePath.h"
 #include "telemetry/RecordingSink.h"

@@ -3,7 +3,7 @@
 #include "app/MenuTable.h"
 #include "app/StatusLine.h"
 #include "app/WindowSink.h"
-#include "calibration/CalibrationModel.h"
+#include "calibration/model/CalibrationModel.h"
 #include "calibration/CalibrationPage.h"
 #include "commands/ActionBinding.h"
 #include "commands/CommandHistory.h"

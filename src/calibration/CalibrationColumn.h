@@ -1,7 +1,7 @@
 #pragma once
 
-#include "calibration/CalibrationCurve.h"
-#include "calibration/CalibrationModel.h"
+#include "calibration/model/CalibrationCurve.h"
+#include "calibration/model/CalibrationModel.h"
 
 #include <QComboBox>
 #include <QFrame>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "calibration/CalibrationCurve.h"
+#include "calibration/model/CalibrationCurve.h"
 
 #include <QWidget>
 

@@ -1,7 +1,7 @@
 #include "calibration/CalibrationPage.h"
 
 #include "calibration/CalibrationColumn.h"
-#include "calibration/CalibrationExport.h"
+#include "calibration/model/CalibrationExport.h"
 #include "core/CheckedFile.h"
 #include "core/Controls.h"
 #include "core/StatusColors.h"

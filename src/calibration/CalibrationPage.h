@@ -1,6 +1,6 @@
 #pragma once
 
-#include "calibration/CalibrationModel.h"
+#include "calibration/model/CalibrationModel.h"
 
 #include <QDateTime>
 #include <QObject>

@@ -3,9 +3,9 @@
 #include "core/CheckedFile.h"
 
 #include "core/Cp1251.h"
-#include "sessionlog/LogText.h"
+#include "sessionlog/model/LogText.h"
 #include "sessionlog/MemoLayout.h"
-#include "sessionlog/SessionLogLine.h"
+#include "sessionlog/model/SessionLogLine.h"
 
 #include <QDir>
 #include <QEvent>

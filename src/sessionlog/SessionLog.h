@@ -1,6 +1,6 @@
 #pragma once
 
-#include "sessionlog/LogText.h"
+#include "sessionlog/model/LogText.h"
 
 #include <QByteArray>
 #include <QElapsedTimer>

@@ -1,6 +1,6 @@
 #include "sessionlog/SessionLogSave.h"
 
-#include "sessionlog/LogText.h"
+#include "sessionlog/model/LogText.h"
 #include "sessionlog/SessionLog.h"
 
 #include <QCoreApplication>

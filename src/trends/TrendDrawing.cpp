@@ -1,6 +1,6 @@
 #include "trends/TrendDrawing.h"
 
-#include "trends/TrendRecorder.h"
+#include "trends/model/TrendRecorder.h"
 
 #include <algorithm>
 #include <cmath>

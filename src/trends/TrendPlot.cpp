@@ -1,8 +1,8 @@
 #include "trends/TrendPlot.h"
 
-#include "trends/TrendCsv.h"
+#include "trends/model/TrendCsv.h"
 #include "trends/TrendDrawing.h"
-#include "trends/TrendRecorder.h"
+#include "trends/model/TrendRecorder.h"
 
 #include <QDateTime>
 #include <QLocale>

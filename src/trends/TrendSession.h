@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/Controls.h"
-#include "trends/TrendRecorder.h"
+#include "trends/model/TrendRecorder.h"
 
 #include <QElapsedTimer>
 #include <QHash>

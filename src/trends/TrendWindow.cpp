@@ -1,9 +1,9 @@
 #include "trends/TrendWindow.h"
 
 #include "core/CheckedFile.h"
-#include "trends/TrendCsv.h"
+#include "trends/model/TrendCsv.h"
 #include "trends/TrendPlot.h"
-#include "trends/TrendRecorder.h"
+#include "trends/model/TrendRecorder.h"
 
 #include <QBoxLayout>
 #include <QBuffer>

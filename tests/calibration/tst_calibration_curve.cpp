@@ -2,8 +2,8 @@
 // whether a source had settled before a save, and the X/Y pairs written as
 // CSV and XML.
 
-#include "calibration/CalibrationCurve.h"
-#include "calibration/CalibrationExport.h"
+#include "calibration/model/CalibrationCurve.h"
+#include "calibration/model/CalibrationExport.h"
 
 #include <QLocale>
 #include <QTest>

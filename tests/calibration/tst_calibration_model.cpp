@@ -2,8 +2,8 @@
 // the dashboard controls a source is read from, the row table, the cell rule,
 // the lines and bytes of a table file and the name proposed for it.
 
-#include "calibration/CalibrationExport.h"
-#include "calibration/CalibrationModel.h"
+#include "calibration/model/CalibrationExport.h"
+#include "calibration/model/CalibrationModel.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -5,7 +5,7 @@
 // Usage: bench_logline [lines]   (default 2000000)
 #include "../support/UsualFrames.h"
 #include "core/Cp1251.h"
-#include "sessionlog/LogText.h"
+#include "sessionlog/model/LogText.h"
 
 #include <QCoreApplication>
 #include <QList>

@@ -3,7 +3,7 @@
 // about once a second rather than once a line. The clocks and the zone are
 // the test's own; only the last case reads a real zone file, at fixed
 // instants.
-#include "sessionlog/LogText.h"
+#include "sessionlog/model/LogText.h"
 
 #include <QDateTime>
 #include <QTest>

@@ -1,6 +1,6 @@
 // The text of the session log: stamps, stripping, masking of SIM PINs and
 // GPRS passwords, and the file name proposed for saving.
-#include "sessionlog/LogText.h"
+#include "sessionlog/model/LogText.h"
 
 #include <QFile>
 #include <QFileInfo>

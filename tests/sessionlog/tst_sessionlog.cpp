@@ -3,7 +3,7 @@
 // the spool or the save fails.
 #include "SessionLogTestUtil.h"
 #include "core/Cp1251.h"
-#include "sessionlog/LogText.h"
+#include "sessionlog/model/LogText.h"
 #include "sessionlog/SessionLog.h"
 
 #include <QPlainTextEdit>

@@ -2,7 +2,7 @@
 // the way a user would: the proposed name, the overwrite question, cancel,
 // and a failed save reported in a message box.
 #include "SessionLogTestUtil.h"
-#include "sessionlog/LogText.h"
+#include "sessionlog/model/LogText.h"
 #include "sessionlog/SessionLog.h"
 #include "sessionlog/SessionLogSave.h"
 #include "../support/DialogSupport.h"

@@ -4,7 +4,7 @@
 #include "../support/WindowSupport.h"
 #include "ToolProcess.h"
 
-#include "sessionlog/SessionLogLine.h"
+#include "sessionlog/model/SessionLogLine.h"
 #include "telemetry/ReceivePath.h"
 #include "telemetry/RecordingSink.h"
 #include "widgets/MaskedEdit.h"

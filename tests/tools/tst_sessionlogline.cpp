@@ -1,6 +1,6 @@
 // The rules by which a saved session log's lines are told apart, shared by
 // the window's side and probex-decode.
-#include "sessionlog/SessionLogLine.h"
+#include "sessionlog/model/SessionLogLine.h"
 
 #include <QtTest>
 

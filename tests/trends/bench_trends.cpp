@@ -1,7 +1,7 @@
 // Figures, not a test: what recording costs per value, what a ten-hour
 // session holds, and how long the plot takes to redraw a million points.
 #include "trends/TrendPlot.h"
-#include "trends/TrendRecorder.h"
+#include "trends/model/TrendRecorder.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

@@ -1,5 +1,5 @@
 // The number a shown text stands for on a plot.
-#include "trends/TrendNumber.h"
+#include "trends/model/TrendNumber.h"
 
 #include <QtTest>
 

@@ -2,7 +2,7 @@
 // the buttons, the wheel and dragging; repaints come no faster than the view
 // can change by a pixel, and none while the window is hidden.
 #include "trends/TrendPlot.h"
-#include "trends/TrendRecorder.h"
+#include "trends/model/TrendRecorder.h"
 #include "trends/TrendWindow.h"
 
 #include <QListWidget>

@@ -3,9 +3,9 @@
 // reduction to pixel columns keeps what a plot must show.
 #include "telemetry/ReceivePath.h"
 #include "telemetry/RecordingSink.h"
-#include "trends/TrendCsv.h"
+#include "trends/model/TrendCsv.h"
 #include "trends/TrendDrawing.h"
-#include "trends/TrendRecorder.h"
+#include "trends/model/TrendRecorder.h"
 
 #include <QLocale>
 #include <QTimeZone>

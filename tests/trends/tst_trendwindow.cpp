@@ -3,7 +3,7 @@
 // series, adds a second one, and the window exports what it shows.
 #include "app/MainForm.h"
 #include "dashboard/Dashboard.h"
-#include "trends/TrendCsv.h"
+#include "trends/model/TrendCsv.h"
 #include "trends/TrendPlot.h"
 #include "trends/TrendSession.h"
 #include "trends/TrendWindow.h"

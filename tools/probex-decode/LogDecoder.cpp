@@ -1,7 +1,7 @@
 #include "LogDecoder.h"
 
 #include "serial/FrameSplitter.h"
-#include "sessionlog/SessionLogLine.h"
+#include "sessionlog/model/SessionLogLine.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -1,4 +1,4 @@
-#include "calibration/CalibrationCurve.h"
+#include "calibration/model/CalibrationCurve.h"
 
 #include <QLocale>
 #include <QStringList>

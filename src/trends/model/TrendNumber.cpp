@@ -1,4 +1,4 @@
-#include "trends/TrendNumber.h"
+#include "trends/model/TrendNumber.h"
 
 #include <QLatin1String>
 

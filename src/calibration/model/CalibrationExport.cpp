@@ -1,6 +1,6 @@
-#include "calibration/CalibrationExport.h"
+#include "calibration/model/CalibrationExport.h"
 
-#include "calibration/CalibrationCurve.h"
+#include "calibration/model/CalibrationCurve.h"
 #include "core/Cp1251.h"
 #include "core/FileNameParts.h"
 #include "core/LocaleFormat.h"

@@ -1,4 +1,4 @@
-#include "calibration/CalibrationModel.h"
+#include "calibration/model/CalibrationModel.h"
 
 #include "core/Controls.h"
 

@@ -1,6 +1,6 @@
-#include "trends/TrendRecorder.h"
+#include "trends/model/TrendRecorder.h"
 
-#include "trends/TrendNumber.h"
+#include "trends/model/TrendNumber.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "sessionlog/LogText.h"
+#include "sessionlog/model/LogText.h"
 
 #include "core/Cp1251.h"
 #include "core/FileNameParts.h"

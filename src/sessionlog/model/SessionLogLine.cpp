@@ -1,4 +1,4 @@
-#include "SessionLogLine.h"
+#include "sessionlog/model/SessionLogLine.h"
 
 namespace SessionLogLine {
 

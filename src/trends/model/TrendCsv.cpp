@@ -1,6 +1,6 @@
-#include "trends/TrendCsv.h"
+#include "trends/model/TrendCsv.h"
 
-#include "trends/TrendRecorder.h"
+#include "trends/model/TrendRecorder.h"
 
 #include <QDateTime>
 #include <QLocale>
