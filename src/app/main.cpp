@@ -7,14 +7,14 @@
 #include <QWidget>
 #include <QVariant>
 
+#include <chrono>
 #include <cstdio>
-#include <ctime>
 
 namespace {
 
 // Test hook for tools/bench-window: with PROBEX_TEXT_PROBE=<object name>,
 // every paint of that control that shows a new text prints
-// "probex-probe <CLOCK_MONOTONIC ns> <text>" on stderr, so that a harness can
+// "probex-probe <steady clock ns> <text>" (CLOCK_MONOTONIC on Linux) on stderr, so that a harness can
 // time a value from the byte written to the pixels drawn. Nothing is installed
 // when the variable is unset.
 class TextProbe : public QObject
@@ -29,9 +29,9 @@ protected:
             const QString text = watched->property("text").toString();
             if (text != m_shown) {
                 m_shown = text;
-                timespec now {};
-                clock_gettime(CLOCK_MONOTONIC, &now);
-                std::fprintf(stderr, "probex-probe %lld %s\n", now.tv_sec * 1000000000LL + now.tv_nsec,
+                const auto now = std::chrono::steady_clock::now().time_since_epoch();
+                std::fprintf(stderr, "probex-probe %lld %s\n",
+                             static_cast<long long>(std::chrono::nanoseconds(now).count()),
                              text.toUtf8().constData());
                 std::fflush(stderr);
             }

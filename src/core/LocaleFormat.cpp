@@ -505,6 +505,13 @@ constexpr quint64 kPowersOf10[] = {
 // the value needs the general expansion.
 bool formatSingleQuickly(float value, int decimals, QString &text)
 {
+#ifndef __SIZEOF_INT128__
+    // Compilers without a 128-bit integer (MSVC) take the general expansion.
+    Q_UNUSED(value)
+    Q_UNUSED(decimals)
+    Q_UNUSED(text)
+    return false;
+#else
     if (decimals < 0 || decimals > 10 || !std::isfinite(value))
         return false;
     if (std::fabs(double(value)) >= double(kPowersOf10[10 - decimals]))
@@ -524,7 +531,7 @@ bool formatSingleQuickly(float value, int decimals, QString &text)
     if (exponent2 < -127)
         return false;
 
-    using Wide = unsigned __int128;
+    __extension__ typedef unsigned __int128 Wide;
     const Wide product = Wide(mantissa) * kPowersOf10[decimals];
     Wide scaled = 0;
     if (exponent2 >= 0) {
@@ -564,6 +571,7 @@ bool formatSingleQuickly(float value, int decimals, QString &text)
     }
     text = QString(reinterpret_cast<const QChar *>(buffer), length);
     return true;
+#endif
 }
 
 } // namespace

@@ -309,6 +309,8 @@ void TestFieldScanner::formatSingle()
     QFETCH(int, decimals);
     QFETCH(QString, text);
     QCOMPARE(LocaleFormat::formatSingle(fromPattern(pattern), decimals), text);
+    // The general expansion is all a compiler without 128-bit integers has.
+    QCOMPARE(LocaleFormat::formatSingleByExpansion(fromPattern(pattern), decimals), text);
 }
 
 void TestFieldScanner::formatSingleCommaLocale()
