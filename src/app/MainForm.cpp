@@ -1,5 +1,6 @@
 #include "app/MainForm.h"
 
+#include "app/LogTools.h"
 #include "app/MenuTable.h"
 #include "app/StatusLine.h"
 #include "app/WindowSink.h"
@@ -7,6 +8,7 @@
 #include "calibration/CalibrationPage.h"
 #include "commands/ActionBinding.h"
 #include "commands/CommandHistory.h"
+#include "commands/CommandLedgerWindow.h"
 #include "commands/CommandTable.h"
 #include "commands/SettingsEditors.h"
 #include "core/StatusColors.h"
@@ -15,6 +17,7 @@
 #include "resources/Icons.h"
 #include "serial/CommDrv.h"
 #include "sessionlog/SessionLog.h"
+#include "sessionlog/model/LogText.h"
 #include "sessionlog/SessionLogSave.h"
 #include "telemetry/ReceivePath.h"
 #include "trends/TrendDashboard.h"
@@ -34,6 +37,7 @@
 #include <QHash>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QScrollArea>
@@ -242,6 +246,7 @@ void TForm1::buildFrame()
     m_streamStatus = new StatusLine(panel119);
     m_streamStatus->setObjectName(QStringLiteral("StreamStatus"));
     band->addWidget(m_streamStatus, 1);
+    m_footerBand = band;
     QWidget *panel125 = makePanel(panel456, "Panel125", StatusColor::clWhite);
     panel125->setFixedWidth(4);
     QWidget *panel126 = makePanel(panel456, "Panel126", StatusColor::clMoneyGreen);
@@ -273,6 +278,14 @@ void TForm1::buildFrame()
     auto *memo = qobject_cast<QPlainTextEdit *>(m_dashboard->control(DashboardTables::kMemo));
     m_log = new SessionLog(memo, this);
     connect(m_log, &SessionLog::spoolError, this, &TForm1::showStreamProblem);
+    LogTools::Hooks hooks;
+    hooks.proposedName = [this] {
+        return LogText::proposedFileName(m_dashboard->text(Control::LL_DN), m_dashboard->text(Control::LL_MN),
+                                         QDateTime::currentDateTime());
+    };
+    hooks.footerMessage = [this](const QString &message) { showStreamProblem(message); };
+    hooks.showLogPage = [this] { N8Click(); };
+    m_logTools = new LogTools(this, *m_log, memo, band, std::move(hooks));
 
     m_calibration = new CalibrationPage(scb2, SD, this);
     m_calibration->setDashboardText([this](const QString &name) {
@@ -357,7 +370,43 @@ void TForm1::wireDashboard()
     bindCommandButtons(button, actionOf);
     if (m_commandInputs.console)
         new ConsoleKeys(m_commandInputs.console, action(Command::RunConsole));
+    wireCommandLedger();
     new SettingsEditors(this, m_commandInputs, actionOf, [this] { return Q->Connected(); });
+}
+
+void TForm1::wireCommandLedger()
+{
+    m_ledger = new CommandLedgerWindow(this);
+    m_sink->setLineObserver([ledger = m_ledger](const QString &text) {
+        if (ledger->waiting())
+            ledger->received(LogText::maskSecrets(text));
+    });
+    auto *open = new QAction(tr("Журнал команд…"), this);
+    open->setObjectName(QStringLiteral("CommandLedgerAction"));
+    connect(open, &QAction::triggered, m_ledger, &CommandLedgerWindow::showLedger);
+    if (QLineEdit *console = m_commandInputs.console) {
+        console->setContextMenuPolicy(Qt::CustomContextMenu);
+        connect(console, &QWidget::customContextMenuRequested, this, [console, open](const QPoint &position) {
+            QMenu *menu = console->createStandardContextMenu();
+            menu->setAttribute(Qt::WA_DeleteOnClose);
+            menu->addSeparator();
+            menu->addAction(open);
+            menu->popup(console->mapToGlobal(position));
+        });
+    }
+    auto *button = new QToolButton;
+    button->setObjectName(QStringLiteral("CommandLedgerButton"));
+    button->setText(tr("Команды"));
+    button->setToolTip(tr("Журнал команд: что отправлено и ответил ли терминал"));
+    button->setAutoRaise(true);
+    button->setFocusPolicy(Qt::NoFocus);
+    connect(button, &QToolButton::clicked, open, &QAction::trigger);
+    m_footerBand->addWidget(button);
+}
+
+QStringList TForm1::commandLedgerLines() const
+{
+    return m_ledger->lines();
 }
 
 void TForm1::wireReceivePath()
@@ -384,7 +433,8 @@ void TForm1::readHandled()
 
 void TForm1::sendLine(const QString &line)
 {
-    Q->SendString(line);
+    if (Q->SendString(line))
+        m_ledger->sent(line);
 }
 
 void TForm1::GoHomeExecute()
@@ -410,6 +460,7 @@ void TForm1::N9Click()
 void TForm1::closeEvent(QCloseEvent *event)
 {
     Q->Disconnect();
+    m_log->stopRecording();
     event->accept();
 }
 

@@ -11,7 +11,10 @@ class CalibrationPage;
 class Dashboard;
 class DeviceReconnect;
 class PortWatcher;
+class CommandLedgerWindow;
+class LogTools;
 class QAbstractButton;
+class QHBoxLayout;
 class QAction;
 class QActionGroup;
 class QFileDialog;
@@ -74,6 +77,12 @@ public:
     WindowSink *windowSink() const { return m_sink.get(); }
     // The recorded values and the trend window.
     TrendSession *trends() const { return m_trends; }
+    // The log's recording, search and context menu.
+    LogTools *logTools() const { return m_logTools; }
+    // Every command line sent this session and its fate.
+    CommandLedgerWindow *commandLedger() const { return m_ledger; }
+    // The ledger as text lines, oldest first (for reports).
+    QStringList commandLedgerLines() const;
     // Hot-plug and reconnect, for tests to look at and to shorten the wait.
     PortWatcher *portWatcher() const { return m_portWatcher; }
     DeviceReconnect *reconnect() const { return m_reconnect; }
@@ -89,6 +98,7 @@ private:
     void buildMenus();
     void wireDashboard();
     void wireReceivePath();
+    void wireCommandLedger();
     void readHandled();
     void sendLine(const QString &line);
     void runCommand(const CommandRow &row, const QAction *act);
@@ -115,6 +125,9 @@ private:
     std::unique_ptr<ReceivePath> m_receive;
     Dashboard *m_dashboard = nullptr;
     SessionLog *m_log = nullptr;
+    LogTools *m_logTools = nullptr;
+    CommandLedgerWindow *m_ledger = nullptr;
+    QHBoxLayout *m_footerBand = nullptr;
     CalibrationPage *m_calibration = nullptr;
     TrendSession *m_trends = nullptr;
     QTabWidget *PC = nullptr;

@@ -1,6 +1,7 @@
 // The command line of probex and what it does to the window at start-up.
 #include "app/StartupOptions.h"
 
+#include "app/LogTools.h"
 #include "app/MenuTable.h"
 #include "app/MainForm.h"
 #include "serial/CommDrv.h"
@@ -29,6 +30,7 @@ struct OptionRow
 const OptionRow kOptions[] = {
     {nullptr, "port", "ПУТЬ", "подключиться при запуске к порту (например /dev/ttyUSB0), как из меню"},
     {nullptr, "speed", "N", "скорость линии, бит/с: 115200 (по умолчанию), 38400, 19200, 9600 или 4800"},
+    {nullptr, "record", "ФАЙЛ", "записывать каждую принятую строку в ФАЙЛ (дописывается) в формате сохранённого лога"},
     {"h", "help", nullptr, "показать эту справку и выйти"},
     {"v", "version", nullptr, "показать версию и выйти"},
 };
@@ -52,7 +54,7 @@ QString optionCaption(const OptionRow &row)
 
 QString helpText()
 {
-    QString text = QStringLiteral("Использование: probex [--port ПУТЬ] [--speed N]\n\n"
+    QString text = QStringLiteral("Использование: probex [--port ПУТЬ] [--speed N] [--record ФАЙЛ]\n\n"
                                   "%1: сервисная программа для GPS/ГЛОНАСС-терминалов Veltor.\n"
                                   "Без параметров окно открывается, ни один порт не открыт.\n\n"
                                   "Параметры:\n")
@@ -175,6 +177,12 @@ StartupOptions parseStartupOptions(const QStringList &arguments)
         if (options.portPath.isEmpty())
             return invalid(QStringLiteral("после --port нужен путь к порту, например /dev/ttyUSB0"));
     }
+    if (parser.isSet(QStringLiteral("record"))) {
+        options.recordPath = parser.value(QStringLiteral("record"));
+        if (options.recordPath.isEmpty())
+            return invalid(QStringLiteral("после --record нужно имя файла"));
+        options.recordPath = QFileInfo(options.recordPath).absoluteFilePath();
+    }
     if (parser.isSet(QStringLiteral("speed"))) {
         const QString value = parser.value(QStringLiteral("speed"));
         bool isNumber = false;
@@ -201,6 +209,11 @@ int reportStartupOutcome(const StartupOptions &options)
 
 bool applyStartupOptions(TForm1 &form, const StartupOptions &options, QString *problem)
 {
+    // Recording starts before the port opens, so the first line is in the
+    // file; a file that cannot be opened is said, and the port still opens.
+    QString recordProblem;
+    if (!options.recordPath.isEmpty())
+        form.logTools()->startRecording(options.recordPath, &recordProblem);
     if (options.speed != 0) {
         for (const SpeedItemSpec &item : speedItemTable()) {
             const auto rate = TCommPortDriver::TPortBaudRate(item.baudRateEnum);
@@ -212,7 +225,12 @@ bool applyStartupOptions(TForm1 &form, const StartupOptions &options, QString *p
                 speedItem->trigger();
         }
     }
-    return options.portPath.isEmpty() || form.connectToDevice(options.portPath, problem);
+    const bool connected = options.portPath.isEmpty() || form.connectToDevice(options.portPath, problem);
+    if (recordProblem.isEmpty())
+        return connected;
+    if (problem)
+        *problem = connected || problem->isEmpty() ? recordProblem : recordProblem + QLatin1Char('\n') + *problem;
+    return false;
 }
 
 bool TForm1::connectToDevice(const QString &path, QString *problem)

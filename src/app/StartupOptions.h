@@ -21,6 +21,7 @@ struct StartupOptions
     QString text;     // the help, the version line or what is wrong
     QString portPath; // the device to connect to at start; empty: none
     int speed = 0;    // line speed in bits per second; 0: the default
+    QString recordPath; // the file the session is recorded to from the start; empty: none
 };
 
 // The program's arguments as Qt strings; the first is the program itself.

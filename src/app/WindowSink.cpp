@@ -78,6 +78,8 @@ void WindowSink::appendLog(const QString &text)
     // Every frame's text comes here first, before its values.
     m_totalDue = true;
     m_log.appendAt(readStamp(), text);
+    if (m_lineObserver)
+        m_lineObserver(text);
 }
 
 const QTime &WindowSink::readStamp()

@@ -67,6 +67,8 @@ public:
 
     // Every value, bar and reading is also recorded there as it comes.
     void setTrends(TrendSession *trends) { m_trends = trends; }
+    // Sees every received frame's text as it comes (the command ledger).
+    void setLineObserver(std::function<void(const QString &)> observer) { m_lineObserver = std::move(observer); }
 
     bool displayPending() const { return m_displayPending; }
     // Whether LL_PIN waits for the next picture, and the total it shows
@@ -104,6 +106,7 @@ private:
     std::function<void(const QString &)> m_reportProblem;
     bool m_totalDue = false;
     TrendSession *m_trends = nullptr;
+    std::function<void(const QString &)> m_lineObserver;
 
     std::array<Noted, kControlCount> m_noted;
     std::vector<Control> m_changed; // noted controls, each once

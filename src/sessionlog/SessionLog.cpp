@@ -35,6 +35,7 @@ constexpr qsizetype kMemoCharTrimStep = SessionLog::kMemoMaxChars / 10;
 constexpr int kButtonMargin = 6;
 constexpr qsizetype kSpoolChunk = 1024 * 1024;
 constexpr qint64 kCopyChunk = 1024 * 1024;
+constexpr int kStampChars = 12;
 
 const QByteArray kLineEnd = QByteArrayLiteral("\r\n");
 
@@ -166,6 +167,11 @@ void MemoFollower::follow()
     updateButton();
 }
 
+void MemoFollower::pause()
+{
+    setFollowing(false);
+}
+
 void MemoFollower::linesAppended(int count)
 {
     if (m_following) {
@@ -246,9 +252,14 @@ SessionLog::SessionLog(QPlainTextEdit *memo, QObject *parent) : QObject(parent),
         m_memo->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
         m_follower = new MemoFollower(m_memo);
     }
+    m_recordingSync.setInterval(kRecordingSyncMs);
+    connect(&m_recordingSync, &QTimer::timeout, this, &SessionLog::syncRecording);
 }
 
-SessionLog::~SessionLog() = default;
+SessionLog::~SessionLog()
+{
+    stopRecording();
+}
 
 void SessionLog::WriteLog(const QString &received)
 {
@@ -262,18 +273,18 @@ void SessionLog::appendAt(const QTime &time, const QString &received)
     // never made.
     const qsizetype chars = LogText::appendUsualSavedLine(m_spoolPending, time, received);
     if (chars < 0) {
-        appendLine(LogText::logLine(time, received));
+        appendLine(LogText::logLine(time, received), LogText::maskSecrets(received), time);
         return;
     }
     ++m_lineCount;
     if (m_spoolPending.size() >= kSpoolChunk)
         flushSpool();
-    addToMemo({received, time, chars});
+    addToMemo({received, time, chars, received, time, {}});
 }
 
 // A finished line, received or a note of the tool's own, goes to the spool
 // and the memo.
-void SessionLog::appendLine(const QString &line)
+void SessionLog::appendLine(const QString &line, const QString &raw, const QTime &stamp)
 {
     ++m_lineCount;
 
@@ -281,16 +292,25 @@ void SessionLog::appendLine(const QString &line)
     m_spoolPending += kLineEnd;
     if (m_spoolPending.size() >= kSpoolChunk)
         flushSpool();
-    addToMemo({memoText(line), QTime(), line.size()});
+    addToMemo({memoText(line), QTime(), line.size(), raw, stamp, {}});
 }
 
-QString SessionLog::memoLineText(const MemoLine &line)
+QString SessionLog::memoLineText(const MemoLine &line) const
 {
-    return line.frameTime.isValid() ? memoText(LogText::logLine(line.frameTime, line.text)) : line.text;
+    QString text = line.frameTime.isValid() ? memoText(LogText::logLine(line.frameTime, line.text)) : line.text;
+    if (m_stampMode != LogView::StampMode::Received && line.stamp.isValid())
+        text.replace(0, kStampChars, LogView::stampField(m_stampMode, line.stamp, m_sessionStart, line.previous));
+    return text;
 }
 
 void SessionLog::addToMemo(MemoLine line)
 {
+    if (line.stamp.isValid()) {
+        if (!m_sessionStart.isValid())
+            m_sessionStart = line.stamp;
+        line.previous = m_lastStamp;
+        m_lastStamp = line.stamp;
+    }
     m_memoPendingChars += line.chars + 1;
     m_memoPending.append(std::move(line));
     // Older pending lines would be pushed out of the memo by its caps anyway,
@@ -366,9 +386,13 @@ void SessionLog::flushMemo(qsizetype limit)
     if (m_memo) {
         QTextDocument *doc = m_memo->document();
         const int lines = int(m_memoPending.size());
+        MemoChange change;
+        change.appended = lines;
         if (lines + kMemoTrimStep >= kMemoMaxLines || m_memoPendingChars + kMemoCharTrimStep >= kMemoMaxChars) {
             // The batch replaces (nearly) everything shown.
+            change.cleared = true;
             m_memo->clear();
+            m_memoInfo.clear();
         } else if (!doc->isEmpty()) {
             // Each trim is a change of the document's top that the view and
             // a paused reader's place follow, so make room for a good stretch
@@ -391,8 +415,12 @@ void SessionLog::flushMemo(qsizetype limit)
             }
             drop = qMin(drop, doc->blockCount());
             if (drop >= doc->blockCount()) {
+                change.cleared = true;
                 m_memo->clear();
+                m_memoInfo.clear();
             } else if (drop > 0) {
+                change.dropped = drop;
+                m_memoInfo.erase(m_memoInfo.begin(), m_memoInfo.begin() + qMin<qsizetype>(drop, m_memoInfo.size()));
                 if (m_follower)
                     m_follower->holdPlace();
                 QTextCursor cursor(doc);
@@ -410,7 +438,12 @@ void SessionLog::flushMemo(qsizetype limit)
                 text += QLatin1Char('\n');
             text += memoLineText(m_memoPending.at(i));
         }
+        if (doc->isEmpty())
+            m_memoInfo.clear();
+        for (const MemoLine &line : std::as_const(m_memoPending))
+            m_memoInfo.push_back({line.raw, line.stamp, line.previous});
         m_memo->appendPlainText(text);
+        emit memoChanged(change);
         if (m_follower)
             m_follower->linesAppended(int(newLines));
     }
@@ -442,6 +475,7 @@ void SessionLog::flushSpool()
 {
     if (m_spoolPending.isEmpty())
         return;
+    record(m_spoolPending);
     if (!m_spoolFailed && (m_spool || openSpool())) {
         if (m_spool->write(m_spoolPending) == m_spoolPending.size()) {
             m_spoolBytes += m_spoolPending.size();
@@ -483,8 +517,14 @@ void SessionLog::clear()
     m_skippedOnScreen = 0;
     if (m_memo)
         m_memo->clear();
+    m_memoInfo.clear();
+    m_sessionStart = QTime();
+    m_lastStamp = QTime();
     if (m_follower)
         m_follower->follow();
+    MemoChange change;
+    change.cleared = true;
+    emit memoChanged(change);
 }
 
 bool SessionLog::saveTo(const QString &path, QString *error) const
@@ -528,6 +568,118 @@ bool SessionLog::saveTo(const QString &path, QString *error) const
     return true;
 }
 
+const SessionLog::LineInfo *SessionLog::memoLineInfo(int block) const
+{
+    if (block < 0 || block >= int(m_memoInfo.size()))
+        return nullptr;
+    const LineInfo &info = m_memoInfo[size_t(block)];
+    return info.stamp.isValid() ? &info : nullptr;
+}
+
+void SessionLog::setStampMode(LogView::StampMode mode)
+{
+    if (mode == m_stampMode)
+        return;
+    m_stampMode = mode;
+    if (!m_memo || m_memo->document()->isEmpty())
+        return;
+    flushMemo();
+    // Every line the memo holds, with its stamp shown the new way; the rest
+    // of each line stays as it is.
+    QString text;
+    QTextBlock block = m_memo->document()->begin();
+    for (size_t i = 0; block.isValid(); block = block.next(), ++i) {
+        if (i > 0)
+            text += QLatin1Char('\n');
+        const QString line = block.text();
+        if (i < m_memoInfo.size() && m_memoInfo[i].stamp.isValid() && line.size() >= kStampChars) {
+            const LineInfo &info = m_memoInfo[i];
+            text += LogView::stampField(mode, info.stamp, m_sessionStart, info.previous);
+            text += QStringView(line).mid(kStampChars);
+        } else {
+            text += line;
+        }
+    }
+    if (m_follower)
+        m_follower->holdPlace();
+    m_memo->setPlainText(text);
+    if (m_follower)
+        m_follower->restorePlace(0);
+    MemoChange change;
+    change.cleared = true;
+    change.appended = m_memo->document()->blockCount();
+    emit memoChanged(change);
+}
+
+SessionLog::SpoolSnapshot SessionLog::spoolSnapshot()
+{
+    flushSpool();
+    SpoolSnapshot snapshot;
+    if (m_spool && m_spoolBytes > 0) {
+#ifdef Q_OS_LINUX
+        // The spool has no name on Linux; its open handle still reaches it.
+        snapshot.path = QStringLiteral("/proc/self/fd/%1").arg(m_spool->handle());
+#else
+        snapshot.path = m_spool->fileName();
+#endif
+        snapshot.bytes = m_spoolBytes;
+    }
+    snapshot.tail = m_held + m_spoolPending;
+    return snapshot;
+}
+
+bool SessionLog::startRecording(const QString &path, QString *error)
+{
+    // Lines that came before belong to the session, not to the recording.
+    flushSpool();
+    if (!m_recording.start(path, error)) {
+        emit recordingChanged();
+        return false;
+    }
+    m_recordingSync.start();
+    emit recordingChanged();
+    return true;
+}
+
+void SessionLog::stopRecording()
+{
+    if (!m_recording.isOn())
+        return;
+    flushSpool();
+    m_recordingSync.stop();
+    const bool synced = m_recording.stop();
+    emit recordingChanged();
+    if (!synced)
+        emit recordingFailed(m_recording.errorString());
+}
+
+void SessionLog::record(const QByteArray &savedBytes)
+{
+    if (!m_recording.isOn() || m_recording.write(savedBytes))
+        return;
+    m_recordingSync.stop();
+    emit recordingChanged();
+    emit recordingFailed(m_recording.errorString());
+}
+
+void SessionLog::syncRecording()
+{
+    if (!m_recording.isOn())
+        return;
+    // The lines still waiting for a tick go now too, so the file is never
+    // more than a second behind.
+    flushSpool();
+    if (!m_recording.isOn())
+        return;
+    if (!m_recording.sync()) {
+        m_recordingSync.stop();
+        emit recordingChanged();
+        emit recordingFailed(m_recording.errorString());
+        return;
+    }
+    emit recordingChanged();
+}
+
 void SessionLog::WriteNote(const QString &note)
 {
     noteAt(m_stampClock.now(), note);
@@ -536,5 +688,5 @@ void SessionLog::WriteNote(const QString &note)
 void SessionLog::noteAt(const QTime &time, const QString &note)
 {
     // One line, whatever the note's text holds, in the form the decoder skips.
-    appendLine(SessionLogLine::noteLine(LogText::stamp(time), note.simplified()));
+    appendLine(SessionLogLine::noteLine(LogText::stamp(time), note.simplified()), QString(), time);
 }

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "sessionlog/model/LogText.h"
+#include "sessionlog/model/LogView.h"
+#include "sessionlog/model/SessionRecording.h"
 
 #include <QByteArray>
 #include <QElapsedTimer>
@@ -10,6 +12,7 @@
 #include <QTime>
 #include <QTimer>
 
+#include <deque>
 #include <memory>
 
 class QPlainTextEdit;
@@ -42,6 +45,9 @@ public:
     void restorePlace(int blocks);
     // Back to the newest line and following (the button, a clear).
     void follow();
+    // Stops following, as a scroll by hand does (a search shows a match):
+    // the button brings the reader back.
+    void pause();
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -139,7 +145,62 @@ public:
     // false with the system's reason in *error.
     bool saveTo(const QString &path, QString *error) const;
 
+    // Records every line from now on to path as well (appended, in the saved
+    // file's form), written at each display tick and synced to the device
+    // at least once a second and at the stop. False with the reason when the
+    // file cannot be opened.
+    bool startRecording(const QString &path, QString *error);
+    void stopRecording();
+    bool isRecording() const { return m_recording.isOn(); }
+    QString recordingPath() const { return m_recording.path(); }
+    qint64 recordingSize() const { return m_recording.size(); }
+    static constexpr int kRecordingSyncMs = 1000;
+
+    // The whole session for a reader on another thread: the first `bytes`
+    // bytes of the spool, read through a handle of the reader's own at
+    // `path`, then `tail`, the lines kept in memory. The spool only grows
+    // until the next clear, so the reader's bytes stay valid.
+    struct SpoolSnapshot
+    {
+        QString path;
+        qint64 bytes = 0;
+        QByteArray tail;
+    };
+    SpoolSnapshot spoolSnapshot();
+
+    // What a memo line (block) came from: its received text with CR and LF
+    // as they came (secrets masked), its stamp and the stamp before it;
+    // nullptr for a line of the memo's own (the count of lines passed over).
+    struct LineInfo
+    {
+        QString raw;
+        QTime stamp;
+        QTime previous;
+    };
+    const LineInfo *memoLineInfo(int block) const;
+    // The stamps the memo shows; a view only, the spool keeps the received
+    // ones. Switching rewrites the lines the memo holds.
+    void setStampMode(LogView::StampMode mode);
+    LogView::StampMode stampMode() const { return m_stampMode; }
+    // The first line's stamp since the last clear.
+    QTime sessionStart() const { return m_sessionStart; }
+
+    // The memo's blocks as the last insertion changed them: `dropped` lines
+    // went from its top (all of them when cleared), then `appended` came at
+    // its end. Only observers that keep something per line need it.
+    struct MemoChange
+    {
+        bool cleared = false;
+        int dropped = 0;
+        int appended = 0;
+    };
+
 signals:
+    // The recording started, stopped, failed or grew (at most once a second).
+    void recordingChanged();
+    // Writing the recording failed: it is stopped, the session goes on.
+    void recordingFailed(const QString &reason);
+    void memoChanged(const SessionLog::MemoChange &change);
     // The spool file could not be created or written; the log keeps its
     // lines in memory from now on. Emitted once until the next clear.
     void spoolError(const QString &reason);
@@ -153,11 +214,14 @@ private:
         QString text;
         QTime frameTime;
         qsizetype chars = 0;
+        QString raw;    // the received text (secrets masked); empty for the tool's own lines
+        QTime stamp;    // the line's stamp; invalid for the memo's own lines
+        QTime previous; // the stamp of the session's line before it
     };
 
-    void appendLine(const QString &line);
+    void appendLine(const QString &line, const QString &raw = QString(), const QTime &stamp = QTime());
     void addToMemo(MemoLine line);
-    static QString memoLineText(const MemoLine &line);
+    QString memoLineText(const MemoLine &line) const;
     void scheduleBatch();
     // Appends the newest `limit` pending lines (all when limit < 0) to the
     // memo, after a line counting those passed over.
@@ -165,6 +229,8 @@ private:
     void flushSpool();
     bool openSpool();
     void failSpool(const QString &reason);
+    void record(const QByteArray &savedBytes);
+    void syncRecording();
 
     LogText::StampClock m_stampClock;
     QPointer<QPlainTextEdit> m_memo;
@@ -192,4 +258,13 @@ private:
     qint64 m_lineCount = 0;
     qint64 m_skippedOnScreen = 0;
     bool m_tickedByOwner = false;
+
+    // One entry per memo block, top to bottom.
+    std::deque<LineInfo> m_memoInfo;
+    LogView::StampMode m_stampMode = LogView::StampMode::Received;
+    QTime m_sessionStart;
+    QTime m_lastStamp;
+
+    SessionRecording m_recording;
+    QTimer m_recordingSync;
 };

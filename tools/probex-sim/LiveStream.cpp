@@ -54,7 +54,8 @@ void LiveStream::answer(const QByteArray &bytes)
 {
     m_terminal.setElapsed(m_clock.elapsed());
     const QByteArrayList answers = m_terminal.receive(bytes);
-    m_link.send(m_options.faults.shape(answers.join()));
+    m_options.faults.answer(answers.join(),
+                            [this](const QByteArray &late) { m_link.send(m_options.faults.shape(late)); });
     // A log switched back on restarts the full-rate stream.
     if (m_options.rate == 0 && !countReached())
         m_link.setWantWritable(true);

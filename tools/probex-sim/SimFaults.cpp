@@ -17,6 +17,7 @@ constexpr int kUnplugPollMs = 10;
 // How long the bytes before the cut may wait while nobody reads any.
 constexpr int kUnplugGraceMs = 30000;
 constexpr int kDrainedMs = 300;
+constexpr qint64 kMaxAnswerDelayMs = 600000;
 
 bool readCount(const QString &text, qint64 *value)
 {
@@ -31,7 +32,7 @@ QCommandLineOption SimFaults::option()
 {
     return QCommandLineOption(QStringLiteral("fault"),
                               QStringLiteral("Scripted line failure, repeatable: unplug-after=<bytes>, garbage, "
-                                             "no-lf, burst=<bytes>."),
+                                             "no-lf, burst=<bytes>, answer-late=<ms>, no-answer."),
                               QStringLiteral("fault"));
 }
 
@@ -44,13 +45,19 @@ bool SimFaults::parse(const QStringList &switches, QString *error)
             m_garbage = true;
         } else if (fault == QLatin1String("no-lf")) {
             m_noLineFeed = true;
+        } else if (fault == QLatin1String("no-answer")) {
+            m_noAnswer = true;
+        } else if (name == QLatin1String("answer-late") && readCount(value, &m_answerLateMs)
+                   && m_answerLateMs <= kMaxAnswerDelayMs) {
         } else if (name == QLatin1String("unplug-after") && readCount(value, &m_unplugAfter)) {
         } else if (name == QLatin1String("burst") && readCount(value, &m_burstBytes) && m_burstBytes > 0
                    && m_burstBytes <= kMaxBurst) {
         } else {
-            *error = QStringLiteral("--fault %1: want unplug-after=<bytes>, garbage, no-lf or burst=<1..%2 bytes>")
+            *error = QStringLiteral("--fault %1: want unplug-after=<bytes>, garbage, no-lf, burst=<1..%2 bytes>, "
+                                        "answer-late=<0..%3 ms> or no-answer")
                          .arg(fault)
-                         .arg(kMaxBurst);
+                         .arg(kMaxBurst)
+                         .arg(kMaxAnswerDelayMs);
             return false;
         }
     }
@@ -75,6 +82,17 @@ QByteArray SimFaults::garbageRun()
         run.append(byte == '\n' ? '\x98' : byte);
     }
     return run;
+}
+
+void SimFaults::answer(const QByteArray &answers, const std::function<void(const QByteArray &)> &send)
+{
+    if (answers.isEmpty() || m_noAnswer)
+        return;
+    if (m_answerLateMs <= 0) {
+        send(answers);
+        return;
+    }
+    QTimer::singleShot(int(m_answerLateMs), this, [send, answers] { send(answers); });
 }
 
 QByteArray SimFaults::shape(const QByteArray &bytes)

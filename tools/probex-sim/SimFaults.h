@@ -21,6 +21,9 @@ class PtyLink;
 //   no-lf           lines end with CR only, never with a line feed
 //   burst=BYTES     once a second, BYTES of stream lines in one write, on
 //                   top of the paced stream
+//   answer-late=MS  answers to command lines come MS milliseconds late (the
+//                   commands still act at once)
+//   no-answer       command lines act but are never answered
 class SimFaults : public QObject
 {
     Q_OBJECT
@@ -37,6 +40,10 @@ public:
     // Everything bound for the link passes through here.
     QByteArray shape(const QByteArray &bytes);
 
+    // Answers to a command line go out through send now, later or never,
+    // as the answer switches say.
+    void answer(const QByteArray &answers, const std::function<void(const QByteArray &)> &send);
+
     // Starts the bursts and watches for the unplug; `nextLine` hands out the
     // stream's lines (empty while the stream is off).
     void attach(PtyLink &link, std::function<QByteArray()> nextLine);
@@ -49,6 +56,8 @@ private:
     bool m_noLineFeed = false;
     qint64 m_unplugAfter = -1;
     qint64 m_burstBytes = 0;
+    qint64 m_answerLateMs = 0;
+    bool m_noAnswer = false;
 
     qint64 m_sent = 0;
     bool m_unplugged = false;
