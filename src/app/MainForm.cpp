@@ -106,6 +106,8 @@ TForm1::~TForm1()
     // half-destroyed window first.
     Q->setOnReceiveData({});
     Q->Disconnect();
+    // The recording gets every line received, while the footer still stands.
+    m_log->stopRecording();
 }
 
 void TForm1::FormCreate()

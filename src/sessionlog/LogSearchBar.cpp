@@ -5,6 +5,7 @@
 #include <QEvent>
 #include <QFile>
 #include <QHBoxLayout>
+#include <QVBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -53,53 +54,61 @@ LogSearchBar::LogSearchBar(SessionLog &log, QPlainTextEdit *memo) : QFrame(memo)
     setAutoFillBackground(true);
     setBackgroundRole(QPalette::Button);
 
-    auto *row = new QHBoxLayout(this);
-    row->setContentsMargins(4, 2, 2, 2);
-    row->setSpacing(4);
+    // Two rows: the memo's column is narrow.
+    auto *rows = new QVBoxLayout(this);
+    rows->setContentsMargins(4, 2, 2, 2);
+    rows->setSpacing(1);
+    auto *row = new QHBoxLayout;
+    row->setSpacing(2);
+    auto *second = new QHBoxLayout;
+    second->setSpacing(4);
+    rows->addLayout(row);
+    rows->addLayout(second);
     m_edit = new QLineEdit(this);
     m_edit->setObjectName(QStringLiteral("LogSearch"));
     m_edit->setPlaceholderText(tr("Найти в логе"));
     m_edit->setClearButtonEnabled(true);
-    m_edit->setMinimumWidth(160);
     m_edit->installEventFilter(this);
     m_editPalette = m_edit->palette();
     row->addWidget(m_edit, 1);
-    m_count = new QLabel(this);
-    m_count->setObjectName(QStringLiteral("LogSearchCount"));
-    m_count->setTextFormat(Qt::PlainText);
-    m_count->setMinimumWidth(70);
-    row->addWidget(m_count);
     QToolButton *previousButton = smallButton(QStringLiteral("▲"), tr("Предыдущее совпадение (Shift+F3)"), this);
     previousButton->setObjectName(QStringLiteral("LogSearchPrevious"));
     QToolButton *nextButton = smallButton(QStringLiteral("▼"), tr("Следующее совпадение (Enter, F3)"), this);
     nextButton->setObjectName(QStringLiteral("LogSearchNext"));
     row->addWidget(previousButton);
     row->addWidget(nextButton);
+    QToolButton *closeButton = smallButton(QStringLiteral("✕"), tr("Закрыть поиск (Esc)"), this);
+    closeButton->setObjectName(QStringLiteral("LogSearchClose"));
+    row->addWidget(closeButton);
+
+    m_count = new QLabel(this);
+    m_count->setObjectName(QStringLiteral("LogSearchCount"));
+    m_count->setTextFormat(Qt::PlainText);
+    // A long count never widens the bar; the whole of it is in the tooltip.
+    m_count->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    second->addWidget(m_count, 1);
+    m_progress = new QProgressBar(this);
+    m_progress->setObjectName(QStringLiteral("LogSearchProgress"));
+    m_progress->setRange(0, kProgressSteps);
+    m_progress->setTextVisible(false);
+    m_progress->setFixedWidth(50);
+    m_progress->hide();
+    second->addWidget(m_progress);
+    m_cancel = smallButton(tr("Отмена"), tr("Прервать поиск по сеансу"), this);
+    m_cancel->setObjectName(QStringLiteral("LogSearchCancel"));
+    m_cancel->hide();
+    second->addWidget(m_cancel);
     m_regex = new QCheckBox(tr("рег. выр."), this);
     m_regex->setObjectName(QStringLiteral("LogSearchRegex"));
     m_regex->setToolTip(tr("Искать по регулярному выражению (без учёта регистра букв)"));
     m_regex->setFocusPolicy(Qt::NoFocus);
-    row->addWidget(m_regex);
+    second->addWidget(m_regex);
     m_session = new QCheckBox(tr("во всём сеансе"), this);
     m_session->setObjectName(QStringLiteral("LogSearchSession"));
     m_session->setToolTip(tr("Сосчитать совпадения во всех строках сеанса с последней очистки, "
                              "а не только в показанных"));
     m_session->setFocusPolicy(Qt::NoFocus);
-    row->addWidget(m_session);
-    m_progress = new QProgressBar(this);
-    m_progress->setObjectName(QStringLiteral("LogSearchProgress"));
-    m_progress->setRange(0, kProgressSteps);
-    m_progress->setTextVisible(false);
-    m_progress->setFixedWidth(70);
-    m_progress->hide();
-    row->addWidget(m_progress);
-    m_cancel = smallButton(tr("Отмена"), tr("Прервать поиск по сеансу"), this);
-    m_cancel->setObjectName(QStringLiteral("LogSearchCancel"));
-    m_cancel->hide();
-    row->addWidget(m_cancel);
-    QToolButton *closeButton = smallButton(QStringLiteral("✕"), tr("Закрыть поиск (Esc)"), this);
-    closeButton->setObjectName(QStringLiteral("LogSearchClose"));
-    row->addWidget(closeButton);
+    second->addWidget(m_session);
     hide();
 
     connect(m_edit, &QLineEdit::textChanged, this, &LogSearchBar::onPatternEdited);
@@ -133,6 +142,9 @@ LogSearchBar::LogSearchBar(SessionLog &log, QPlainTextEdit *memo) : QFrame(memo)
     connect(&m_highlightTimer, &QTimer::timeout, this, &LogSearchBar::highlight);
     m_sessionTimer.setSingleShot(true);
     connect(&m_sessionTimer, &QTimer::timeout, this, &LogSearchBar::startSessionSearch);
+    m_sessionRefresh.setSingleShot(true);
+    m_sessionRefresh.setInterval(kSessionRefreshMs);
+    connect(&m_sessionRefresh, &QTimer::timeout, this, &LogSearchBar::refreshSessionCount);
 
     connect(&m_log, &SessionLog::memoChanged, this, &LogSearchBar::onMemoChanged);
     connect(m_memo->verticalScrollBar(), &QScrollBar::valueChanged, this, &LogSearchBar::scheduleHighlight);
@@ -163,7 +175,7 @@ bool LogSearchBar::eventFilter(QObject *watched, QEvent *event)
 void LogSearchBar::place()
 {
     const QRect area = m_memo->viewport()->geometry();
-    const int width = qMin(area.width(), qMax(sizeHint().width(), 480));
+    const int width = area.width();
     setGeometry(area.right() + 1 - width, area.top(), width, sizeHint().height());
 }
 
@@ -278,11 +290,12 @@ void LogSearchBar::showCount()
         text += QStringLiteral("…");
     if (m_session->isChecked() && m_pattern.isValid()) {
         if (m_sessionCount >= 0)
-            text += tr(" · во всём сеансе: %1").arg(LogSearch::lineCountText(m_sessionCount));
+            text += tr(" · в сеансе: %1").arg(LogSearch::lineCountText(m_sessionCount));
         else if (m_worker)
-            text += tr(" · ищу во всём сеансе…");
+            text += tr(" · ищу в сеансе…");
     }
     m_count->setText(text);
+    m_count->setToolTip(richToolTip(text));
 }
 
 void LogSearchBar::next()
@@ -371,6 +384,7 @@ void LogSearchBar::highlight()
 void LogSearchBar::cancelSessionSearch()
 {
     m_sessionTimer.stop();
+    m_sessionRefresh.stop();
     if (!m_worker)
         return;
     m_cancelFlag->store(true);
@@ -390,32 +404,61 @@ void LogSearchBar::startSessionSearch()
         showCount();
         return;
     }
+    runSessionSearch(m_log.spoolSnapshot(), 0);
+}
+
+void LogSearchBar::refreshSessionCount()
+{
+    if (m_worker || isHidden() || !m_session->isChecked() || m_sessionCount < 0)
+        return;
     SessionLog::SpoolSnapshot snapshot = m_log.spoolSnapshot();
-    m_sessionBytes = snapshot.bytes + snapshot.tail.size();
+    if (m_sessionTail == 0 && snapshot.tail.isEmpty() && snapshot.bytes >= m_sessionDoneBytes) {
+        if (snapshot.bytes == m_sessionDoneBytes) {
+            m_sessionRefresh.start();
+            return;
+        }
+        // Only the lines that came since the last count are read.
+        runSessionSearch(std::move(snapshot), m_sessionDoneBytes);
+        return;
+    }
+    // Cleared, or lines kept in memory: counted afresh.
+    m_sessionCount = -1;
+    runSessionSearch(std::move(snapshot), 0);
+}
+
+void LogSearchBar::runSessionSearch(SessionLog::SpoolSnapshot snapshot, qint64 from)
+{
+    m_sessionFrom = from;
+    m_sessionUpTo = snapshot.bytes;
+    m_sessionTailSeen = snapshot.tail.size();
+    m_sessionBytes = snapshot.bytes - from + snapshot.tail.size();
     m_cancelFlag = std::make_shared<std::atomic<bool>>(false);
     const int generation = ++m_generation;
     LogSearchBar *bar = this; // the destructor waits for the thread
-    m_worker = QThread::create([bar, generation, snapshot = std::move(snapshot), pattern = m_pattern,
+    m_worker = QThread::create([bar, generation, from, snapshot = std::move(snapshot), pattern = m_pattern,
                                 cancel = m_cancelFlag] {
         QFile spool(snapshot.path);
         LogSearch::CountResult result;
-        if (!snapshot.path.isEmpty() && !spool.open(QIODevice::ReadOnly)) {
+        if (!snapshot.path.isEmpty() && (!spool.open(QIODevice::ReadOnly) || !spool.seek(from))) {
             result.error = spool.errorString();
         } else {
             const auto progress = [bar, generation](qint64 done) {
                 QMetaObject::invokeMethod(bar, [bar, generation, done] { bar->sessionProgress(generation, done); },
                                           Qt::QueuedConnection);
             };
-            result = LogSearch::countInSavedLog(snapshot.path.isEmpty() ? nullptr : &spool, snapshot.bytes,
+            result = LogSearch::countInSavedLog(snapshot.path.isEmpty() ? nullptr : &spool, snapshot.bytes - from,
                                                 snapshot.tail, pattern, *cancel, progress);
         }
         QMetaObject::invokeMethod(bar, [bar, generation, result] { bar->sessionDone(generation, result); },
                                   Qt::QueuedConnection);
     });
     m_worker->setObjectName(QStringLiteral("LogSessionSearch"));
-    m_progress->setValue(0);
-    m_progress->show();
-    m_cancel->show();
+    // A count of the newest lines only is too short to show its progress.
+    if (from == 0) {
+        m_progress->setValue(0);
+        m_progress->show();
+        m_cancel->show();
+    }
     m_worker->start(QThread::LowPriority);
     showCount();
 }
@@ -436,7 +479,15 @@ void LogSearchBar::sessionDone(int generation, const LogSearch::CountResult &res
     m_worker = nullptr;
     m_progress->hide();
     m_cancel->hide();
-    m_sessionCount = result.cancelled || !result.error.isEmpty() ? -1 : result.matched;
+    if (result.cancelled || !result.error.isEmpty()) {
+        m_sessionCount = -1;
+    } else {
+        m_sessionCount = (m_sessionFrom > 0 ? m_sessionCount : 0) + result.matched;
+        m_sessionDoneBytes = m_sessionUpTo;
+        m_sessionTail = m_sessionTailSeen;
+        // Lines keep coming: the count follows them once a second.
+        m_sessionRefresh.start();
+    }
     showCount();
     if (!result.error.isEmpty())
         m_count->setText(m_count->text() + tr(" · сеанс не прочитан: %1").arg(result.error));

@@ -53,6 +53,7 @@ public:
     // a new pattern over a full memo never stalls the window.
     static constexpr int kSliceMs = 8;
     static constexpr int kSessionDelayMs = 300;
+    static constexpr int kSessionRefreshMs = 1000;
 
 signals:
     // The pattern or the lines that match it changed.
@@ -71,6 +72,8 @@ private:
     void highlight();
     void place();
     void startSessionSearch();
+    void refreshSessionCount();
+    void runSessionSearch(SessionLog::SpoolSnapshot snapshot, qint64 from);
     void cancelSessionSearch();
     void sessionProgress(int generation, qint64 done);
     void sessionDone(int generation, const LogSearch::CountResult &result);
@@ -90,10 +93,17 @@ private:
     QTimer m_scanTimer;
     QTimer m_highlightTimer;
     QTimer m_sessionTimer;
+    QTimer m_sessionRefresh;
 
     QThread *m_worker = nullptr;
     std::shared_ptr<std::atomic<bool>> m_cancelFlag;
     int m_generation = 0;
     qint64 m_sessionBytes = 0;
     qint64 m_sessionCount = -1;
+    // What the running count reads, and what the last finished one had read.
+    qint64 m_sessionFrom = 0;
+    qint64 m_sessionUpTo = 0;
+    qsizetype m_sessionTailSeen = 0;
+    qint64 m_sessionDoneBytes = 0;
+    qsizetype m_sessionTail = 0;
 };

@@ -258,6 +258,9 @@ SessionLog::SessionLog(QPlainTextEdit *memo, QObject *parent) : QObject(parent),
 
 SessionLog::~SessionLog()
 {
+    // Whoever listened may be half gone by now; the file still gets the
+    // lines that wait and its sync.
+    blockSignals(true);
     stopRecording();
 }
 

@@ -162,7 +162,10 @@ private slots:
         auto *bar = form().logTools()->searchBar();
         QTRY_COMPARE(bar->sessionCount(), 1000);
         QVERIFY(m_count->text().startsWith(QString::number(inMemo) + QLatin1Char(' ')));
-        QVERIFY(m_count->text().contains(QStringLiteral("во всём сеансе: 1000 строк")));
+        QVERIFY(m_count->text().contains(QStringLiteral("в сеансе: 1000 строк")));
+        // Lines that come later are added to the session's count.
+        QVERIFY(m_window->pty.write(">GS=late;1\r\n>SB=late\r\n>GS=late;2\r\n"));
+        QTRY_COMPARE_WITH_TIMEOUT(bar->sessionCount(), 1002, 5000);
     }
 };
 

@@ -181,6 +181,23 @@ private slots:
         QVERIFY(!form.sessionLog()->isRecording());
     }
 
+    void windowDestroyedWhileRecording_keepsItsLastLines()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("rec.log"));
+        {
+            TForm1 form;
+            QVERIFY(form.logTools()->startRecording(path));
+            for (const QByteArray &frame : {QByteArray(">SB=1\r\n"), QByteArray(">PIN2=4321\r\n")})
+                form.QReceiveData(form.driver(), frame.constData(), int(frame.size()));
+        }
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QStringList lines = recordedLines(file.readAll());
+        QCOMPARE(lines.size(), 2);
+        QVERIFY(lines.at(1).endsWith(QStringLiteral("  >PIN2=****")));
+    }
+
     void action_appendsFromItsStartAndStops()
     {
         QTemporaryDir dir;
