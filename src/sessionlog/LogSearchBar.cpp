@@ -161,6 +161,12 @@ bool LogSearchBar::eventFilter(QObject *watched, QEvent *event)
     if (watched == m_memo && (event->type() == QEvent::Resize || event->type() == QEvent::Show)) {
         place();
         scheduleHighlight();
+    } else if (watched == m_memo && event->type() == QEvent::KeyPress
+               && static_cast<QKeyEvent *>(event)->matches(QKeySequence::Find)) {
+        // The window's Ctrl+F takes the key while the window is active; this
+        // serves the memo when it gets the key itself.
+        openBar();
+        return true;
     } else if (watched == m_edit && event->type() == QEvent::KeyPress) {
         const auto *key = static_cast<QKeyEvent *>(event);
         if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)
@@ -181,19 +187,23 @@ void LogSearchBar::place()
 
 void LogSearchBar::openBar()
 {
-    const bool wasOpen = isVisibleTo(m_memo);
+    showBar();
+    m_edit->setFocus(Qt::ShortcutFocusReason);
+    m_edit->selectAll();
+}
+
+void LogSearchBar::showBar()
+{
+    if (!isHidden())
+        return;
     show();
     raise();
     place();
-    m_edit->setFocus(Qt::ShortcutFocusReason);
-    m_edit->selectAll();
-    if (!wasOpen) {
-        m_flags.clear();
-        m_current = -1;
-        catchUp();
-        if (m_session->isChecked())
-            m_sessionTimer.start(0);
-    }
+    m_flags.clear();
+    m_current = -1;
+    catchUp();
+    if (m_session->isChecked())
+        m_sessionTimer.start(0);
 }
 
 void LogSearchBar::closeBar()
@@ -215,6 +225,12 @@ void LogSearchBar::closeBar()
 
 void LogSearchBar::onPatternEdited()
 {
+    // Text put into the edit while the bar is closed opens it: a search is
+    // never running out of sight.
+    if (isHidden()) {
+        m_pattern = LogSearch::Pattern(m_edit->text(), m_regex->isChecked());
+        showBar();
+    }
     m_pattern = LogSearch::Pattern(m_edit->text(), m_regex->isChecked());
     QPalette palette = m_editPalette;
     if (m_pattern.isValid()) {

@@ -63,6 +63,7 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    void showBar();
     void onPatternEdited();
     void onMemoChanged(const SessionLog::MemoChange &change);
     void catchUp();

@@ -383,7 +383,7 @@ void SessionLog::flushMemo(qsizetype limit)
         const QString gap = tr("… на экране пропущено строк: %1 (поток быстрее экрана; в журнале "
                                "и в сохранённом файле они есть) …")
                                 .arg(skipped);
-        m_memoPending.prepend({gap, QTime(), gap.size()});
+        m_memoPending.prepend({gap, QTime(), gap.size(), QString(), QTime(), QTime()});
         m_memoPendingChars += gap.size() + 1;
     }
     if (m_memo) {

@@ -101,6 +101,14 @@ private slots:
         QTRY_COMPARE(m_count->text(), QStringLiteral("0 строк"));
     }
 
+    void typedIntoTheClosedBar_opensItAndCounts()
+    {
+        feed(frames(">GS=9;45;%;12;270", 0, 2) + frames(">SB=1;0;%", 0, 5));
+        QTest::keyClicks(m_edit, QStringLiteral(">SB="));
+        QTRY_VERIFY(m_edit->isVisible());
+        QTRY_COMPARE(m_count->text(), QStringLiteral("5 строк"));
+    }
+
     void regex_invalidTurnsTheEditRedWithTheReason()
     {
         feed(frames(">GS=9;%", 0, 4) + frames(">SB=1;%", 0, 3));
