@@ -23,7 +23,7 @@ const std::vector<CommandAnswerRow> &commandAnswerTable()
     using C = Command;
     static const std::vector<CommandAnswerRow> table = {
         {C::DeviceRestart, {">SERV="}},
-        {C::UpdateState, {">DS=", ">PB=", ">RW=", ">DF="}},
+        {C::UpdateState, {">DS="}}, // the status word
         {C::UpdateParam, {">DI=", ">DN=", ">MN=", ">TW="}},
         {C::GsmUpdate, {">MO=", ">MD=", ">ML=", ">MT=", ">SMS=", ">MB=", ">MW="}},
         {C::DeviceUpdateWeb, {">DF="}},

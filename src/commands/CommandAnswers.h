@@ -8,7 +8,7 @@
 #include <vector>
 
 // What each command asks the terminal for, as the records that answer it: a
-// status request is answered by the status word and its companions, a PIN
+// status request is answered by the status word, a PIN
 // read by the PIN records, an action by the record that reports it. A
 // command that asks for nothing (a log switch, a settings write, whose value
 // is read back by the matching read) has no row: it is only sent.

@@ -136,12 +136,19 @@ void LogFilter::showMark()
     } else {
         what = tr("только найденные поиском");
     }
-    m_mark->setText(tr("Фильтр (%1): скрыто %2").arg(what, LogSearch::lineCountText(hidden)));
-    m_mark->setToolTip(tr("Показаны не все строки; в журнале сеанса, сохранённом логе и записи есть все. "
-                          "Снять фильтр: контекстное меню лога, «Показывать строки» → «все строки»."));
+    m_mark->setText(tr("Фильтр: скрыто %1").arg(LogSearch::lineCountText(hidden)));
+    m_mark->setToolTip(QStringLiteral("<p>%1</p>")
+                           .arg(tr("Фильтр: %1. Показаны не все строки; в журнале сеанса, сохранённом логе и "
+                                   "записи есть все. Снять фильтр: контекстное меню лога, «Показывать строки» → "
+                                   "«все строки».")
+                                    .arg(what)
+                                    .toHtmlEscaped()));
     m_mark->adjustSize();
+    // At the memo's top, under the search bar when it is open; the new-lines
+    // button keeps the lower edge.
     const QRect area = m_memo->viewport()->geometry();
-    m_mark->move(area.left(), area.bottom() + 1 - m_mark->height());
+    const int top = m_search && !m_search->isHidden() ? m_search->geometry().bottom() + 1 : area.top();
+    m_mark->move(area.left(), top);
     m_mark->show();
     m_mark->raise();
 }

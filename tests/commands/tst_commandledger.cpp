@@ -19,7 +19,7 @@ private slots:
     {
         QTest::addColumn<QString>("line");
         QTest::addColumn<QStringList>("tags");
-        QTest::newRow("status request") << "\r>I 1\n" << QStringList{">DS=", ">PB=", ">RW=", ">DF="};
+        QTest::newRow("status request") << "\r>I 1\n" << QStringList{">DS="};
         QTest::newRow("PIN read") << "\r>I 4\n" << QStringList{">PIN1=", ">PIN2="};
         QTest::newRow("typed in the console, no CR LF") << ">I 4" << QStringList{">PIN1=", ">PIN2="};
         QTest::newRow("restart") << "\r>D 1;0\n" << QStringList{">SERV="};
