@@ -25,6 +25,9 @@ files=(usr/bin/probex usr/bin/probex-sim
 if [ -d "$here/tools/probex-decode" ]; then
   files+=(usr/bin/probex-decode usr/share/man/man1/probex-decode.1.gz)
 fi
+if [ -d "$here/tools/probex-calib" ]; then
+  files+=(usr/bin/probex-calib usr/share/man/man1/probex-calib.1.gz)
+fi
 for f in "${files[@]}"; do
   [ -s "$root/$f" ] || fail "$f is missing from the installation"
 done

@@ -296,6 +296,7 @@ void TForm1::buildFrame()
     });
     // The footer says where an exported calibration table went.
     connect(m_calibration, &CalibrationPage::fileWritten, this, &TForm1::showStreamProblem);
+    connect(m_calibration, &CalibrationPage::notice, this, &TForm1::showStreamProblem);
 }
 
 void TForm1::buildMenus()

@@ -1,13 +1,18 @@
 #include "calibration/CalibrationColumn.h"
 
 #include "calibration/CalibrationCurveView.h"
+#include "calibration/model/CalibrationTable.h"
 #include "widgets/WidgetColours.h"
 
 #include "core/StatusColors.h"
 #include "widgets/TMyPanel.h"
 
+#include <QAction>
 #include <QEvent>
 #include <QHBoxLayout>
+#include <QInputDialog>
+#include <QMenu>
+#include <QTimer>
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
@@ -130,6 +135,114 @@ CalibrationColumn::CalibrationColumn(int sensor, QWidget *parent) : QFrame(paren
     buildCurvePane();
 
     layout->addWidget(buildComment());
+
+    // Beyond the Part's controls, the column's own menu: the platform
+    // layouts, a table file loaded back, the portion volume, the rows a
+    // reset or a new source took.
+    m_writeLayoutsAction = new QAction(QStringLiteral("Сохранить в формате…"), this);
+    m_writeLayoutsAction->setObjectName(name("actLayouts"));
+    connect(m_writeLayoutsAction, &QAction::triggered, this, [this] { emit layoutsExportClicked(m_sensor); });
+    m_openTableAction = new QAction(QStringLiteral("Открыть таблицу…"), this);
+    m_openTableAction->setObjectName(name("actOpenTable"));
+    connect(m_openTableAction, &QAction::triggered, this, [this] { emit openTableClicked(m_sensor); });
+    m_portionAction = new QAction(QStringLiteral("Порция, л…"), this);
+    m_portionAction->setObjectName(name("actPortion"));
+    connect(m_portionAction, &QAction::triggered, this, &CalibrationColumn::askPortion);
+    // Its key, Ctrl+Alt+Z, belongs to the page (it also serves the column
+    // that lost rows last when no column has the focus): shown, not bound.
+    m_restoreAction = new QAction(QStringLiteral("Вернуть строки\tCtrl+Alt+Z"), this);
+    m_restoreAction->setObjectName(name("actRestore"));
+    connect(m_restoreAction, &QAction::triggered, this, [this] { emit restoreClicked(m_sensor); });
+    setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(this, &QWidget::customContextMenuRequested, this, &CalibrationColumn::showContextMenu);
+
+    // The spread is told while the column follows a source.
+    auto *spreadTimer = new QTimer(this);
+    spreadTimer->setInterval(1000);
+    connect(spreadTimer, &QTimer::timeout, this, &CalibrationColumn::refreshSpread);
+    spreadTimer->start();
+}
+
+void CalibrationColumn::updateMenuActions()
+{
+    emit menuOpening(m_sensor);
+    m_writeLayoutsAction->setEnabled(m_menuState.canWriteLayouts);
+    m_writeLayoutsAction->setToolTip(m_menuState.writeLayoutsNote);
+    m_openTableAction->setEnabled(m_table.shownCount() == 0);
+    m_openTableAction->setToolTip(m_table.shownCount() == 0
+                                      ? QStringLiteral("Загрузить таблицу из файла в этот столбец")
+                                      : QStringLiteral("Столбец не пуст: таблица открывается в пустой столбец"));
+    m_portionAction->setText(m_curve.portion() > 0
+                                 ? QStringLiteral("Порция, л… (%1 л)").arg(CalibrationTable::litres(m_curve.portion()))
+                                 : QStringLiteral("Порция, л…"));
+    m_restoreAction->setEnabled(m_menuState.canRestore);
+    m_restoreAction->setText((m_menuState.canRestore && !m_menuState.restoreNote.isEmpty()
+                                  ? QStringLiteral("Вернуть строки (%1)").arg(m_menuState.restoreNote)
+                                  : QStringLiteral("Вернуть строки"))
+                             + QStringLiteral("\tCtrl+Alt+Z"));
+}
+
+void CalibrationColumn::showContextMenu(const QPoint &pos)
+{
+    updateMenuActions();
+    QMenu menu(this);
+    menu.addAction(m_writeLayoutsAction);
+    menu.addAction(m_openTableAction);
+    menu.addSeparator();
+    menu.addAction(m_portionAction);
+    menu.addSeparator();
+    menu.addAction(m_restoreAction);
+    menu.exec(mapToGlobal(pos));
+}
+
+void CalibrationColumn::askPortion()
+{
+    bool ok = false;
+    const double litres = QInputDialog::getDouble(
+        this, QStringLiteral("Порция, л"),
+        QStringLiteral("Объём одной порции, которую доливают между строками (0 — не проверять):"),
+        m_curve.portion(), 0, 100000, 2, &ok);
+    if (ok)
+        setPortion(litres);
+}
+
+void CalibrationColumn::setPortion(double litres)
+{
+    m_curve.setPortion(litres);
+    refreshCurve();
+}
+
+void CalibrationColumn::setLoadedFrom(const QString &fileName)
+{
+    m_loadedFrom = fileName;
+    const QString note = fileName.isEmpty() ? QString() : QStringLiteral("Загружено из файла %1").arg(fileName);
+    for (const RowCells &row : std::as_const(m_rows))
+        row.number->setToolTip(note);
+    refreshSpread();
+}
+
+QString CalibrationColumn::spreadText() const
+{
+    if (!m_entryLine->isEnabled() || !m_clock)
+        return QString();
+    return m_settle.spreadText(m_clock());
+}
+
+void CalibrationColumn::refreshSpread()
+{
+    const QString spread = spreadText();
+    QString text = spread;
+    if (!m_loadedFrom.isEmpty())
+        text = QStringLiteral("из файла") + (spread.isEmpty() ? QString() : QStringLiteral(" · ") + spread);
+    if (m_spreadLabel->text() != text)
+        m_spreadLabel->setText(text);
+    QString tip = spread;
+    if (!m_loadedFrom.isEmpty())
+        tip = QStringLiteral("Загружено из файла %1").arg(m_loadedFrom) + (spread.isEmpty() ? QString() : QLatin1Char('\n') + spread);
+    if (m_spreadLabel->toolTip() != tip)
+        m_spreadLabel->setToolTip(tip);
+    if (m_entryLine->toolTip() != spread)
+        m_entryLine->setToolTip(spread);
 }
 
 QString CalibrationColumn::name(const char *role, int cell) const
@@ -235,7 +348,9 @@ QWidget *CalibrationColumn::buildEntryLine()
 
     m_level = new LevelEdit(m_entryLine);
     m_level->setObjectName(name("pd", 4));
-    m_level->setFocusPolicy(Qt::ClickFocus);
+    // Tab reaches the level edit and the comment in column order (the page
+    // sets the order); Enter saves.
+    m_level->setFocusPolicy(Qt::StrongFocus);
     connect(m_level, &QLineEdit::textChanged, this, &CalibrationColumn::levelChanged);
     // Enter saves the row as the button does, while the button may be used.
     connect(m_level, &QLineEdit::returnPressed, this, [this] {
@@ -245,8 +360,8 @@ QWidget *CalibrationColumn::buildEntryLine()
 
     m_save = new QPushButton(QStringLiteral("Сохранить"), m_entryLine);
     m_save->setObjectName(name("cmdS"));
-    m_save->setFlat(true);
-    m_save->setFocusPolicy(Qt::NoFocus);
+    m_save->setFocusPolicy(Qt::StrongFocus);
+    m_save->setAutoDefault(true);
     m_save->resize(kActionWidth, kSaveHeight);
     m_save->hide();
     connect(m_save, &QPushButton::clicked, this, &CalibrationColumn::saveClicked);
@@ -265,7 +380,12 @@ QWidget *CalibrationColumn::buildComment()
     m_commentLabel->setTextFormat(Qt::PlainText);
     m_comment = new QLineEdit(m_commentBar);
     m_comment->setObjectName(name("txtCom"));
-    m_comment->setFocusPolicy(Qt::ClickFocus);
+    m_comment->setFocusPolicy(Qt::StrongFocus);
+    // Enter in the comment saves a typed level as Enter in the level does.
+    connect(m_comment, &QLineEdit::returnPressed, this, [this] {
+        if (!m_save->isHidden() && m_save->isEnabled())
+            m_save->click();
+    });
     return m_commentBar;
 }
 
@@ -283,7 +403,6 @@ void CalibrationColumn::buildCurvePane()
 
     m_curveView = new CalibrationCurveView(&m_curve, m_curvePane);
     m_curveView->setObjectName(name("curve"));
-    m_curveView->setFixedHeight(kCurveHeight);
     m_curveView->hide();
     layout->addWidget(m_curveView);
 
@@ -303,7 +422,15 @@ void CalibrationColumn::buildCurvePane()
     m_curveToggle->setFocusPolicy(Qt::NoFocus);
     connect(m_curveToggle, &QToolButton::toggled, this, &CalibrationColumn::showCurve);
     barLayout->addWidget(m_curveToggle);
-    barLayout->addStretch(1);
+    m_spreadLabel = new QLabel(bar);
+    m_spreadLabel->setObjectName(name("spread"));
+    m_spreadLabel->setTextFormat(Qt::PlainText);
+    m_spreadLabel->setMinimumWidth(0);
+    m_spreadLabel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    QFont small = m_spreadLabel->font();
+    small.setPointSizeF(qMax(6.0, small.pointSizeF() - 1));
+    m_spreadLabel->setFont(small);
+    barLayout->addWidget(m_spreadLabel, 1);
     m_exportXy = new QToolButton(bar);
     m_exportXy->setObjectName(name("cmdSX"));
     m_exportXy->setText(QStringLiteral("X/Y"));
@@ -326,14 +453,23 @@ void CalibrationColumn::showCurve(bool shown)
 {
     m_curveView->setVisible(shown);
     m_curveToggle->setArrowType(shown ? Qt::DownArrow : Qt::UpArrow);
-    const int height = kCurveBarHeight + (shown ? kCurveHeight : 0);
-    static_cast<RowArea *>(m_rowArea)->setBottomMargin(height);
-    m_curvePane->setFixedHeight(height);
     placeCurvePane();
 }
 
 void CalibrationColumn::placeCurvePane()
 {
+    // The curve takes what the page gives the row area, less a few rows
+    // kept in view; the bar under it always shows.
+    int height = kCurveBarHeight;
+    if (!m_curveView->isHidden()) {
+        const int room = m_rowArea->height() - kCurveBarHeight - kRowsKeptBesideCurve * kLineHeight;
+        height += qMax(kCurveHeight, room);
+    }
+    if (m_curvePane->height() != height) {
+        static_cast<RowArea *>(m_rowArea)->setBottomMargin(height);
+        m_curvePane->setFixedHeight(height);
+        m_curveView->setFixedHeight(height - kCurveBarHeight);
+    }
     const QRect viewport = m_rowArea->viewport()->geometry();
     m_curvePane->setGeometry(viewport.left(), viewport.bottom() + 1, viewport.width(),
                              m_curvePane->height());
@@ -397,11 +533,6 @@ void CalibrationColumn::noteSourceReading(const QString &value, const QDateTime 
     m_settle.reading(value, at);
 }
 
-void CalibrationColumn::noteEntryTaken(const QDateTime &at)
-{
-    m_settle.entryTaken(at);
-}
-
 void CalibrationColumn::restartSettleWatch(const QString &value)
 {
     m_settle.restart(value);
@@ -448,20 +579,21 @@ void CalibrationColumn::saveClicked()
     const QString time = m_entryTime->text();
     const QString value = m_entryValue->text();
     const QString level = m_level->text();
-    addRow(time, value, level, m_settle.unsettled());
+    const CalibrationCurve::SettleWatch::Verdict settled =
+        m_clock ? m_settle.judge(m_clock()) : CalibrationCurve::SettleWatch::Verdict();
+    addRow(time, value, level, settled.unsettled, settled.text);
     m_export->show();
     m_entryTime->clear();
     m_entryValue->clear();
-    m_settle.entryTaken(QDateTime());
     // Emptying the level hides Save, so the next reading shows again.
     m_level->clear();
 }
 
 void CalibrationColumn::addRow(const QString &time, const QString &value, const QString &level,
-                               bool unsettled)
+                               bool unsettled, const QString &unsettledText)
 {
     const int number = m_table.shownCount() + 1;
-    const int index = m_table.add(time, value, level, unsettled);
+    const int index = m_table.add(time, value, level, unsettled, unsettledText);
 
     RowCells row;
     row.container = new QWidget(m_rowHost);
@@ -472,8 +604,10 @@ void CalibrationColumn::addRow(const QString &time, const QString &value, const 
 
     row.action = cell(row.container);
     row.remove = new QPushButton(QStringLiteral("Удалить"), row.action);
-    row.remove->setFlat(true);
-    row.remove->setFocusPolicy(Qt::NoFocus);
+    // A button that looks and acts as one: Tab reaches it, Space and Enter
+    // press it.
+    row.remove->setFocusPolicy(Qt::StrongFocus);
+    row.remove->setAutoDefault(true);
     row.remove->setGeometry(1, 1, kDeleteWidth, kDeleteHeight);
     connect(row.remove, &QPushButton::clicked, this, [this, button = row.remove] { deleteRow(button); });
 
@@ -491,7 +625,12 @@ void CalibrationColumn::addRow(const QString &time, const QString &value, const 
 
     // The new row and the earlier rows it repeats are all that change.
     const int curveRow = m_curve.rowCount();
-    QVector<int> changed = m_curve.append(CalibrationCurve::Row{value, level, unsettled});
+    if (!m_loadedFrom.isEmpty())
+        row.number->setToolTip(QStringLiteral("Загружено из файла %1").arg(m_loadedFrom));
+    // Tab runs through the delete buttons after Save, before the comment.
+    QWidget::setTabOrder(m_rows.size() > 1 ? m_rows.at(m_rows.size() - 2).remove : static_cast<QWidget *>(m_save),
+                         row.remove);
+    QVector<int> changed = m_curve.append(CalibrationCurve::Row{value, level, unsettled, unsettledText});
     if (changed.isEmpty()) {
         showRowWarning(m_rows.last(), curveRow);
         m_exportXy->setEnabled(true);
@@ -544,7 +683,7 @@ void CalibrationColumn::clear()
     m_curve.clear();
     m_curveView->update();
     m_exportXy->setEnabled(false);
-    m_settle.entryTaken(QDateTime());
+    m_loadedFrom.clear();
     m_entryNumber->clear();
     m_entryTime->clear();
     m_entryValue->clear();
@@ -552,6 +691,11 @@ void CalibrationColumn::clear()
     m_comment->clear();
     m_export->hide();
     entryLineResized();
+}
+
+QPushButton *CalibrationColumn::lastDeleteButton() const
+{
+    return m_rows.isEmpty() ? nullptr : m_rows.last().remove;
 }
 
 QVector<QWidget *> CalibrationColumn::rowContainers() const

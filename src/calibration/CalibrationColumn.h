@@ -4,11 +4,15 @@
 #include "calibration/model/CalibrationModel.h"
 
 #include <QComboBox>
+#include <QDateTime>
 #include <QFrame>
 #include <QLineEdit>
 #include <QVector>
 
+#include <functional>
+
 class CalibrationCurveView;
+class QAction;
 class QLabel;
 class QPushButton;
 class QScrollArea;
@@ -56,7 +60,9 @@ public:
     static constexpr int kHeadingHeight = 100;
     static constexpr int kCommentHeight = 41;
     static constexpr int kCurveBarHeight = 24;
+    // The curve takes about half of the row area, never less than this.
     static constexpr int kCurveHeight = 150;
+    static constexpr int kRowsKeptBesideCurve = 3;
 
     CalibrationColumn(int sensor, QWidget *parent);
 
@@ -87,20 +93,52 @@ public:
     // Holding: the level edit has text, so the live reading stands still.
     bool isHolding() const;
 
-    // Whether the source has settled: every reading of the column's source,
-    // the time the entry line took one, a new source's first text.
+    // Whether the source has settled: every reading of the column's source
+    // and a new source's first text; judged when a row is saved.
     void noteSourceReading(const QString &value, const QDateTime &at);
-    void noteEntryTaken(const QDateTime &at);
     void restartSettleWatch(const QString &value);
+    // The page's clock, for judging a save and showing the spread.
+    void setClock(std::function<QDateTime()> now) { m_clock = std::move(now); }
+    // The live reading's spread over the last 30 s, as the entry line's
+    // tooltip and the curve pane show it.
+    QString spreadText() const;
+
+    // The volume poured between rows ("Порция, л…"), 0 for none.
+    void setPortion(double litres);
+    double portion() const { return m_curve.portion(); }
+
+    // The rows came from a file: named in the curve pane and the rows'
+    // tooltips until the column is emptied.
+    void setLoadedFrom(const QString &fileName);
+    QString loadedFrom() const { return m_loadedFrom; }
+
+    // What the page offers in the column's context menu.
+    struct MenuState
+    {
+        bool canWriteLayouts = false;
+        QString writeLayoutsNote; // which table the layouts would be written from
+        bool canRestore = false;
+        QString restoreNote;
+    };
+    void setMenuState(const MenuState &state) { m_menuState = state; }
+    QAction *restoreAction() const { return m_restoreAction; }
+    QAction *openTableAction() const { return m_openTableAction; }
+    QAction *writeLayoutsAction() const { return m_writeLayoutsAction; }
+    QAction *portionAction() const { return m_portionAction; }
+    // The context menu as it would open now (for the keyboard and tests).
+    void updateMenuActions();
 
     // AddTarPanel: appends a shown row numbered after the shown ones.
     void addRow(const QString &time, const QString &value, const QString &level,
-                bool unsettled = false);
+                bool unsettled = false, const QString &unsettledText = QString());
     // ClickDel: hides the row holding this delete button and renumbers.
     void deleteRow(QObject *deleteButton);
     // The emptying part of ClearTarDat: rows, entry line, comment, export
     // button.
     void clear();
+
+    // Delete buttons in row order, for the keyboard's Tab order.
+    QPushButton *lastDeleteButton() const;
 
     // The row containers in table order, hidden ones included.
     QVector<QWidget *> rowContainers() const;
@@ -115,6 +153,11 @@ signals:
     void selectorChosen(int sensor);
     void exportClicked(int sensor);
     void xyExportClicked(int sensor);
+    void layoutsExportClicked(int sensor);
+    void openTableClicked(int sensor);
+    void restoreClicked(int sensor);
+    // The column's menu is about to open: the page sets its state.
+    void menuOpening(int sensor);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -150,6 +193,9 @@ private:
     void commentBarResized();
     void levelChanged();
     void saveClicked();
+    void showContextMenu(const QPoint &pos);
+    void askPortion();
+    void refreshSpread();
 
     int m_sensor;
     CalibrationModel::RowTable m_table;
@@ -180,4 +226,13 @@ private:
     CalibrationCurveView *m_curveView = nullptr;
     QToolButton *m_curveToggle = nullptr;
     QToolButton *m_exportXy = nullptr;
+    QLabel *m_spreadLabel = nullptr;
+    QString m_loadedFrom;
+    std::function<QDateTime()> m_clock;
+
+    MenuState m_menuState;
+    QAction *m_writeLayoutsAction = nullptr;
+    QAction *m_openTableAction = nullptr;
+    QAction *m_portionAction = nullptr;
+    QAction *m_restoreAction = nullptr;
 };

@@ -6,6 +6,8 @@
 #include <QPainterPath>
 #include <QToolTip>
 
+#include <cmath>
+
 namespace {
 
 constexpr int kMargin = 6;
@@ -54,11 +56,56 @@ QRectF CalibrationCurveView::range() const
     return QRectF(QPointF(left, bottom), QPointF(right, top));
 }
 
+namespace {
+
+// Round steps for an axis from lo to hi: 1, 2 or 5 times a power of ten,
+// about `count` of them.
+QVector<double> ticks(double lo, double hi, int count)
+{
+    QVector<double> out;
+    if (!(hi > lo) || count < 1)
+        return out;
+    const double raw = (hi - lo) / count;
+    const double power = std::pow(10.0, std::floor(std::log10(raw)));
+    double step = power;
+    for (double m : {1.0, 2.0, 5.0, 10.0}) {
+        step = m * power;
+        if (step >= raw)
+            break;
+    }
+    for (double v = std::ceil(lo / step - 1e-9) * step; v <= hi + step * 1e-9; v += step)
+        out.append(std::abs(v) < step * 1e-9 ? 0.0 : v);
+    return out;
+}
+
+} // namespace
+
+QFont CalibrationCurveView::tickFont() const
+{
+    QFont small = font();
+    small.setPointSizeF(qMax(6.0, small.pointSizeF() - 1));
+    return small;
+}
+
 QRectF CalibrationCurveView::plotRect() const
 {
-    const int text = fontMetrics().height();
-    return QRectF(kMargin + 1, kMargin + text, width() - 2 * kMargin - 2,
-                  height() - 2 * kMargin - 2 * text);
+    // Room for the tick values left and below, and for the axis names above
+    // and at the right end, so that no point or line covers a label.
+    const QFontMetrics metrics(tickFont());
+    const QRectF span = range();
+    int labelWidth = 0;
+    for (double v : ticks(span.top(), span.bottom(), yTickCount()))
+        labelWidth = qMax(labelWidth, metrics.horizontalAdvance(axisNumber(v)));
+    const int text = metrics.height();
+    const double left = kMargin + labelWidth + 4;
+    const double top = kMargin + text;
+    return QRectF(left, top, qMax(1.0, width() - left - kMargin - 2),
+                  qMax(1.0, height() - top - kMargin - 2 * text));
+}
+
+int CalibrationCurveView::yTickCount() const
+{
+    return qBound(2, (height() - 4 * QFontMetrics(tickFont()).height()) / 28, 8);
 }
 
 QPointF CalibrationCurveView::toScreen(const QPointF &point, const QRectF &plot, const QRectF &range) const
@@ -82,29 +129,53 @@ void CalibrationCurveView::paintEvent(QPaintEvent *)
     const QVector<QPointF> points = m_model->points();
     const QVector<int> rows = m_model->pointRows();
 
-    QFont small = font();
-    small.setPointSizeF(qMax(6.0, small.pointSizeF() - 1));
-    painter.setFont(small);
-    painter.setPen(QColor(128, 128, 128));
-    painter.drawLine(plot.bottomLeft(), plot.bottomRight());
-    painter.drawLine(plot.bottomLeft(), plot.topLeft());
-    const int text = fontMetrics().height();
+    painter.setFont(tickFont());
+    const QFontMetrics metrics(painter.font());
+    const int text = metrics.height();
     if (points.isEmpty()) {
+        painter.setPen(QColor(128, 128, 128));
+        painter.drawLine(plot.bottomLeft(), plot.bottomRight());
+        painter.drawLine(plot.bottomLeft(), plot.topLeft());
         painter.drawText(plot, Qt::AlignCenter, QStringLiteral("Нет точек"));
         return;
     }
-    // Level up the left side, reading along the bottom: the extremes only.
-    painter.drawText(QRectF(plot.left() + 3, plot.top() - text, plot.width(), text),
-                     Qt::AlignLeft | Qt::AlignVCenter,
-                     QStringLiteral("уровень %1").arg(axisNumber(span.bottom())));
-    painter.drawText(QRectF(plot.left() + 3, plot.bottom() - text, plot.width(), text),
-                     Qt::AlignLeft | Qt::AlignVCenter, axisNumber(span.top()));
-    painter.drawText(QRectF(plot.left(), plot.bottom() + 1, plot.width(), text),
-                     Qt::AlignLeft | Qt::AlignVCenter, axisNumber(span.left()));
-    painter.drawText(QRectF(plot.left(), plot.bottom() + 1, plot.width(), text),
-                     Qt::AlignRight | Qt::AlignVCenter,
-                     QStringLiteral("показание %1").arg(axisNumber(span.right())));
 
+    // Grid and tick values: levels up the left, readings along the bottom.
+    const QColor grid(232, 232, 232);
+    const QColor label(96, 96, 96);
+    for (double v : ticks(span.top(), span.bottom(), yTickCount())) {
+        const double y = toScreen(QPointF(span.left(), v), plot, span).y();
+        painter.setPen(grid);
+        painter.drawLine(QPointF(plot.left(), y), QPointF(plot.right(), y));
+        painter.setPen(label);
+        painter.drawText(QRectF(0, y - text / 2.0, plot.left() - 3, text), Qt::AlignRight | Qt::AlignVCenter,
+                         axisNumber(v));
+    }
+    const QVector<double> xTicks = ticks(span.left(), span.right(), qBound(2, int(plot.width()) / 70, 8));
+    double lastRight = -1e9;
+    for (double v : xTicks) {
+        const double x = toScreen(QPointF(v, span.top()), plot, span).x();
+        painter.setPen(grid);
+        painter.drawLine(QPointF(x, plot.top()), QPointF(x, plot.bottom()));
+        const QString t = axisNumber(v);
+        const int w = metrics.horizontalAdvance(t);
+        const double left = qBound(0.0, x - w / 2.0, width() - w - 1.0);
+        if (left <= lastRight + 4)
+            continue; // never one value over another
+        painter.setPen(label);
+        painter.drawText(QRectF(left, plot.bottom() + 1, w, text), Qt::AlignCenter, t);
+        lastRight = left + w;
+    }
+    painter.setPen(QColor(128, 128, 128));
+    painter.drawLine(plot.bottomLeft(), plot.bottomRight());
+    painter.drawLine(plot.bottomLeft(), plot.topLeft());
+    painter.setPen(label);
+    painter.drawText(QRectF(plot.left(), kMargin, plot.width(), text), Qt::AlignLeft | Qt::AlignVCenter,
+                     QStringLiteral("уровень"));
+    painter.drawText(QRectF(plot.left(), plot.bottom() + text, plot.width(), text),
+                     Qt::AlignRight | Qt::AlignVCenter, QStringLiteral("показание"));
+
+    painter.setClipRect(plot.adjusted(-kMarkRadius - 1, -kMarkRadius - 1, kMarkRadius + 1, kMarkRadius + 1));
     painter.setRenderHint(QPainter::Antialiasing);
     QVector<QPointF> screen;
     screen.reserve(points.size());

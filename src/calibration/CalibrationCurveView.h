@@ -5,7 +5,8 @@
 #include <QWidget>
 
 // Draws a column's curve: the points of the model, reading across and level
-// up, joined in table order; a point with a warning is a red ring. It paints
+// up, joined in table order, over a grid with round tick values; a point
+// with a warning is a red ring. It paints
 // straight from the model, so hundreds of rows cost one polyline.
 class CalibrationCurveView : public QWidget
 {
@@ -24,6 +25,8 @@ protected:
 
 private:
     QRectF plotRect() const;
+    QFont tickFont() const;
+    int yTickCount() const;
     QPointF toScreen(const QPointF &point, const QRectF &plot, const QRectF &range) const;
     QRectF range() const;
 

@@ -6,8 +6,14 @@
 #include "core/Controls.h"
 #include "core/StatusColors.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QEvent>
+#include <QFile>
+#include <QKeySequence>
+#include <QPushButton>
+#include <QShortcut>
+#include <QToolButton>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QLineEdit>
@@ -75,6 +81,34 @@ CalibrationPage::CalibrationPage(QScrollArea *scb2, QFileDialog *sd, QWidget *wi
         const QFileInfo name(nameEdit->text());
         nameEdit->setText(name.completeBaseName() + QLatin1Char('.') + extension);
     });
+    // The platform layouts, every one a file type of its own.
+    m_layoutDialog = new QFileDialog(window);
+    m_layoutDialog->setObjectName(QStringLiteral("SDFMT"));
+    m_layoutDialog->setOption(QFileDialog::DontUseNativeDialog);
+    m_layoutDialog->setAcceptMode(QFileDialog::AcceptSave);
+    m_layoutDialog->setFileMode(QFileDialog::AnyFile);
+    QStringList layoutFilters;
+    for (const CalibrationTable::LayoutInfo &l : CalibrationTable::layouts())
+        layoutFilters << QString::fromUtf8(l.filter);
+    m_layoutDialog->setNameFilters(layoutFilters);
+    connect(m_layoutDialog, &QFileDialog::filterSelected, this, [this](const QString &filter) {
+        for (const CalibrationTable::LayoutInfo &l : CalibrationTable::layouts()) {
+            if (filter != QString::fromUtf8(l.filter))
+                continue;
+            const QString extension = QString::fromLatin1(l.extension);
+            m_layoutDialog->setDefaultSuffix(extension);
+            auto *nameEdit = m_layoutDialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+            if (nameEdit && !nameEdit->text().isEmpty())
+                nameEdit->setText(QFileInfo(nameEdit->text()).completeBaseName() + QLatin1Char('.') + extension);
+        }
+    });
+    m_openDialog = new QFileDialog(window);
+    m_openDialog->setObjectName(QStringLiteral("ODTAB"));
+    m_openDialog->setOption(QFileDialog::DontUseNativeDialog);
+    m_openDialog->setAcceptMode(QFileDialog::AcceptOpen);
+    m_openDialog->setFileMode(QFileDialog::ExistingFile);
+    m_openDialog->setNameFilters({QStringLiteral("Тарировочные таблицы (*.txt *.csv *.xml *.xy *.json)"),
+                                  QStringLiteral("Все файлы (*)")});
     if (!scb2)
         return;
 
@@ -93,7 +127,35 @@ CalibrationPage::CalibrationPage(QScrollArea *scb2, QFileDialog *sd, QWidget *wi
         connect(column, &CalibrationColumn::selectorChosen, this, &CalibrationPage::cmbDatChange);
         connect(column, &CalibrationColumn::exportClicked, this, &CalibrationPage::SaveTarFile);
         connect(column, &CalibrationColumn::xyExportClicked, this, &CalibrationPage::SaveXyFile);
+        connect(column, &CalibrationColumn::layoutsExportClicked, this, &CalibrationPage::SaveLayoutFile);
+        connect(column, &CalibrationColumn::openTableClicked, this, &CalibrationPage::OpenTableFile);
+        connect(column, &CalibrationColumn::restoreClicked, this, &CalibrationPage::RestoreRows);
+        connect(column, &CalibrationColumn::menuOpening, this, &CalibrationPage::menuOpening);
+        column->setClock(m_clock);
     }
+    // Tab runs level, Save, the rows' delete buttons, comment, column by
+    // column; F6 jumps to the next column, Shift+F6 back.
+    for (int k = 1; k <= kSensors; ++k) {
+        CalibrationColumn *c = m_columns[k - 1];
+        QWidget::setTabOrder(c->selector(), c->levelEdit());
+        QWidget::setTabOrder(c->levelEdit(), c->saveButton());
+        QWidget::setTabOrder(c->saveButton(), c->commentEdit());
+        if (k < kSensors)
+            QWidget::setTabOrder(c->commentEdit(), m_columns[k]->selector());
+    }
+    auto *next = new QShortcut(QKeySequence(Qt::Key_F6), scb2, nullptr, nullptr, Qt::WidgetWithChildrenShortcut);
+    connect(next, &QShortcut::activated, this, [this] { focusColumn(1); });
+    auto *previous = new QShortcut(QKeySequence(Qt::SHIFT | Qt::Key_F6), scb2, nullptr, nullptr,
+                                   Qt::WidgetWithChildrenShortcut);
+    connect(previous, &QShortcut::activated, this, [this] { focusColumn(-1); });
+    // The way back works from anywhere on the page, also when no column
+    // holds the focus: it then serves the column that lost rows last.
+    auto *restore = new QShortcut(QKeySequence(QStringLiteral("Ctrl+Alt+Z")), scb2, nullptr, nullptr,
+                                  Qt::WidgetWithChildrenShortcut);
+    connect(restore, &QShortcut::activated, this, [this] {
+        if (const int k = restoreTarget())
+            RestoreRows(k);
+    });
     row->addStretch(1);
     scb2->setWidgetResizable(true);
     scb2->setWidget(content);
@@ -153,8 +215,13 @@ void CalibrationPage::setDashboardText(std::function<QString(const QString &)> t
 
 void CalibrationPage::setClock(std::function<QDateTime()> now)
 {
-    if (now)
-        m_clock = std::move(now);
+    if (!now)
+        return;
+    m_clock = std::move(now);
+    for (CalibrationColumn *column : m_columns) {
+        if (column)
+            column->setClock(m_clock);
+    }
 }
 
 CalibrationColumn *CalibrationPage::column(int sensor) const
@@ -198,7 +265,6 @@ void CalibrationPage::UpdateTarDat(const QString &name, const QString &value)
         if (column->isHolding())
             return;
         column->setEntry(CalibrationModel::timeText(at.time()), value);
-        column->noteEntryTaken(at);
     }
 }
 
@@ -212,6 +278,8 @@ QString CalibrationPage::LoadTarDatValue(const QString &name) const
 
 void CalibrationPage::InitTar()
 {
+    m_clearReason = QStringLiteral("сброс");
+    m_emptied.clear();
     m_sources.clear();
     for (int k = 1; k <= kSensors; ++k) {
         CalibrationColumn *col = column(k);
@@ -228,12 +296,174 @@ void CalibrationPage::InitTar()
         col->entryLine()->setEnabled(false);
         ClearTarDat(k);
     }
+    m_clearReason.clear();
+    if (!m_emptied.isEmpty())
+        emit notice(QStringLiteral("Сброс очистил таблицы: %1. Вернуть: «Вернуть строки» в меню столбца "
+                                   "или Ctrl+Alt+Z")
+                        .arg(m_emptied.join(QStringLiteral("; "))));
+    m_emptied.clear();
 }
 
 void CalibrationPage::ClearTarDat(int sensor)
 {
-    if (CalibrationColumn *col = column(sensor))
-        col->clear();
+    CalibrationColumn *col = column(sensor);
+    if (!col)
+        return;
+    // Nothing is asked before a table goes: it is kept for "Вернуть строки".
+    if (col->table().shownCount() > 0) {
+        LostTable &lost = m_lost[sensor - 1];
+        lost.present = true;
+        lost.table = tableOf(sensor);
+        lost.loadedFrom = col->loadedFrom();
+        lost.portion = col->portion();
+        lost.reason = m_clearReason.isEmpty() ? QStringLiteral("смена датчика") : m_clearReason;
+        m_lastLostSensor = sensor;
+        const QString what = QStringLiteral("датчик %1, %2, %3 строк")
+                                 .arg(sensor)
+                                 .arg(lost.table.source)
+                                 .arg(lost.table.rows.size());
+        if (lost.reason == QLatin1String("сброс"))
+            m_emptied << what;
+        else if (lost.reason != QLatin1String("записана в файл"))
+            emit notice(QStringLiteral("Таблица очищена (%1: %2). Вернуть: «Вернуть строки» в меню столбца "
+                                       "или Ctrl+Alt+Z")
+                            .arg(lost.reason, what));
+    }
+    col->clear();
+}
+
+CalibrationTable::Table CalibrationPage::tableOf(int sensor) const
+{
+    CalibrationTable::Table table;
+    CalibrationColumn *col = column(sensor);
+    if (!col)
+        return table;
+    table.unitId = m_textOf ? m_textOf(controlName(Control::LL_DN)) : QString();
+    table.source = col->selector()->currentText();
+    table.comment = col->commentEdit()->text();
+    table.rows = col->table().shownRows();
+    return table;
+}
+
+bool CalibrationPage::canRestore(int sensor) const
+{
+    return sensor >= 1 && sensor <= kSensors && m_lost[sensor - 1].present;
+}
+
+int CalibrationPage::restoreTarget() const
+{
+    const QWidget *focus = QApplication::focusWidget();
+    for (int k = 1; k <= kSensors; ++k) {
+        CalibrationColumn *col = column(k);
+        if (col && focus && col->isAncestorOf(focus) && canRestore(k))
+            return k;
+    }
+    return canRestore(m_lastLostSensor) ? m_lastLostSensor : 0;
+}
+
+void CalibrationPage::restoreTable(int sensor, const CalibrationTable::Table &table, const QString &loadedFrom,
+                                   double portion)
+{
+    CalibrationColumn *col = column(sensor);
+    QComboBox *selector = col->selector();
+    const bool hasSource = table.source != CalibrationModel::noSource() && !table.source.isEmpty();
+    if (hasSource)
+        m_sources.add(table.source);
+    {
+        const QSignalBlocker quiet(selector);
+        int index = selector->findText(table.source, Qt::MatchExactly | Qt::MatchCaseSensitive);
+        if (index < 0 && hasSource) {
+            selector->addItem(table.source);
+            index = selector->count() - 1;
+        }
+        selector->setCurrentIndex(qMax(0, index));
+    }
+    col->clear();
+    m_selected[sensor - 1] = selector->currentText();
+    col->entryLine()->setEnabled(selector->currentIndex() > 0);
+    for (const CalibrationModel::TableRow &row : table.rows)
+        col->addRow(row.time, row.value, row.level, row.unsettled, row.unsettledText);
+    col->commentEdit()->setText(table.comment);
+    col->exportButton()->setVisible(!table.rows.isEmpty());
+    col->setPortion(portion);
+    col->setLoadedFrom(loadedFrom);
+    if (selector->currentIndex() > 0) {
+        const QString value = LoadTarDatValue(table.source);
+        col->setEntryValue(value);
+        col->setEntryTime(now());
+        col->restartSettleWatch(value);
+    }
+    for (int other = 1; other <= kSensors; ++other) {
+        if (other != sensor)
+            cmbDatDropDown(other);
+    }
+}
+
+bool CalibrationPage::RestoreRows(int sensor)
+{
+    CalibrationColumn *col = column(sensor);
+    if (!col)
+        return false;
+    if (!canRestore(sensor)) {
+        emit notice(QStringLiteral("Датчик %1: нет очищенной таблицы, которую можно вернуть").arg(sensor));
+        return false;
+    }
+    const LostTable back = m_lost[sensor - 1];
+    // The table shown now is not lost by bringing the old one back.
+    LostTable current;
+    if (col->table().shownCount() > 0) {
+        current.present = true;
+        current.table = tableOf(sensor);
+        current.loadedFrom = col->loadedFrom();
+        current.portion = col->portion();
+        current.reason = QStringLiteral("возврат строк");
+    }
+    restoreTable(sensor, back.table, back.loadedFrom, back.portion);
+    m_lost[sensor - 1] = current;
+    if (current.present)
+        m_lastLostSensor = sensor;
+    emit notice(QStringLiteral("Датчик %1: возвращена таблица %2, %3 строк").arg(sensor).arg(back.table.source)
+                    .arg(back.table.rows.size()));
+    return true;
+}
+
+void CalibrationPage::menuOpening(int sensor)
+{
+    CalibrationColumn *col = column(sensor);
+    if (!col)
+        return;
+    CalibrationColumn::MenuState state;
+    if (col->table().shownCount() > 0) {
+        state.canWriteLayouts = true;
+    } else if (!m_lastWritten[sensor - 1].rows.isEmpty()) {
+        state.canWriteLayouts = true;
+        state.writeLayoutsNote = QStringLiteral("Таблица %1, только что записанная в файл")
+                                     .arg(m_lastWritten[sensor - 1].source);
+    }
+    const LostTable &lost = m_lost[sensor - 1];
+    state.canRestore = lost.present;
+    if (lost.present)
+        state.restoreNote = QStringLiteral("%1, %2 строк").arg(lost.table.source).arg(lost.table.rows.size());
+    col->setMenuState(state);
+}
+
+void CalibrationPage::focusColumn(int step)
+{
+    int current = 0;
+    const QWidget *focus = QApplication::focusWidget();
+    for (int k = 1; k <= kSensors; ++k) {
+        if (column(k) && focus && column(k)->isAncestorOf(focus))
+            current = k;
+    }
+    const int target = current == 0 ? (step > 0 ? 1 : kSensors) : (current - 1 + step + kSensors) % kSensors + 1;
+    CalibrationColumn *col = column(target);
+    if (!col)
+        return;
+    QWidget *into = col->levelEdit()->isEnabled() ? static_cast<QWidget *>(col->levelEdit())
+                                                  : static_cast<QWidget *>(col->selector());
+    into->setFocus(Qt::ShortcutFocusReason);
+    if (m_scb2)
+        m_scb2->ensureWidgetVisible(col, 0, 0);
 }
 
 void CalibrationPage::cmbDatDropDown(int sensor)
@@ -271,8 +501,6 @@ void CalibrationPage::cmbDatChange(int sensor)
     col->setEntryValue(value);
     col->setEntryTime(chosen ? now() : QString());
     col->restartSettleWatch(value);
-    if (chosen)
-        col->noteEntryTaken(m_clock());
 
     // A closed selector can still be stepped with the keys or the wheel:
     // its list must not keep offering the source just taken here.
@@ -296,14 +524,19 @@ void CalibrationPage::SaveTarFile(int sensor)
         return;
     const QString comment = col->commentEdit()->text();
     const QString source = col->selector()->currentText();
+    const CalibrationTable::Table written = tableOf(sensor);
     if (!SaveTXT(source, col->table().shownRows(), comment))
         return;
-    // Written: the column starts afresh, as if "выбрать" had been chosen.
+    // Written: the column starts afresh, as if "выбрать" had been chosen;
+    // the table stays at hand for the platform layouts and the way back.
+    m_lastWritten[sensor - 1] = written;
     {
         const QSignalBlocker quiet(col->selector());
         col->selector()->setCurrentIndex(0);
     }
+    m_clearReason = QStringLiteral("записана в файл");
     cmbDatChange(sensor);
+    m_clearReason.clear();
 }
 
 bool CalibrationPage::SaveTXT(const QString &source, const QVector<CalibrationModel::TableRow> &rows,
@@ -314,6 +547,7 @@ bool CalibrationPage::SaveTXT(const QString &source, const QVector<CalibrationMo
     const QString unitId = m_textOf ? m_textOf(controlName(Control::LL_DN)) : QString();
     const QByteArray bytes =
         CalibrationExport::fileBytes(CalibrationExport::fileLines(unitId, source, rows, comment, m_clock()));
+    const CalibrationTable::Table expected{unitId, source, comment, rows};
     const QString proposed = CalibrationExport::proposedFileName(unitId, source, m_clock().date());
 
     // The path the technician confirms is used unchanged (no default
@@ -330,7 +564,8 @@ bool CalibrationPage::SaveTXT(const QString &source, const QVector<CalibrationMo
     const QString path = m_sd->selectedFiles().value(0);
     if (path.isEmpty())
         return false;
-    return writeFile(path, bytes, QStringLiteral("Тарировочная таблица записана в файл %1"));
+    return writeFile(path, bytes, QStringLiteral("Тарировочная таблица записана в файл %1"),
+                     CalibrationTable::Layout::Txt, expected);
 }
 
 bool CalibrationPage::SaveXyFile(int sensor)
@@ -358,13 +593,170 @@ bool CalibrationPage::SaveXyFile(int sensor)
     const QByteArray bytes = format == CalibrationExport::XyFormat::Xml
         ? CalibrationExport::xyXmlBytes(unitId, source, rows, comment)
         : CalibrationExport::xyCsvBytes(rows, QLocale());
-    return writeFile(path, bytes, QStringLiteral("Пары X/Y записаны в файл %1"));
+    return writeFile(path, bytes, QStringLiteral("Пары X/Y записаны в файл %1"),
+                     format == CalibrationExport::XyFormat::Xml ? CalibrationTable::Layout::Xml
+                                                                : CalibrationTable::Layout::Csv,
+                     CalibrationTable::Table{unitId, source, comment, rows});
 }
 
-bool CalibrationPage::writeFile(const QString &path, const QByteArray &bytes, const QString &writtenTo)
+bool CalibrationPage::SaveLayoutFile(int sensor)
+{
+    CalibrationColumn *col = column(sensor);
+    if (!col || !m_layoutDialog)
+        return false;
+    CalibrationTable::Table table = tableOf(sensor);
+    if (table.rows.isEmpty())
+        table = m_lastWritten[sensor - 1];
+    if (table.rows.isEmpty())
+        return false;
+
+    const CalibrationTable::LayoutInfo *chosen = &CalibrationTable::layouts().first();
+    for (const CalibrationTable::LayoutInfo &l : CalibrationTable::layouts()) {
+        if (m_layoutDialog->selectedNameFilter() == QString::fromUtf8(l.filter))
+            chosen = &l;
+    }
+    QString proposed = CalibrationExport::proposedFileName(table.unitId, table.source, m_clock().date());
+    proposed.chop(3);
+    m_layoutDialog->setDirectory(exportFolder());
+    m_layoutDialog->setDefaultSuffix(QString::fromLatin1(chosen->extension));
+    m_layoutDialog->selectFile(proposed + QString::fromLatin1(chosen->extension));
+    if (m_layoutDialog->exec() != QDialog::Accepted)
+        return false;
+    const QString path = m_layoutDialog->selectedFiles().value(0);
+    if (path.isEmpty())
+        return false;
+    for (const CalibrationTable::LayoutInfo &l : CalibrationTable::layouts()) {
+        if (m_layoutDialog->selectedNameFilter() == QString::fromUtf8(l.filter))
+            chosen = &l;
+    }
+    const CalibrationTable::Layout layout = chosen->layout;
+
+    // What a platform refuses, and rows that cannot be points, are named
+    // before anything is written.
+    QVector<CalibrationTable::Finding> skipped;
+    const QVector<CalibrationTable::Point> points = CalibrationTable::points(table.rows, &skipped);
+    QStringList warnings;
+    for (const CalibrationTable::Finding &f : CalibrationTable::readingOrder(points))
+        warnings << f.text;
+    if (layout != CalibrationTable::Layout::Txt) {
+        for (const CalibrationTable::Finding &f : skipped)
+            warnings << f.text + QStringLiteral(" — в файл не войдёт");
+    }
+    if (!warnings.isEmpty()) {
+        QMessageBox box(QMessageBox::Warning, QStringLiteral("Сохранить в формате"),
+                        QStringLiteral("Платформы не примут таблицу, в которой показание (X) повторяется или "
+                                       "убывает, а строки без чисел не станут точками:\n\n%1\n\nЗаписать всё равно?")
+                            .arg(warnings.join(QLatin1Char('\n'))),
+                        QMessageBox::Yes | QMessageBox::No, m_window);
+        box.setTextFormat(Qt::PlainText);
+        box.setDefaultButton(QMessageBox::No);
+        if (box.exec() != QMessageBox::Yes)
+            return false;
+    }
+    const QByteArray bytes =
+        CalibrationTable::write(table, layout, CalibrationTable::WriteContext{m_clock(), QLocale()});
+    return writeFile(path, bytes,
+                     QStringLiteral("Таблица записана в формате %1 в файл %2 и проверена чтением")
+                         .arg(QString::fromLatin1(chosen->name).toUpper(), QStringLiteral("%1")),
+                     layout, table);
+}
+
+bool CalibrationPage::OpenTableFile(int sensor)
+{
+    CalibrationColumn *col = column(sensor);
+    if (!col || !m_openDialog)
+        return false;
+    m_openDialog->setDirectory(exportFolder());
+    if (m_openDialog->exec() != QDialog::Accepted)
+        return false;
+    const QString path = m_openDialog->selectedFiles().value(0);
+    return !path.isEmpty() && loadTable(sensor, path);
+}
+
+bool CalibrationPage::loadTable(int sensor, const QString &path)
+{
+    CalibrationColumn *col = column(sensor);
+    if (!col)
+        return false;
+    if (col->table().shownCount() > 0) {
+        showError(QStringLiteral("Открыть таблицу"),
+                  QStringLiteral("Столбец «Датчик %1» не пуст: таблица открывается в пустой столбец.").arg(sensor));
+        return false;
+    }
+    QFile file(path);
+    constexpr qint64 kLargest = 16 * 1024 * 1024;
+    if (!file.open(QIODevice::ReadOnly) || file.size() > kLargest) {
+        showError(QStringLiteral("Открыть таблицу"),
+                  QStringLiteral("Не удалось прочитать файл\n%1\n\n%2")
+                      .arg(QDir::toNativeSeparators(path),
+                           file.isOpen() ? QStringLiteral("файл больше 16 МиБ") : file.errorString()));
+        return false;
+    }
+    const CalibrationTable::ReadResult result = CalibrationTable::read(file.readAll());
+    if (!result.ok) {
+        showError(QStringLiteral("Открыть таблицу"),
+                  QStringLiteral("Файл\n%1\nне тарировочная таблица: %2.")
+                      .arg(QDir::toNativeSeparators(path), result.error));
+        return false;
+    }
+    CalibrationTable::Table table = result.table;
+    const QString fileName = QFileInfo(path).fileName();
+    if (table.source.isEmpty())
+        table.source = m_selected[sensor - 1] != CalibrationModel::noSource() ? m_selected[sensor - 1] : QString();
+    restoreTable(sensor, table, fileName, col->portion());
+    QString message = QStringLiteral("Датчик %1: загружена таблица из файла %2 (%3, %4 строк)")
+                          .arg(sensor)
+                          .arg(QDir::toNativeSeparators(path), QString::fromLatin1(CalibrationTable::info(result.layout).name).toUpper())
+                          .arg(table.rows.size());
+    if (!result.problems.isEmpty())
+        message += QStringLiteral("; не прочитано: ") + result.problems.first().text
+            + (result.problems.size() > 1 ? QStringLiteral(" и ещё %1").arg(result.problems.size() - 1) : QString());
+    emit notice(message);
+    return true;
+}
+
+void CalibrationPage::showError(const QString &title, const QString &text)
+{
+    QMessageBox box(QMessageBox::Critical, title, text, QMessageBox::Ok, m_window);
+    box.setTextFormat(Qt::PlainText);
+    box.exec();
+}
+
+bool CalibrationPage::writeFile(const QString &path, const QByteArray &bytes, const QString &writtenTo,
+                                CalibrationTable::Layout layout, const CalibrationTable::Table &expected)
 {
     QString reason;
     if (CheckedFile::writeAll(path, bytes, &reason)) {
+        // Proven by reading the file back: the very bytes meant, and the
+        // same points. The fixed-width table writes texts unescaped and cuts
+        // long ones, so its points are compared where every text fits.
+        QFile back(path);
+        const QByteArray onDisk = back.open(QIODevice::ReadOnly) ? back.readAll() : QByteArray();
+        const CalibrationTable::ReadResult read = CalibrationTable::read(onDisk, layout);
+        const QVector<CalibrationTable::Point> want = CalibrationTable::points(expected.rows);
+        bool comparable = true;
+        if (layout == CalibrationTable::Layout::Txt) {
+            for (const CalibrationModel::TableRow &row : expected.rows) {
+                for (const QString &text : {row.value, row.level})
+                    comparable = comparable && !text.contains(QLatin1Char('|'))
+                        && text.size() < CalibrationExport::kCellWidth && text == text.trimmed();
+            }
+        }
+        bool same = onDisk == bytes;
+        if (same && comparable)
+            same = read.ok ? CalibrationTable::points(read.table.rows) == want : want.isEmpty();
+        if (!same) {
+            showError(QStringLiteral("Проверка записанного файла"),
+                      QStringLiteral("Файл\n%1\nзаписан, но при чтении обратно не совпадает с таблицей (%2). "
+                                     "Не передавайте его на платформу; столбец сохранён, запишите ещё раз.")
+                          .arg(QDir::toNativeSeparators(path),
+                               onDisk != bytes ? QStringLiteral("байты на диске другие")
+                               : read.ok ? QStringLiteral("%1 точек вместо %2")
+                                             .arg(CalibrationTable::points(read.table.rows).size())
+                                             .arg(want.size())
+                                       : read.error));
+            return false;
+        }
         emit fileWritten(writtenTo.arg(QDir::toNativeSeparators(path)));
         return true;
     }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "calibration/model/CalibrationModel.h"
+#include "calibration/model/CalibrationTable.h"
 
 #include <QDateTime>
 #include <QObject>
@@ -77,6 +78,25 @@ public:
     // be written after it. True when a file was written.
     bool SaveXyFile(int sensor);
 
+    // "Сохранить в формате…": the column's table (or, on an emptied column,
+    // the table its fixed-width export just wrote) in a layout picked in
+    // the dialog SDFMT. A table whose readings repeat or fall, or with rows
+    // that are no points, is written only after a warning naming the rows.
+    bool SaveLayoutFile(int sensor);
+    // "Открыть таблицу…": a table file of any layout into an empty column.
+    bool OpenTableFile(int sensor);
+    bool loadTable(int sensor, const QString &path);
+    // "Вернуть строки": the last table this column lost to a source change,
+    // a reset or an export comes back with its source, rows and comment;
+    // the table it replaces becomes the one to bring back.
+    bool RestoreRows(int sensor);
+    bool canRestore(int sensor) const;
+    // The column holding the focus, else the one that lost a table last.
+    int restoreTarget() const;
+
+    // The column's table as it would be written.
+    CalibrationTable::Table tableOf(int sensor) const;
+
     const QStringList &sourceList() const { return m_sources.names(); }
     QString selected(int sensor) const;
     CalibrationColumn *column(int sensor) const;
@@ -84,6 +104,8 @@ public:
 signals:
     // A table went into a file: a sentence for the window's footer.
     void fileWritten(const QString &message);
+    // Something the technician should know (rows emptied, rows back).
+    void notice(const QString &message);
 
 protected:
     // scb2 resized: the columns follow the page's width.
@@ -94,7 +116,31 @@ private:
     QString now() const;
     // Writes the file or says why it could not; `writtenTo` is the footer's
     // sentence with %1 for the path.
-    bool writeFile(const QString &path, const QByteArray &bytes, const QString &writtenTo);
+    // The file is read back at once and must give the table's points (and,
+    // for the fixed-width table, its rows' texts).
+    bool writeFile(const QString &path, const QByteArray &bytes, const QString &writtenTo,
+                   CalibrationTable::Layout layout, const CalibrationTable::Table &expected);
+    void showError(const QString &title, const QString &text);
+    void menuOpening(int sensor);
+    void focusColumn(int step);
+    void restoreTable(int sensor, const CalibrationTable::Table &table, const QString &loadedFrom,
+                      double portion);
+
+    struct LostTable
+    {
+        bool present = false;
+        CalibrationTable::Table table;
+        QString loadedFrom;
+        double portion = 0;
+        QString reason;
+    };
+    std::array<LostTable, kSensors> m_lost;
+    std::array<CalibrationTable::Table, kSensors> m_lastWritten;
+    int m_lastLostSensor = 0;
+    QString m_clearReason;
+    QStringList m_emptied; // columns emptied by one reset, for one footer line
+    QPointer<QFileDialog> m_layoutDialog;
+    QPointer<QFileDialog> m_openDialog;
 
     QPointer<QScrollArea> m_scb2;
     QPointer<QFileDialog> m_sd;

@@ -71,12 +71,16 @@ class TestCalibrationCurve : public QObject
     Q_OBJECT
 
 private slots:
+    void initTestCase() { QLocale::setDefault(QLocale::c()); }
     void warnings_data();
     void warnings();
     void warningText_namesTheOtherRows();
     void points_skipRowsWithoutNumbers();
     void settleWatch_data();
     void settleWatch();
+    void spread_data();
+    void spread();
+    void portionWarnings();
     void csv_data();
     void csv();
     void xml_bytes();
@@ -214,32 +218,38 @@ void TestCalibrationCurve::points_skipRowsWithoutNumbers()
 
 void TestCalibrationCurve::settleWatch_data()
 {
-    // Events at milliseconds after 14:05:00: "v@ms" a reading, "E@ms" the
-    // entry line takes the reading, "R:v" a new source showing v.
+    // Events at milliseconds after 14:05:00: "v@ms" a reading, "R:v" a new
+    // source showing v; the save is judged at `saveMs`.
     QTest::addColumn<QStringList>("events");
+    QTest::addColumn<int>("saveMs");
     QTest::addColumn<bool>("unsettled");
-    QTest::newRow("steady") << QStringList{"R:100", "100@0", "100@1000", "E@3000"} << false;
-    QTest::newRow("changed 1.5 s before the entry")
-        << QStringList{"R:100", "100@0", "101@1500", "E@3000"} << true;
-    QTest::newRow("changed 2 s before the entry")
-        << QStringList{"R:100", "101@1000", "101@2000", "E@3000"} << false;
-    QTest::newRow("changed with the entry's own reading")
-        << QStringList{"R:100", "105@3000", "E@3000"} << true;
-    QTest::newRow("changed while the entry was held")
-        << QStringList{"R:100", "100@0", "E@3000", "104@4000"} << true;
+    QTest::addColumn<QString>("text"); // a part of the tooltip
+    QTest::newRow("steady") << QStringList{"R:100", "100@0", "100@1000"} << 3000 << false << "";
+    QTest::newRow("reported once, unchanged since") << QStringList{"R:", "512@2900"} << 3000 << false << "";
     QTest::newRow("new source's first text then the same reading")
-        << QStringList{"R:512", "512@0", "E@0"} << false;
-    QTest::newRow("new source's first reading differs")
-        << QStringList{"R:512", "E@0", "530@500", "E@500"} << true;
-    QTest::newRow("entry emptied by a save") << QStringList{"R:1", "2@0", "E@0", "E@"} << false;
-    QTest::newRow("restart forgets the old source")
-        << QStringList{"R:1", "2@0", "R:7", "E@100"} << false;
+        << QStringList{"R:512", "512@2500"} << 3000 << false << "";
+    QTest::newRow("jitter of 2 counts") << QStringList{"R:100", "102@2500", "100@2800"} << 3000 << false << "";
+    QTest::newRow("3 counts within 2 s") << QStringList{"R:100", "103@1500"} << 3000 << true
+                                         << "изменилось на 3 (100 → 103) за 1.5 с до сохранения";
+    QTest::newRow("moved 2 s before the save") << QStringList{"R:100", "140@1000"} << 3000 << false << "";
+    QTest::newRow("moved while the level was held, long before the save")
+        << QStringList{"R:100", "140@1000", "150@3000"} << 9000 << false << "";
+    QTest::newRow("within 1 % of the range so far")
+        << QStringList{"R:0", "1000@0", "2000@100", "3000@200", "3025@9000"} << 10000 << false << "";
+    QTest::newRow("over 1 % of the range so far")
+        << QStringList{"R:0", "1000@0", "2000@100", "3000@200", "3040@9000"} << 10000 << true
+        << "обычный разброс не больше 30";
+    QTest::newRow("a text that is no number changed")
+        << QStringList{"R:100", "замкнут@2500"} << 3000 << true << "(100 → замкнут)";
+    QTest::newRow("restart forgets the old source") << QStringList{"R:1", "200@2500", "R:7"} << 3000 << false << "";
 }
 
 void TestCalibrationCurve::settleWatch()
 {
     QFETCH(QStringList, events);
+    QFETCH(int, saveMs);
     QFETCH(bool, unsettled);
+    QFETCH(QString, text);
     const QDateTime start(QDate(2026, 12, 14), QTime(14, 5, 0));
     SettleWatch watch;
     for (const QString &event : events) {
@@ -247,15 +257,71 @@ void TestCalibrationCurve::settleWatch()
             watch.restart(event.mid(2));
             continue;
         }
-        const QString what = event.section(QLatin1Char('@'), 0, 0);
-        const QString ms = event.section(QLatin1Char('@'), 1);
-        const QDateTime at = ms.isEmpty() ? QDateTime() : start.addMSecs(ms.toInt());
-        if (what == QLatin1String("E"))
-            watch.entryTaken(at);
-        else
-            watch.reading(what, at);
+        watch.reading(event.section(QLatin1Char('@'), 0, 0),
+                      start.addMSecs(event.section(QLatin1Char('@'), 1).toInt()));
     }
-    QCOMPARE(watch.unsettled(), unsettled);
+    const SettleWatch::Verdict verdict = watch.judge(start.addMSecs(saveMs));
+    QCOMPARE(verdict.unsettled, unsettled);
+    QVERIFY2(verdict.text.contains(text), qPrintable(verdict.text));
+    QCOMPARE(verdict.text.isEmpty(), !unsettled);
+}
+
+void TestCalibrationCurve::spread_data()
+{
+    QTest::addColumn<QStringList>("events");
+    QTest::addColumn<int>("atMs");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("nothing yet") << QStringList{"R:"} << 0 << "";
+    QTest::newRow("one value") << QStringList{"R:512"} << 5000 << "Разброс показания за 30 с: 0 (512…512), без изменений";
+    QTest::newRow("moving") << QStringList{"R:500", "504@4000", "501@9000"} << 10000
+                            << "Разброс показания за 30 с: 4 (500…504), изменилось 1.0 с назад — подождите";
+    QTest::newRow("quiet") << QStringList{"R:500", "504@4000", "503@5000"} << 10000
+                           << "Разброс показания за 30 с: 4 (500…504), без изменений 5.0 с";
+    QTest::newRow("old values leave the window")
+        << QStringList{"R:500", "900@1000", "1000@2000"} << 40000
+        << "Разброс показания за 30 с: 0 (1000…1000), без изменений 38.0 с";
+}
+
+void TestCalibrationCurve::spread()
+{
+    QFETCH(QStringList, events);
+    QFETCH(int, atMs);
+    QFETCH(QString, text);
+    const QDateTime start(QDate(2026, 12, 14), QTime(14, 5, 0));
+    SettleWatch watch;
+    for (const QString &event : events) {
+        if (event.startsWith(QLatin1String("R:"))) {
+            watch.restart(event.mid(2));
+            continue;
+        }
+        watch.reading(event.section(QLatin1Char('@'), 0, 0),
+                      start.addMSecs(event.section(QLatin1Char('@'), 1).toInt()));
+    }
+    QCOMPARE(watch.spreadText(start.addMSecs(atMs)), text);
+}
+
+void TestCalibrationCurve::portionWarnings()
+{
+    Model model;
+    model.setPortion(10);
+    for (const char *level : {"0", "10", "30", "40"})
+        model.append(Row{QString::number(QByteArray(level).toInt() * 41), QString::fromLatin1(level)});
+    QVERIFY(!model.hasWarnings(0));
+    QVERIFY(!model.hasWarnings(1));
+    QCOMPARE(model.check(2).warnings, unsigned(PortionOff));
+    QCOMPARE(model.warningText(2), QStringLiteral("Порция: добавлено 20 л, ожидалось 10 л."));
+    QVERIFY(!model.hasWarnings(3));
+    // Without a portion, nothing is said of it.
+    model.setPortion(0);
+    QVERIFY(!model.hasWarnings(2));
+    // A first level too high is noted on the first row as rows come.
+    Model high;
+    high.setPortion(10);
+    high.append(Row{QStringLiteral("100"), QStringLiteral("30")});
+    QVERIFY(!high.hasWarnings(0));
+    const QVector<int> changed = high.append(Row{QStringLiteral("500"), QStringLiteral("40")});
+    QVERIFY(changed.contains(0));
+    QCOMPARE(high.check(0).warnings, unsigned(FirstPortion));
 }
 
 void TestCalibrationCurve::csv_data()

@@ -6,10 +6,12 @@
 #include "calibration/CalibrationColumn.h"
 #include "calibration/CalibrationCurveView.h"
 #include "calibration/CalibrationPage.h"
+#include "calibration/model/CalibrationTable.h"
 #include "widgets/TMyPanel.h"
 #include "../support/DialogSupport.h"
 
 #include <QAbstractItemView>
+#include <QAction>
 #include <QApplication>
 #include <QComboBox>
 #include <QFile>
@@ -105,6 +107,16 @@ private slots:
     void curve_pointsFollowSavesDeletionsAndClearing();
     void warnings_markTheRowAndItsPointButNotItsText();
     void warnings_unsettledSourceByThePagesClock();
+    void layouts_writeEveryLayoutAndProveIt_data();
+    void layouts_writeEveryLayoutAndProveIt();
+    void layouts_offerTheTableJustExported();
+    void layouts_fallingReadingsWarnNamingTheRows();
+    void openTable_loadsRowsSourceAndComment();
+    void openTable_refusesWhatIsNoTable();
+    void restore_bringsBackWhatASourceChangeResetOrExportTook_data();
+    void restore_bringsBackWhatASourceChangeResetOrExportTook();
+    void keyboard_tabOrderEnterAndNextColumn();
+    void portion_marksRowsOffByAPortion();
     void curvePane_showsAndHidesWithoutMovingAnyControl();
     void xyExport_writesCsvOrXmlAndKeepsTheColumn_data();
     void xyExport_writesCsvOrXmlAndKeepsTheColumn();
@@ -1087,12 +1099,241 @@ void TestCalibrationPage::warnings_unsettledSourceByThePagesClock()
 
     QCOMPARE(rowTexts(1), (QStringList{"1|14:05:11|540|10", "2|14:05:16|600|20", "3|14:05:22|700|30"}));
     const QVector<QWidget *> rows = shownRows(1);
-    const QString unsettled = QStringLiteral("Показание датчика менялось менее чем за 2 с до сохранения: "
-                                             "датчик не успокоился.");
-    QCOMPARE(rows.at(0)->toolTip(), unsettled);
+    // 530 -> 540 one second before the first save: judged at the save.
+    QCOMPARE(rows.at(0)->toolTip(),
+             QStringLiteral("Датчик не успокоился: показание изменилось на 10 (530 → 540) за 1,0 с до "
+                            "сохранения, обычный разброс не больше 2."));
     QCOMPARE(rows.at(1)->toolTip(), QString());
-    QCOMPARE(rows.at(2)->toolTip(), unsettled);
+    // 700 -> 705 came 5 s before the third save: settled by then.
+    QCOMPARE(rows.at(2)->toolTip(), QString());
     QVERIFY(column(1)->table().shownRows().at(0).unsettled);
+    QVERIFY(!column(1)->table().shownRows().at(2).unsettled);
+}
+
+void TestCalibrationPage::layouts_writeEveryLayoutAndProveIt_data()
+{
+    QTest::addColumn<int>("layoutIndex");
+    for (int i = 0; i < CalibrationTable::layouts().size(); ++i)
+        QTest::newRow(CalibrationTable::layouts().at(i).name) << i;
+}
+
+void TestCalibrationPage::layouts_writeEveryLayoutAndProveIt()
+{
+    QFETCH(int, layoutIndex);
+    const CalibrationTable::LayoutInfo layout = CalibrationTable::layouts().at(layoutIndex);
+    m_page->SendTarDat("0", "Y", "100");
+    choose(1, kLls0Y);
+    saveRow(1, "14:05:09", "100", "0");
+    saveRow(1, "14:05:19", "515", "10");
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("table.") + QLatin1String(layout.extension));
+    QSignalSpy written(m_page, &CalibrationPage::fileWritten);
+    whenModal<QFileDialog>(m_answers, [&](QFileDialog *dialog) {
+        QCOMPARE(dialog->objectName(), QStringLiteral("SDFMT"));
+        QCOMPARE(dialog->nameFilters().size(), CalibrationTable::layouts().size());
+        dialog->selectNameFilter(QString::fromUtf8(layout.filter));
+        dialog->selectFile(path);
+        dialog->accept();
+    });
+    column(1)->updateMenuActions();
+    QVERIFY(column(1)->writeLayoutsAction()->isEnabled());
+    column(1)->writeLayoutsAction()->trigger();
+    QCOMPARE(written.size(), 1);
+    const CalibrationTable::ReadResult back = CalibrationTable::read(readFile(path));
+    QVERIFY2(back.ok, qPrintable(back.error));
+    QCOMPARE(CalibrationTable::points(back.table.rows).size(), 2);
+    QCOMPARE(CalibrationTable::points(back.table.rows).at(1).x, QStringLiteral("515"));
+    // The column keeps its rows.
+    QCOMPARE(column(1)->table().shownCount(), 2);
+}
+
+void TestCalibrationPage::layouts_offerTheTableJustExported()
+{
+    m_page->SendTarDat("0", "Y", "100");
+    choose(1, kLls0Y);
+    saveRow(1, "14:05:09", "100", "0");
+    column(1)->updateMenuActions();
+    QVERIFY(column(1)->writeLayoutsAction()->isEnabled());
+    QTemporaryDir dir;
+    whenModal<QFileDialog>(m_answers, [&](QFileDialog *dialog) {
+        dialog->selectFile(dir.filePath(QStringLiteral("t.txt")));
+        dialog->accept();
+    });
+    m_page->SaveTarFile(1);
+    QCOMPARE(column(1)->table().shownCount(), 0);
+    column(1)->updateMenuActions();
+    QVERIFY(column(1)->writeLayoutsAction()->isEnabled());
+    const QString json = dir.filePath(QStringLiteral("t.json"));
+    whenModal<QFileDialog>(m_answers, [&](QFileDialog *dialog) {
+        dialog->selectNameFilter(QString::fromUtf8(CalibrationTable::info(CalibrationTable::Layout::Json).filter));
+        dialog->selectFile(json);
+        dialog->accept();
+    });
+    QVERIFY(m_page->SaveLayoutFile(1));
+    QCOMPARE(readFile(json), QByteArray("[{\"in\":100,\"out\":0}]\r\n"));
+}
+
+void TestCalibrationPage::layouts_fallingReadingsWarnNamingTheRows()
+{
+    m_page->SendTarDat("0", "Y", "100");
+    choose(1, kLls0Y);
+    saveRow(1, "14:05:09", "300", "0");
+    saveRow(1, "14:05:19", "200", "10");
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("t.xy"));
+    QString warning;
+    whenModal<QFileDialog>(m_answers, [&](QFileDialog *dialog) {
+        dialog->selectNameFilter(QString::fromUtf8(CalibrationTable::info(CalibrationTable::Layout::Xy).filter));
+        dialog->selectFile(path);
+        whenModal<QMessageBox>(m_answers, [&](QMessageBox *box) {
+            warning = box->text();
+            box->button(QMessageBox::No)->click();
+        });
+        dialog->accept();
+    });
+    QVERIFY(!m_page->SaveLayoutFile(1));
+    QVERIFY2(warning.contains(QStringLiteral("строка 2: показание 200 меньше, чем в строке 1")), qPrintable(warning));
+    QVERIFY(!QFile::exists(path));
+}
+
+void TestCalibrationPage::openTable_loadsRowsSourceAndComment()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("old.txt"));
+    QFile::copy(QStringLiteral(PROBEX_TEST_DATA "/calibration/comma-seven-rows.txt"), path);
+    QSignalSpy notice(m_page, &CalibrationPage::notice);
+    QVERIFY(m_page->loadTable(2, path));
+    QCOMPARE(column(2)->table().shownCount(), 7);
+    QCOMPARE(column(2)->selector()->currentText(), kLls0Y);
+    QCOMPARE(m_page->selected(2), kLls0Y);
+    QCOMPARE(column(2)->commentEdit()->text(), QStringLiteral("бак 60 л, порции по 10 л"));
+    QCOMPARE(column(2)->table().shownRows().at(5).level, QStringLiteral("55,5"));
+    QCOMPARE(column(2)->loadedFrom(), QStringLiteral("old.txt"));
+    QVERIFY(column(2)->entryLine()->isEnabled());
+    QVERIFY(!column(2)->exportButton()->isHidden());
+    QCOMPARE(notice.size(), 1);
+    // The feed continues the loaded table: the source reports again.
+    m_page->SendTarDat("0", "Y", "2800");
+    QCOMPARE(column(2)->entryValue(), QStringLiteral("2800"));
+    // Not into a column that has rows.
+    whenModal<QMessageBox>(m_answers, [](QMessageBox *box) { box->accept(); });
+    QVERIFY(!m_page->loadTable(2, path));
+    QCOMPARE(column(2)->table().shownCount(), 7);
+}
+
+void TestCalibrationPage::openTable_refusesWhatIsNoTable()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("x.txt"));
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write("hello\n");
+    f.close();
+    QString text;
+    whenModal<QMessageBox>(m_answers, [&](QMessageBox *box) {
+        text = box->text();
+        box->accept();
+    });
+    QVERIFY(!m_page->loadTable(1, path));
+    QVERIFY2(text.contains(QStringLiteral("не тарировочная таблица")), qPrintable(text));
+    QCOMPARE(column(1)->table().shownCount(), 0);
+}
+
+void TestCalibrationPage::restore_bringsBackWhatASourceChangeResetOrExportTook_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::newRow("source change") << "change";
+    QTest::newRow("reset") << "reset";
+    QTest::newRow("export") << "export";
+}
+
+void TestCalibrationPage::restore_bringsBackWhatASourceChangeResetOrExportTook()
+{
+    QFETCH(QString, how);
+    m_page->SendTarDat("0", "Y", "100");
+    m_page->SendTarDat("1", "A", "7");
+    choose(1, kLls0Y);
+    saveRow(1, "14:05:09", "100", "0");
+    saveRow(1, "14:05:19", "515", "10");
+    column(1)->commentEdit()->setText(QStringLiteral("бак 2"));
+    QSignalSpy notice(m_page, &CalibrationPage::notice);
+    QTemporaryDir dir;
+    if (how == QLatin1String("change")) {
+        choose(1, QStringLiteral("IN1 (аналоговый)"));
+    } else if (how == QLatin1String("reset")) {
+        m_page->InitTar();
+    } else {
+        whenModal<QFileDialog>(m_answers, [&](QFileDialog *dialog) {
+            dialog->selectFile(dir.filePath(QStringLiteral("t.txt")));
+            dialog->accept();
+        });
+        m_page->SaveTarFile(1);
+    }
+    QCOMPARE(column(1)->table().shownCount(), 0);
+    if (how != QLatin1String("export")) {
+        // The footer says what went and how to bring it back.
+        QCOMPARE(notice.size(), 1);
+        QVERIFY(notice.first().first().toString().contains(QStringLiteral("Вернуть строки")));
+        QVERIFY(notice.first().first().toString().contains(kLls0Y));
+    }
+    QVERIFY(m_page->canRestore(1));
+    QCOMPARE(m_page->restoreTarget(), 1);
+    column(1)->updateMenuActions();
+    QVERIFY(column(1)->restoreAction()->isEnabled());
+    column(1)->restoreAction()->trigger();
+    QCOMPARE(rowTexts(1), (QStringList{"1|14:05:09|100|0", "2|14:05:19|515|10"}));
+    QCOMPARE(column(1)->selector()->currentText(), kLls0Y);
+    QCOMPARE(m_page->selected(1), kLls0Y);
+    QCOMPARE(column(1)->commentEdit()->text(), QStringLiteral("бак 2"));
+    QVERIFY(column(1)->entryLine()->isEnabled());
+    // Nothing more to bring back unless the restore replaced a table.
+    QVERIFY(!m_page->canRestore(1));
+    QVERIFY(!m_page->canRestore(2));
+}
+
+void TestCalibrationPage::keyboard_tabOrderEnterAndNextColumn()
+{
+    m_page->SendTarDat("0", "Y", "100");
+    m_page->SendTarDat("1", "Y", "200");
+    choose(1, kLls0Y);
+    choose(2, QStringLiteral("LLS1 (уровень)"));
+    m_window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_window));
+    m_window->activateWindow();
+    column(1)->levelEdit()->setFocus();
+    QTRY_COMPARE(QApplication::focusWidget(), column(1)->levelEdit());
+    QTest::keyClicks(column(1)->levelEdit(), "15");
+    QTest::keyClick(column(1)->levelEdit(), Qt::Key_Return);
+    QCOMPARE(column(1)->table().shownCount(), 1);
+    // Tab: level, Save, the row's delete button, the comment, next column.
+    QCOMPARE(column(1)->levelEdit()->nextInFocusChain(), column(1)->saveButton());
+    QCOMPARE(column(1)->saveButton()->focusPolicy(), Qt::StrongFocus);
+    QWidget *del = column(1)->lastDeleteButton();
+    QCOMPARE(column(1)->saveButton()->nextInFocusChain(), del);
+    QCOMPARE(del->nextInFocusChain(), column(1)->commentEdit());
+    QVERIFY(!static_cast<QPushButton *>(del)->isFlat());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_F6);
+    QTRY_COMPARE(QApplication::focusWidget(), column(2)->levelEdit());
+    // A focused delete button takes Space like any button.
+    del->setFocus();
+    QTRY_COMPARE(QApplication::focusWidget(), del);
+    QTest::keyClick(del, Qt::Key_Space);
+    QCOMPARE(column(1)->table().shownCount(), 0);
+}
+
+void TestCalibrationPage::portion_marksRowsOffByAPortion()
+{
+    m_page->SendTarDat("0", "Y", "100");
+    choose(1, kLls0Y);
+    column(1)->setPortion(10);
+    saveRow(1, "14:05:09", "100", "0");
+    saveRow(1, "14:05:19", "500", "10");
+    saveRow(1, "14:05:29", "1300", "30");
+    const QVector<QWidget *> rows = shownRows(1);
+    QCOMPARE(rows.at(1)->toolTip(), QString());
+    QCOMPARE(rows.at(2)->toolTip(), QStringLiteral("Порция: добавлено 20 л, ожидалось 10 л."));
+    column(1)->updateMenuActions();
+    QCOMPARE(column(1)->portionAction()->text(), QStringLiteral("Порция, л… (10 л)"));
 }
 
 void TestCalibrationPage::curvePane_showsAndHidesWithoutMovingAnyControl()
@@ -1127,7 +1368,12 @@ void TestCalibrationPage::curvePane_showsAndHidesWithoutMovingAnyControl()
     QTRY_VERIFY(column(1)->curveView()->isVisible());
     QCOMPARE(geometries(), before);
     QCOMPARE(firstRow->geometry(), rowBefore);
-    QCOMPARE(column(1)->curveView()->height(), CalibrationColumn::kCurveHeight);
+    // The curve takes the room the row area has, a few rows aside.
+    QVERIFY(column(1)->curveView()->height() >= CalibrationColumn::kCurveHeight);
+    QCOMPARE(column(1)->curveView()->height(),
+             qMax(CalibrationColumn::kCurveHeight,
+                  area->height() - CalibrationColumn::kCurveBarHeight
+                      - CalibrationColumn::kRowsKeptBesideCurve * CalibrationColumn::kLineHeight));
     // Below the rows, never over them.
     QCOMPARE(pane->y(), area->viewport()->geometry().bottom() + 1);
     QCOMPARE(pane->geometry().bottom(), area->height() - 1);

@@ -1,7 +1,12 @@
 #include "calibration/model/CalibrationCurve.h"
 
+#include "calibration/model/CalibrationTable.h"
+
 #include <QLocale>
 #include <QStringList>
+
+#include <cmath>
+#include <limits>
 
 namespace CalibrationCurve {
 
@@ -100,7 +105,10 @@ QVector<int> Model::append(const Row &row)
     m_rows.append(row);
     m_numbers.append(numbersOf(row));
     m_checks.append(RowCheck());
-    return checkRow(int(m_rows.size()) - 1);
+    QVector<int> changed = checkRow(int(m_rows.size()) - 1);
+    if (m_portion > 0)
+        checkFirstPortion(&changed);
+    return changed;
 }
 
 void Model::remove(int row)
@@ -130,6 +138,7 @@ void Model::recheckAll()
     m_lastPointRow = -1;
     for (int i = 0; i < m_rows.size(); ++i)
         checkRow(i);
+    checkFirstPortion(nullptr);
 }
 
 QVector<int> Model::checkRow(int row)
@@ -150,6 +159,7 @@ QVector<int> Model::checkRow(int row)
     }
     after.hasPoint = true;
     after.point = QPointF(n.reading, n.level);
+    after.previousPointRow = m_lastPointRow;
     if (m_lastPointRow >= 0) {
         const QPointF before = m_checks.at(m_lastPointRow).point;
         const bool levelGrew = n.level > before.y() && n.reading <= before.x();
@@ -160,7 +170,65 @@ QVector<int> Model::checkRow(int row)
         }
     }
     m_lastPointRow = row;
+    checkPortion(row);
     return changed;
+}
+
+void Model::checkPortion(int row)
+{
+    RowCheck &c = m_checks[row];
+    if (!(m_portion > 0) || c.previousPointRow < 0)
+        return;
+    const double before = m_checks.at(c.previousPointRow).point.y();
+    const auto findings = CalibrationTable::portionFindings(
+        {{c.previousPointRow + 1, before}, {row + 1, c.point.y()}}, m_portion);
+    for (const auto &f : findings) {
+        if (f.kind != CalibrationTable::PortionKind::Off)
+            continue;
+        c.warnings |= PortionOff;
+        c.portionText = f.text;
+    }
+}
+
+void Model::checkFirstPortion(QVector<int> *changed)
+{
+    QVector<CalibrationTable::LevelRow> levels;
+    int first = -1;
+    for (int i = 0; i < m_checks.size(); ++i) {
+        if (!m_checks.at(i).hasPoint)
+            continue;
+        if (first < 0)
+            first = i;
+        levels.append({i + 1, m_checks.at(i).point.y()});
+    }
+    if (first < 0)
+        return;
+    bool high = false;
+    QString text;
+    for (const auto &f : CalibrationTable::portionFindings(levels, m_portion)) {
+        if (f.kind == CalibrationTable::PortionKind::FirstTooHigh) {
+            high = true;
+            text = f.text;
+        }
+    }
+    RowCheck &c = m_checks[first];
+    const bool was = c.warnings & FirstPortion;
+    if (high) {
+        c.warnings |= FirstPortion;
+        c.portionText = text;
+    } else {
+        c.warnings &= ~unsigned(FirstPortion);
+        if (!(c.warnings & PortionOff))
+            c.portionText.clear();
+    }
+    if (changed && (was != high || high) && !changed->contains(first))
+        changed->append(first);
+}
+
+void Model::setPortion(double litres)
+{
+    m_portion = litres > 0 ? litres : 0;
+    recheckAll();
 }
 
 QVector<QPointF> Model::points() const
@@ -224,40 +292,155 @@ QString Model::warningText(int row) const
         lines << QStringLiteral("Уровень %1 такой же, как %2 %3.")
                      .arg(texts.level, rowWord(check.sameLevel), rowList(check.sameLevel));
     if (check.warnings & Unsettled)
-        lines << QStringLiteral("Показание датчика менялось менее чем за 2 с до сохранения: "
-                                "датчик не успокоился.");
+        lines << (texts.unsettledText.isEmpty()
+                      ? QStringLiteral("Показание датчика менялось менее чем за 2 с до сохранения: "
+                                       "датчик не успокоился.")
+                      : texts.unsettledText);
+    if (check.warnings & (PortionOff | FirstPortion))
+        lines << QStringLiteral("Порция: %1.").arg(check.portionText);
     return lines.join(QLatin1Char('\n'));
 }
 
 void SettleWatch::reading(const QString &value, const QDateTime &at)
 {
-    if (m_known && value == m_lastValue)
+    if (!m_changes.isEmpty() && m_changes.last().text == value)
         return;
-    // Before the first text there is nothing the reading could differ from.
-    if (m_known)
-        m_lastChange = at;
-    m_lastValue = value;
-    m_known = true;
+    Change change;
+    change.at = at;
+    change.text = value;
+    change.numeric = parseNumber(value, &change.value);
+    if (change.numeric) {
+        m_min = m_haveRange ? qMin(m_min, change.value) : change.value;
+        m_max = m_haveRange ? qMax(m_max, change.value) : change.value;
+        m_haveRange = true;
+    }
+    m_changes.append(change);
+    forgetBefore(at);
 }
 
-void SettleWatch::entryTaken(const QDateTime &at)
+void SettleWatch::forgetBefore(const QDateTime &at)
 {
-    m_entryAt = at;
+    // Keep the last change older than the window: the value it started at.
+    const QDateTime windowStart = at.addMSecs(-kWindowMs);
+    int drop = 0;
+    while (drop + 1 < m_changes.size() && m_changes.at(drop + 1).at.isValid()
+           && m_changes.at(drop + 1).at <= windowStart)
+        ++drop;
+    if (drop > 0)
+        m_changes.remove(0, drop);
 }
 
 void SettleWatch::restart(const QString &value)
 {
-    m_lastValue = value;
-    m_known = true;
-    m_lastChange = QDateTime();
-    m_entryAt = QDateTime();
+    m_changes.clear();
+    m_haveRange = false;
+    Change first;
+    first.text = value;
+    first.numeric = parseNumber(value, &first.value);
+    if (first.numeric) {
+        m_min = m_max = first.value;
+        m_haveRange = true;
+    }
+    // A text known before any reading came: it was not seen to change.
+    m_changes.append(first);
 }
 
-bool SettleWatch::unsettled() const
+double SettleWatch::jitter() const
 {
-    if (!m_lastChange.isValid() || !m_entryAt.isValid())
-        return false;
-    return m_lastChange.msecsTo(m_entryAt) < kSettleMs;
+    const double range = m_haveRange ? m_max - m_min : 0;
+    return qMax(kJitterCounts, kJitterShareOfRange * range);
+}
+
+namespace {
+
+QString number(double value)
+{
+    QLocale locale;
+    locale.setNumberOptions(QLocale::OmitGroupSeparator);
+    return locale.toString(value, 'g', 10);
+}
+
+QString seconds(qint64 ms)
+{
+    QLocale locale;
+    return locale.toString(double(ms) / 1000.0, 'f', 1);
+}
+
+} // namespace
+
+SettleWatch::Verdict SettleWatch::judge(const QDateTime &at) const
+{
+    Verdict verdict;
+    const double allowed = jitter();
+    double largest = -1;
+    int worst = -1;
+    for (int i = 1; i < m_changes.size(); ++i) {
+        const Change &now = m_changes.at(i);
+        const Change &before = m_changes.at(i - 1);
+        if (!now.at.isValid() || !at.isValid() || now.at.msecsTo(at) >= kSettleMs || now.at > at)
+            continue;
+        // A change between texts that are not numbers has no size: it counts.
+        const double moved = now.numeric && before.numeric ? std::abs(now.value - before.value)
+                                                           : std::numeric_limits<double>::infinity();
+        if (moved > allowed && moved > largest) {
+            largest = moved;
+            worst = i;
+        }
+    }
+    if (worst < 0)
+        return verdict;
+    const Change &now = m_changes.at(worst);
+    const Change &before = m_changes.at(worst - 1);
+    verdict.unsettled = true;
+    const QString when = seconds(now.at.msecsTo(at));
+    if (std::isinf(largest))
+        verdict.text = QStringLiteral("Датчик не успокоился: показание сменилось (%1 → %2) за %3 с до сохранения.")
+                           .arg(before.text, now.text, when);
+    else
+        verdict.text = QStringLiteral("Датчик не успокоился: показание изменилось на %1 (%2 → %3) за %4 с до "
+                                      "сохранения, обычный разброс не больше %5.")
+                           .arg(number(largest), before.text, now.text, when, number(allowed));
+    return verdict;
+}
+
+QString SettleWatch::spreadText(const QDateTime &at) const
+{
+    if (!at.isValid())
+        return QString();
+    const QDateTime windowStart = at.addMSecs(-kWindowMs);
+    // The value in force when the window opened, and every change after it.
+    int from = 0;
+    for (int i = 0; i < m_changes.size(); ++i) {
+        if (!m_changes.at(i).at.isValid() || m_changes.at(i).at <= windowStart)
+            from = i;
+    }
+    bool any = false;
+    double low = 0;
+    double high = 0;
+    QDateTime lastChange;
+    for (int i = from; i < m_changes.size(); ++i) {
+        const Change &c = m_changes.at(i);
+        if (i > 0 && c.at.isValid())
+            lastChange = c.at;
+        if (!c.numeric)
+            continue;
+        low = any ? qMin(low, c.value) : c.value;
+        high = any ? qMax(high, c.value) : c.value;
+        any = true;
+    }
+    if (!any)
+        return QString();
+    QString text = QStringLiteral("Разброс показания за 30 с: %1 (%2…%3)")
+                       .arg(number(high - low), number(low), number(high));
+    if (lastChange.isValid()) {
+        const qint64 quiet = lastChange.msecsTo(at);
+        text += quiet < kSettleMs && high - low > jitter()
+            ? QStringLiteral(", изменилось %1 с назад — подождите").arg(seconds(quiet))
+            : QStringLiteral(", без изменений %1 с").arg(seconds(quiet));
+    } else {
+        text += QStringLiteral(", без изменений");
+    }
+    return text;
 }
 
 } // namespace CalibrationCurve

@@ -19,6 +19,7 @@ struct Row
     QString reading;
     QString level;
     bool unsettled = false;
+    QString unsettledText; // how much the source moved, and when
 };
 
 enum Warning : unsigned {
@@ -26,7 +27,9 @@ enum Warning : unsigned {
     NotRising = 1u << 1,       // level grew but the reading did not (or the reverse)
     RepeatedReading = 1u << 2, // another row has the same reading
     RepeatedLevel = 1u << 3,   // another row has the same level
-    Unsettled = 1u << 4,       // the source changed in the 2 s before the save
+    Unsettled = 1u << 4,       // the source moved in the 2 s before the save
+    PortionOff = 1u << 5,      // the row did not add one portion of the volume given
+    FirstPortion = 1u << 6,    // the first level is too high for an empty tank
 };
 
 // A reading or level as a number: blanks around are dropped and either
@@ -44,6 +47,8 @@ struct RowCheck
     QPointF point;       // x = reading, y = level
     unsigned warnings = 0;
     int previousRow = -1;           // the row NotRising compares with
+    int previousPointRow = -1;      // the row with a point before this one
+    QString portionText;            // PortionOff, FirstPortion
     QVector<int> sameReading;       // other rows with the same reading
     QVector<int> sameLevel;         // other rows with the same level
 };
@@ -59,6 +64,10 @@ public:
     // A row deleted: every check again, from the numbers read before.
     void remove(int row);
     void clear();
+    // The volume poured between rows, 0 for none: every row is then also
+    // checked against the row before plus one portion.
+    void setPortion(double litres);
+    double portion() const { return m_portion; }
 
     int rowCount() const { return int(m_checks.size()); }
     const RowCheck &check(int row) const { return m_checks.at(row); }
@@ -84,40 +93,70 @@ private:
     // The checks of the rows after `from` are valid; adds row `row`'s.
     QVector<int> checkRow(int row);
     void recheckAll();
+    // The first point's FirstPortion depends on how many points follow.
+    void checkFirstPortion(QVector<int> *changed);
+    void checkPortion(int row);
 
     QVector<Row> m_rows;
     QVector<Numbers> m_numbers;
     QVector<RowCheck> m_checks;
     int m_lastPointRow = -1;
+    double m_portion = 0;
     // Rows by reading and by level, for the repeats.
     QHash<double, QVector<int>> m_byReading;
     QHash<double, QVector<int>> m_byLevel;
 };
 
-// Whether a column's source held still long enough before a save: the
-// reading that is saved, and the readings after it until the save, must
-// come 2 s or more after the source's last change.
+// Whether a column's source has settled, judged when a row is saved over the
+// readings of the last 30 s: a reading that moved by more than the sensor's
+// usual jitter within the 2 s before the save means the liquid (or the
+// sensor) had not come to rest. The jitter allowed is the larger of 2 counts
+// and 1 % of the readings' range seen so far in the column, so a sensor that
+// flickers by a count does not warn, and neither does a reading reported
+// once and unchanged since.
 class SettleWatch
 {
 public:
     static constexpr qint64 kSettleMs = 2000;
+    static constexpr qint64 kWindowMs = 30000;
+    static constexpr double kJitterCounts = 2.0;
+    static constexpr double kJitterShareOfRange = 0.01;
 
     // Every reading of the column's source, held or not.
     void reading(const QString &value, const QDateTime &at);
-    // The entry line took a reading (or the dashboard's text) at this time;
-    // an invalid time when the entry line was emptied.
-    void entryTaken(const QDateTime &at);
-    // A new source: nothing is known about it yet but its first text.
+    // A new source (or none): nothing is known about it but its first text.
     void restart(const QString &value);
-    // True when the source changed less than 2 s before the entry's reading
-    // was taken, or changed after it.
-    bool unsettled() const;
+
+    struct Verdict
+    {
+        bool unsettled = false;
+        QString text; // how much it moved and when, for the row's tooltip
+    };
+    Verdict judge(const QDateTime &at) const;
+
+    // The spread of the last 30 s, for the entry line and the curve pane:
+    // "разброс 4 (1230…1234) за 30 с, без изменений 12 с". Empty before
+    // the first numeric reading.
+    QString spreadText(const QDateTime &at) const;
+    // The jitter a change must exceed to count.
+    double jitter() const;
 
 private:
-    QString m_lastValue;
-    bool m_known = false;
-    QDateTime m_lastChange;
-    QDateTime m_entryAt;
+    struct Change
+    {
+        QDateTime at;
+        QString text;
+        bool numeric = false;
+        double value = 0;
+    };
+    void forgetBefore(const QDateTime &at);
+
+    // Changes of the reading, oldest first; the first may be older than the
+    // window, as the value the window started from.
+    QVector<Change> m_changes;
+    bool m_haveRange = false;
+    double m_min = 0;
+    double m_max = 0;
 };
 
 } // namespace CalibrationCurve

@@ -1,6 +1,7 @@
 #include "calibration/model/CalibrationExport.h"
 
 #include "calibration/model/CalibrationCurve.h"
+#include "calibration/model/CalibrationTable.h"
 #include "core/Cp1251.h"
 #include "core/FileNameParts.h"
 #include "core/LocaleFormat.h"
@@ -82,8 +83,9 @@ namespace {
 
 bool isPair(const CalibrationModel::TableRow &row)
 {
-    return CalibrationCurve::parseNumber(row.value, nullptr)
-        && CalibrationCurve::parseNumber(row.level, nullptr);
+    // The same rule as every other layout: plain decimals only.
+    return !CalibrationTable::canonicalNumber(row.value).isEmpty()
+        && !CalibrationTable::canonicalNumber(row.level).isEmpty();
 }
 
 } // namespace

@@ -151,9 +151,10 @@ QStringList offeredSources(const QStringList &sources, const QStringList &otherS
     return offered;
 }
 
-int RowTable::add(const QString &time, const QString &value, const QString &level, bool unsettled)
+int RowTable::add(const QString &time, const QString &value, const QString &level, bool unsettled,
+                  const QString &unsettledText)
 {
-    m_rows.append(Row{time, value, level, true, unsettled});
+    m_rows.append(Row{time, value, level, true, unsettled, unsettledText});
     return int(m_rows.size()) - 1;
 }
 
@@ -194,7 +195,7 @@ QVector<TableRow> RowTable::shownRows() const
     for (const Row &r : m_rows) {
         if (!r.shown)
             continue;
-        rows.append(TableRow{QString::number(++number), r.time, r.value, r.level, r.unsettled});
+        rows.append(TableRow{QString::number(++number), r.time, r.value, r.level, r.unsettled, r.unsettledText});
     }
     return rows;
 }

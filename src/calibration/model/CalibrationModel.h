@@ -52,8 +52,10 @@ struct TableRow
     QString time;
     QString value;
     QString level;
-    // The source had not settled when the row was saved (never written).
+    // The source had not settled when the row was saved, and how it moved
+    // (never written to a file).
     bool unsettled = false;
+    QString unsettledText;
 };
 
 // One column's rows in saving order. A deleted row stays, hidden, until
@@ -63,7 +65,8 @@ class RowTable
 {
 public:
     // Appends a shown row and returns its index.
-    int add(const QString &time, const QString &value, const QString &level, bool unsettled = false);
+    int add(const QString &time, const QString &value, const QString &level, bool unsettled = false,
+            const QString &unsettledText = QString());
     // Hides a row; false for an unknown index or one already hidden.
     bool hide(int index);
     void clear() { m_rows.clear(); }
@@ -84,6 +87,7 @@ private:
         QString level;
         bool shown = true;
         bool unsettled = false;
+        QString unsettledText;
     };
     QVector<Row> m_rows;
 };
