@@ -292,9 +292,11 @@ void CalibrationPage::InitTar()
             selector->addItem(CalibrationModel::noSource());
             selector->setCurrentIndex(0);
         }
-        m_selected[k - 1] = selector->currentText();
         col->entryLine()->setEnabled(false);
+        // Emptied while the remembered source still names the table, so
+        // "Вернуть строки" can bring it back under its source.
         ClearTarDat(k);
+        m_selected[k - 1] = selector->currentText();
     }
     m_clearReason.clear();
     if (!m_emptied.isEmpty())
@@ -339,7 +341,9 @@ CalibrationTable::Table CalibrationPage::tableOf(int sensor) const
     if (!col)
         return table;
     table.unitId = m_textOf ? m_textOf(controlName(Control::LL_DN)) : QString();
-    table.source = col->selector()->currentText();
+    // The source the column acted upon: while a new choice is applied the
+    // selector already shows the next one.
+    table.source = m_selected[sensor - 1];
     table.comment = col->commentEdit()->text();
     table.rows = col->table().shownRows();
     return table;

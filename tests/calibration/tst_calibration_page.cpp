@@ -1132,8 +1132,7 @@ void TestCalibrationPage::layouts_writeEveryLayoutAndProveIt()
         QCOMPARE(dialog->objectName(), QStringLiteral("SDFMT"));
         QCOMPARE(dialog->nameFilters().size(), CalibrationTable::layouts().size());
         dialog->selectNameFilter(QString::fromUtf8(layout.filter));
-        dialog->selectFile(path);
-        dialog->accept();
+        answerWith(dialog, path);
     });
     column(1)->updateMenuActions();
     QVERIFY(column(1)->writeLayoutsAction()->isEnabled());
@@ -1156,8 +1155,7 @@ void TestCalibrationPage::layouts_offerTheTableJustExported()
     QVERIFY(column(1)->writeLayoutsAction()->isEnabled());
     QTemporaryDir dir;
     whenModal<QFileDialog>(m_answers, [&](QFileDialog *dialog) {
-        dialog->selectFile(dir.filePath(QStringLiteral("t.txt")));
-        dialog->accept();
+        answerWith(dialog, dir.filePath(QStringLiteral("t.txt")));
     });
     m_page->SaveTarFile(1);
     QCOMPARE(column(1)->table().shownCount(), 0);
@@ -1166,8 +1164,7 @@ void TestCalibrationPage::layouts_offerTheTableJustExported()
     const QString json = dir.filePath(QStringLiteral("t.json"));
     whenModal<QFileDialog>(m_answers, [&](QFileDialog *dialog) {
         dialog->selectNameFilter(QString::fromUtf8(CalibrationTable::info(CalibrationTable::Layout::Json).filter));
-        dialog->selectFile(json);
-        dialog->accept();
+        answerWith(dialog, json);
     });
     QVERIFY(m_page->SaveLayoutFile(1));
     QCOMPARE(readFile(json), QByteArray("[{\"in\":100,\"out\":0}]\r\n"));
@@ -1184,12 +1181,11 @@ void TestCalibrationPage::layouts_fallingReadingsWarnNamingTheRows()
     QString warning;
     whenModal<QFileDialog>(m_answers, [&](QFileDialog *dialog) {
         dialog->selectNameFilter(QString::fromUtf8(CalibrationTable::info(CalibrationTable::Layout::Xy).filter));
-        dialog->selectFile(path);
         whenModal<QMessageBox>(m_answers, [&](QMessageBox *box) {
             warning = box->text();
             box->button(QMessageBox::No)->click();
         });
-        dialog->accept();
+        answerWith(dialog, path);
     });
     QVERIFY(!m_page->SaveLayoutFile(1));
     QVERIFY2(warning.contains(QStringLiteral("строка 2: показание 200 меньше, чем в строке 1")), qPrintable(warning));
@@ -1264,8 +1260,7 @@ void TestCalibrationPage::restore_bringsBackWhatASourceChangeResetOrExportTook()
         m_page->InitTar();
     } else {
         whenModal<QFileDialog>(m_answers, [&](QFileDialog *dialog) {
-            dialog->selectFile(dir.filePath(QStringLiteral("t.txt")));
-            dialog->accept();
+            answerWith(dialog, dir.filePath(QStringLiteral("t.txt")));
         });
         m_page->SaveTarFile(1);
     }

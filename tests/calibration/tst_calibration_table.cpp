@@ -60,7 +60,8 @@ class TestCalibrationTable : public QObject
     Q_OBJECT
 
 private slots:
-    void initTestCase() { QLocale::setDefault(QLocale::c()); }
+    // The fixed-width table's date follows the locale, as in the window.
+    void initTestCase() { QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia)); }
 
     void canonicalNumber_data()
     {

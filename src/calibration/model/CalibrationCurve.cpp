@@ -379,6 +379,10 @@ SettleWatch::Verdict SettleWatch::judge(const QDateTime &at) const
         const Change &before = m_changes.at(i - 1);
         if (!now.at.isValid() || !at.isValid() || now.at.msecsTo(at) >= kSettleMs || now.at > at)
             continue;
+        // The first reading after a text that stood for none ("", "-"):
+        // reported once, it has not changed.
+        if (!before.at.isValid() && !before.numeric)
+            continue;
         // A change between texts that are not numbers has no size: it counts.
         const double moved = now.numeric && before.numeric ? std::abs(now.value - before.value)
                                                            : std::numeric_limits<double>::infinity();

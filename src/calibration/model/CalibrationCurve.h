@@ -19,7 +19,7 @@ struct Row
     QString reading;
     QString level;
     bool unsettled = false;
-    QString unsettledText; // how much the source moved, and when
+    QString unsettledText = {}; // how much the source moved, and when
 };
 
 enum Warning : unsigned {

@@ -55,7 +55,7 @@ struct TableRow
     // The source had not settled when the row was saved, and how it moved
     // (never written to a file).
     bool unsettled = false;
-    QString unsettledText;
+    QString unsettledText = {};
 };
 
 // One column's rows in saving order. A deleted row stays, hidden, until
