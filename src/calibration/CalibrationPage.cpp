@@ -278,7 +278,7 @@ QString CalibrationPage::LoadTarDatValue(const QString &name) const
 
 void CalibrationPage::InitTar()
 {
-    m_clearReason = QStringLiteral("сброс");
+    m_clearReason = ClearReason::Reset;
     m_emptied.clear();
     m_sources.clear();
     for (int k = 1; k <= kSensors; ++k) {
@@ -298,7 +298,7 @@ void CalibrationPage::InitTar()
         ClearTarDat(k);
         m_selected[k - 1] = selector->currentText();
     }
-    m_clearReason.clear();
+    m_clearReason = ClearReason::SourceChange;
     if (!m_emptied.isEmpty())
         emit notice(QStringLiteral("Сброс очистил таблицы: %1. Вернуть: «Вернуть строки» в меню столбца "
                                    "или Ctrl+Alt+Z")
@@ -318,18 +318,19 @@ void CalibrationPage::ClearTarDat(int sensor)
         lost.table = tableOf(sensor);
         lost.loadedFrom = col->loadedFrom();
         lost.portion = col->portion();
-        lost.reason = m_clearReason.isEmpty() ? QStringLiteral("смена датчика") : m_clearReason;
         m_lastLostSensor = sensor;
-        const QString what = QStringLiteral("датчик %1, %2, %3 строк")
+        const QString what = QStringLiteral("датчик %1, %2, строк: %3")
                                  .arg(sensor)
                                  .arg(lost.table.source)
                                  .arg(lost.table.rows.size());
-        if (lost.reason == QLatin1String("сброс"))
+        // A reset names every column it emptied in one line; an export's
+        // own line says where the table went.
+        if (m_clearReason == ClearReason::Reset)
             m_emptied << what;
-        else if (lost.reason != QLatin1String("записана в файл"))
-            emit notice(QStringLiteral("Таблица очищена (%1: %2). Вернуть: «Вернуть строки» в меню столбца "
-                                       "или Ctrl+Alt+Z")
-                            .arg(lost.reason, what));
+        else if (m_clearReason == ClearReason::SourceChange)
+            emit notice(QStringLiteral("Таблица очищена сменой датчика (%1). Вернуть: «Вернуть строки» в меню "
+                                       "столбца или Ctrl+Alt+Z")
+                            .arg(what));
     }
     col->clear();
 }
@@ -420,13 +421,12 @@ bool CalibrationPage::RestoreRows(int sensor)
         current.table = tableOf(sensor);
         current.loadedFrom = col->loadedFrom();
         current.portion = col->portion();
-        current.reason = QStringLiteral("возврат строк");
     }
     restoreTable(sensor, back.table, back.loadedFrom, back.portion);
     m_lost[sensor - 1] = current;
     if (current.present)
         m_lastLostSensor = sensor;
-    emit notice(QStringLiteral("Датчик %1: возвращена таблица %2, %3 строк").arg(sensor).arg(back.table.source)
+    emit notice(QStringLiteral("Датчик %1: возвращена таблица %2, строк: %3").arg(sensor).arg(back.table.source)
                     .arg(back.table.rows.size()));
     return true;
 }
@@ -447,7 +447,7 @@ void CalibrationPage::menuOpening(int sensor)
     const LostTable &lost = m_lost[sensor - 1];
     state.canRestore = lost.present;
     if (lost.present)
-        state.restoreNote = QStringLiteral("%1, %2 строк").arg(lost.table.source).arg(lost.table.rows.size());
+        state.restoreNote = QStringLiteral("%1, строк: %2").arg(lost.table.source).arg(lost.table.rows.size());
     col->setMenuState(state);
 }
 
@@ -538,9 +538,11 @@ void CalibrationPage::SaveTarFile(int sensor)
         const QSignalBlocker quiet(col->selector());
         col->selector()->setCurrentIndex(0);
     }
-    m_clearReason = QStringLiteral("записана в файл");
+    m_clearReason = ClearReason::Export;
     cmbDatChange(sensor);
-    m_clearReason.clear();
+    m_clearReason = ClearReason::SourceChange;
+    emit notice(m_lastFileMessage + QStringLiteral(". Столбец очищен; вернуть строки: «Вернуть строки» в меню "
+                                                   "столбца или Ctrl+Alt+Z"));
 }
 
 bool CalibrationPage::SaveTXT(const QString &source, const QVector<CalibrationModel::TableRow> &rows,
@@ -708,7 +710,7 @@ bool CalibrationPage::loadTable(int sensor, const QString &path)
     if (table.source.isEmpty())
         table.source = m_selected[sensor - 1] != CalibrationModel::noSource() ? m_selected[sensor - 1] : QString();
     restoreTable(sensor, table, fileName, col->portion());
-    QString message = QStringLiteral("Датчик %1: загружена таблица из файла %2 (%3, %4 строк)")
+    QString message = QStringLiteral("Датчик %1: загружена таблица из файла %2 (%3, строк: %4)")
                           .arg(sensor)
                           .arg(QDir::toNativeSeparators(path), QString::fromLatin1(CalibrationTable::info(result.layout).name).toUpper())
                           .arg(table.rows.size());
@@ -761,7 +763,8 @@ bool CalibrationPage::writeFile(const QString &path, const QByteArray &bytes, co
                                        : read.error));
             return false;
         }
-        emit fileWritten(writtenTo.arg(QDir::toNativeSeparators(path)));
+        m_lastFileMessage = writtenTo.arg(QDir::toNativeSeparators(path));
+        emit fileWritten(m_lastFileMessage);
         return true;
     }
 

@@ -132,12 +132,14 @@ private:
         CalibrationTable::Table table;
         QString loadedFrom;
         double portion = 0;
-        QString reason;
     };
+    // Why a column is being emptied: what its footer line says.
+    enum class ClearReason { SourceChange, Reset, Export };
     std::array<LostTable, kSensors> m_lost;
     std::array<CalibrationTable::Table, kSensors> m_lastWritten;
     int m_lastLostSensor = 0;
-    QString m_clearReason;
+    ClearReason m_clearReason = ClearReason::SourceChange;
+    QString m_lastFileMessage;
     QStringList m_emptied; // columns emptied by one reset, for one footer line
     QPointer<QFileDialog> m_layoutDialog;
     QPointer<QFileDialog> m_openDialog;

@@ -115,6 +115,7 @@ private slots:
     void openTable_refusesWhatIsNoTable();
     void restore_bringsBackWhatASourceChangeResetOrExportTook_data();
     void restore_bringsBackWhatASourceChangeResetOrExportTook();
+    void restore_resetNamesEveryEmptiedColumnInOneLine();
     void keyboard_tabOrderEnterAndNextColumn();
     void portion_marksRowsOffByAPortion();
     void curvePane_showsAndHidesWithoutMovingAnyControl();
@@ -1265,12 +1266,13 @@ void TestCalibrationPage::restore_bringsBackWhatASourceChangeResetOrExportTook()
         m_page->SaveTarFile(1);
     }
     QCOMPARE(column(1)->table().shownCount(), 0);
-    if (how != QLatin1String("export")) {
-        // The footer says what went and how to bring it back.
-        QCOMPARE(notice.size(), 1);
-        QVERIFY(notice.first().first().toString().contains(QStringLiteral("Вернуть строки")));
-        QVERIFY(notice.first().first().toString().contains(kLls0Y));
-    }
+    // The footer says what went and how to bring it back.
+    QCOMPARE(notice.size(), 1);
+    const QString said = notice.first().first().toString();
+    QVERIFY2(said.contains(QStringLiteral("Вернуть строки")) && said.contains(QStringLiteral("Ctrl+Alt+Z")),
+             qPrintable(said));
+    QVERIFY2(said.contains(how == QLatin1String("export") ? QStringLiteral("записана в файл") : kLls0Y),
+             qPrintable(said));
     QVERIFY(m_page->canRestore(1));
     QCOMPARE(m_page->restoreTarget(), 1);
     column(1)->updateMenuActions();
@@ -1284,6 +1286,31 @@ void TestCalibrationPage::restore_bringsBackWhatASourceChangeResetOrExportTook()
     // Nothing more to bring back unless the restore replaced a table.
     QVERIFY(!m_page->canRestore(1));
     QVERIFY(!m_page->canRestore(2));
+}
+
+void TestCalibrationPage::restore_resetNamesEveryEmptiedColumnInOneLine()
+{
+    m_page->SendTarDat("0", "Y", "100");
+    m_page->SendTarDat("1", "A", "7");
+    choose(1, kLls0Y);
+    saveRow(1, "14:05:09", "100", "0");
+    choose(3, QStringLiteral("IN1 (аналоговый)"));
+    saveRow(3, "14:05:19", "7", "5");
+    QSignalSpy notice(m_page, &CalibrationPage::notice);
+    m_page->InitTar();
+    QCOMPARE(notice.size(), 1);
+    const QString said = notice.first().first().toString();
+    QVERIFY2(said.contains(QStringLiteral("датчик 1, LLS0 (уровень), строк: 1"))
+                 && said.contains(QStringLiteral("датчик 3, IN1 (аналоговый), строк: 1")),
+             qPrintable(said));
+    // Each column brings back its own table; the shortcut serves the last.
+    QCOMPARE(m_page->restoreTarget(), 3);
+    QVERIFY(m_page->RestoreRows(1));
+    QVERIFY(m_page->RestoreRows(3));
+    QCOMPARE(rowTexts(1), QStringList{"1|14:05:09|100|0"});
+    QCOMPARE(rowTexts(3), QStringList{"1|14:05:19|7|5"});
+    // Both sources are offered again after the reset emptied the list.
+    QCOMPARE(m_page->sourceList(), (QStringList{QStringLiteral("IN1 (аналоговый)"), kLls0Y}));
 }
 
 void TestCalibrationPage::keyboard_tabOrderEnterAndNextColumn()

@@ -316,6 +316,11 @@ void SettleWatch::reading(const QString &value, const QDateTime &at)
     }
     m_changes.append(change);
     forgetBefore(at);
+    // A source that changes with every line at full rate still costs
+    // bounded room: the oldest changes go first.
+    constexpr int kMostChanges = 4096;
+    if (m_changes.size() > kMostChanges)
+        m_changes.remove(0, m_changes.size() - kMostChanges);
 }
 
 void SettleWatch::forgetBefore(const QDateTime &at)
