@@ -231,9 +231,10 @@ QString CalibrationColumn::spreadText() const
 void CalibrationColumn::refreshSpread()
 {
     const QString spread = spreadText();
-    QString text = spread;
+    const QString brief = m_entryLine->isEnabled() && m_clock ? m_settle.spreadShortText(m_clock()) : QString();
+    QString text = brief;
     if (!m_loadedFrom.isEmpty())
-        text = QStringLiteral("из файла") + (spread.isEmpty() ? QString() : QStringLiteral(" · ") + spread);
+        text = QStringLiteral("из файла") + (brief.isEmpty() ? QString() : QStringLiteral(" · ") + brief);
     if (m_spreadLabel->text() != text)
         m_spreadLabel->setText(text);
     QString tip = spread;

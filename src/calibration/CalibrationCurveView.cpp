@@ -108,8 +108,11 @@ int CalibrationCurveView::yTickCount() const
     return qBound(2, (height() - 4 * QFontMetrics(tickFont()).height()) / 28, 8);
 }
 
-QPointF CalibrationCurveView::toScreen(const QPointF &point, const QRectF &plot, const QRectF &range) const
+QPointF CalibrationCurveView::toScreen(const QPointF &point, const QRectF &frame, const QRectF &range) const
 {
+    // Points keep clear of the axes, so a ring never covers a tick value.
+    const double inset = kMarkRadius + 2;
+    const QRectF plot = frame.adjusted(inset, inset, -inset, -inset);
     const double x = plot.left() + (point.x() - range.left()) / range.width() * plot.width();
     const double y = plot.bottom() - (point.y() - range.top()) / range.height() * plot.height();
     return QPointF(x, y);

@@ -412,10 +412,11 @@ SettleWatch::Verdict SettleWatch::judge(const QDateTime &at) const
     return verdict;
 }
 
-QString SettleWatch::spreadText(const QDateTime &at) const
+SettleWatch::Spread SettleWatch::spread(const QDateTime &at) const
 {
+    Spread spread;
     if (!at.isValid())
-        return QString();
+        return spread;
     const QDateTime windowStart = at.addMSecs(-kWindowMs);
     // The value in force when the window opened, and every change after it.
     int from = 0;
@@ -423,9 +424,6 @@ QString SettleWatch::spreadText(const QDateTime &at) const
         if (!m_changes.at(i).at.isValid() || m_changes.at(i).at <= windowStart)
             from = i;
     }
-    bool any = false;
-    double low = 0;
-    double high = 0;
     QDateTime lastChange;
     for (int i = from; i < m_changes.size(); ++i) {
         const Change &c = m_changes.at(i);
@@ -433,23 +431,42 @@ QString SettleWatch::spreadText(const QDateTime &at) const
             lastChange = c.at;
         if (!c.numeric)
             continue;
-        low = any ? qMin(low, c.value) : c.value;
-        high = any ? qMax(high, c.value) : c.value;
-        any = true;
+        spread.low = spread.known ? qMin(spread.low, c.value) : c.value;
+        spread.high = spread.known ? qMax(spread.high, c.value) : c.value;
+        spread.known = true;
     }
-    if (!any)
+    if (lastChange.isValid()) {
+        spread.quietMs = lastChange.msecsTo(at);
+        spread.moving = judge(at).unsettled;
+    }
+    return spread;
+}
+
+QString SettleWatch::spreadText(const QDateTime &at) const
+{
+    const Spread s = spread(at);
+    if (!s.known)
         return QString();
     QString text = QStringLiteral("Разброс показания за 30 с: %1 (%2…%3)")
-                       .arg(number(high - low), number(low), number(high));
-    if (lastChange.isValid()) {
-        const qint64 quiet = lastChange.msecsTo(at);
-        text += quiet < kSettleMs && high - low > jitter()
-            ? QStringLiteral(", изменилось %1 с назад — подождите").arg(seconds(quiet))
-            : QStringLiteral(", без изменений %1 с").arg(seconds(quiet));
-    } else {
-        text += QStringLiteral(", без изменений");
-    }
-    return text;
+                       .arg(number(s.high - s.low), number(s.low), number(s.high));
+    if (s.quietMs < 0)
+        return text + QStringLiteral(", без изменений");
+    if (s.moving)
+        return text + QStringLiteral(", изменилось %1 с назад — подождите").arg(seconds(s.quietMs));
+    return text + QStringLiteral(", без изменений %1 с").arg(seconds(s.quietMs));
+}
+
+QString SettleWatch::spreadShortText(const QDateTime &at) const
+{
+    const Spread s = spread(at);
+    if (!s.known)
+        return QString();
+    const QString range = QStringLiteral("разброс %1").arg(number(s.high - s.low));
+    if (s.moving)
+        return range + QStringLiteral(", меняется — подождите");
+    if (s.quietMs < 0)
+        return range;
+    return range + QStringLiteral(", покой %1 с").arg(seconds(s.quietMs));
 }
 
 } // namespace CalibrationCurve

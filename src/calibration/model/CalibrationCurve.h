@@ -138,6 +138,18 @@ public:
     // "разброс 4 (1230…1234) за 30 с, без изменений 12 с". Empty before
     // the first numeric reading.
     QString spreadText(const QDateTime &at) const;
+    // The same, short enough for the bar under the curve: "разброс 4,
+    // без изменений 12,0 с".
+    QString spreadShortText(const QDateTime &at) const;
+    struct Spread
+    {
+        bool known = false;
+        double low = 0;
+        double high = 0;
+        qint64 quietMs = -1; // since the last change; -1 when none was seen
+        bool moving = false; // changed by more than the jitter within 2 s
+    };
+    Spread spread(const QDateTime &at) const;
     // The jitter a change must exceed to count.
     double jitter() const;
 
