@@ -12,6 +12,7 @@
 #include <QHBoxLayout>
 #include <QInputDialog>
 #include <QMenu>
+#include <QTextDocument>
 #include <QTimer>
 #include <QLabel>
 #include <QPushButton>
@@ -81,6 +82,12 @@ QFrame *rule(QWidget *parent)
     line->setFrameShape(QFrame::VLine);
     line->setFrameShadow(QFrame::Sunken);
     return line;
+}
+
+// Tooltips quote the terminal's texts: never let one be taken for markup.
+QString plainTip(const QString &text)
+{
+    return Qt::mightBeRichText(text) ? Qt::convertFromPlainText(text, Qt::WhiteSpaceNormal) : text;
 }
 
 TMyPanel *cell(QWidget *parent, const QString &text = QString())
@@ -215,7 +222,8 @@ void CalibrationColumn::setPortion(double litres)
 void CalibrationColumn::setLoadedFrom(const QString &fileName)
 {
     m_loadedFrom = fileName;
-    const QString note = fileName.isEmpty() ? QString() : QStringLiteral("Загружено из файла %1").arg(fileName);
+    const QString note =
+        fileName.isEmpty() ? QString() : plainTip(QStringLiteral("Загружено из файла %1").arg(fileName));
     for (const RowCells &row : std::as_const(m_rows))
         row.number->setToolTip(note);
     refreshSpread();
@@ -240,6 +248,7 @@ void CalibrationColumn::refreshSpread()
     QString tip = spread;
     if (!m_loadedFrom.isEmpty())
         tip = QStringLiteral("Загружено из файла %1").arg(m_loadedFrom) + (spread.isEmpty() ? QString() : QLatin1Char('\n') + spread);
+    tip = plainTip(tip);
     if (m_spreadLabel->toolTip() != tip)
         m_spreadLabel->setToolTip(tip);
     if (m_entryLine->toolTip() != spread)
@@ -503,7 +512,7 @@ void CalibrationColumn::showRowWarning(RowCells &row, int curveRow)
         }
         return;
     }
-    const QString text = m_curve.warningText(curveRow);
+    const QString text = plainTip(m_curve.warningText(curveRow));
     if (row.container->toolTip() != text)
         row.container->setToolTip(text);
     if (!row.warning) {
@@ -627,7 +636,7 @@ void CalibrationColumn::addRow(const QString &time, const QString &value, const 
     // The new row and the earlier rows it repeats are all that change.
     const int curveRow = m_curve.rowCount();
     if (!m_loadedFrom.isEmpty())
-        row.number->setToolTip(QStringLiteral("Загружено из файла %1").arg(m_loadedFrom));
+        row.number->setToolTip(plainTip(QStringLiteral("Загружено из файла %1").arg(m_loadedFrom)));
     // Tab runs through the delete buttons after Save, before the comment.
     QWidget::setTabOrder(m_rows.size() > 1 ? m_rows.at(m_rows.size() - 2).remove : static_cast<QWidget *>(m_save),
                          row.remove);

@@ -1356,6 +1356,10 @@ void TestCalibrationPage::portion_marksRowsOffByAPortion()
     QCOMPARE(rows.at(2)->toolTip(), QStringLiteral("Порция: добавлено 20 л, ожидалось 10 л."));
     column(1)->updateMenuActions();
     QCOMPARE(column(1)->portionAction()->text(), QStringLiteral("Порция, л… (10 л)"));
+    // A reading that looks like markup stays text in the tooltip.
+    saveRow(1, "14:05:39", "<b>1</b>", "40");
+    const QString tip = shownRows(1).at(3)->toolTip();
+    QVERIFY2(tip.contains(QStringLiteral("&lt;b&gt;1&lt;/b&gt;")), qPrintable(tip));
 }
 
 void TestCalibrationPage::curvePane_showsAndHidesWithoutMovingAnyControl()
