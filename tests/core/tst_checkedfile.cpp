@@ -1,4 +1,5 @@
 #include "core/CheckedFile.h"
+#include "../support/SmallTmpfs.h"
 
 #include <QDir>
 #include <QFile>
@@ -15,33 +16,6 @@ QByteArray readFile(const QString &path)
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
-
-// A real file system of 64 KiB, so "full" is the kernel's own answer.
-class SmallTmpfs
-{
-public:
-    SmallTmpfs()
-    {
-        if (!m_dir.isValid())
-            return;
-        m_mounted = QProcess::execute(QStringLiteral("mount"),
-                                      {QStringLiteral("-t"), QStringLiteral("tmpfs"), QStringLiteral("-o"),
-                                       QStringLiteral("size=64k"), QStringLiteral("tmpfs"), m_dir.path()})
-            == 0;
-    }
-    ~SmallTmpfs()
-    {
-        if (m_mounted)
-            QProcess::execute(QStringLiteral("umount"), {m_dir.path()});
-    }
-    bool mounted() const { return m_mounted; }
-    QString path(const QString &name) const { return m_dir.filePath(name); }
-    QStringList entries() const { return QDir(m_dir.path()).entryList(QDir::Files | QDir::Hidden); }
-
-private:
-    QTemporaryDir m_dir;
-    bool m_mounted = false;
-};
 
 } // namespace
 

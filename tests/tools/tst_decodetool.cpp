@@ -1,12 +1,17 @@
 // The built probex-decode as a script meets it: a file in, JSON out, exit
 // status 2 and one line on stderr for input that is not a session log.
 #include "ToolProcess.h"
+#include "../support/SmallTmpfs.h"
 
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#ifdef Q_OS_UNIX
+#include <sys/stat.h>
+#endif
 
 namespace {
 
@@ -44,6 +49,44 @@ LogFigures figuresOf(const QByteArray &log)
     return figures;
 }
 
+// The tool with its standard streams where a script may put them: input
+// through a pipe (when `input` is not null), output into a file or device.
+ToolRun runDecodeWith(const QStringList &arguments, const QByteArray &input, const QString &outputFile = {},
+                      const QString &temporaryFolder = {})
+{
+    QProcess process;
+    if (!outputFile.isEmpty())
+        process.setStandardOutputFile(outputFile);
+    if (!temporaryFolder.isEmpty()) {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("TMPDIR"), temporaryFolder);
+        process.setProcessEnvironment(environment);
+    }
+    process.start(QStringLiteral(PROBEX_DECODE_PATH), arguments);
+    ToolRun run;
+    if (!process.waitForStarted())
+        return run;
+    if (!input.isNull()) {
+        process.write(input);
+        process.closeWriteChannel();
+    }
+    run.finished = process.waitForFinished(30000);
+    run.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    run.out = process.readAllStandardOutput();
+    run.err = process.readAllStandardError();
+    return run;
+}
+
+// A log of `count` lines whose records all fail to convert.
+QByteArray logOfErrors(int count)
+{
+    QByteArray log;
+    for (int i = 0; i < count; ++i)
+        log += QByteArray("10:00:") + QByteArray::number(10 + i % 50) + ".000  >ML3=x" + QByteArray::number(i)
+               + "\r\n";
+    return log;
+}
+
 QJsonObject control(const QJsonObject &summary, const QString &name)
 {
     return summary.value(QStringLiteral("controls")).toObject().value(name).toObject();
@@ -70,6 +113,12 @@ private slots:
     void rawCaptureIsFramedAtLineFeedsLikeTheWindow();
     void localeChoosesTheDecimalSeparator();
     void helpNamesTheOptions();
+    void outputThatCannotBeWrittenFails_data();
+    void outputThatCannotBeWrittenFails();
+    void fullTemporaryFolderFailsInsteadOfLosingErrors();
+    void pipesAndFifosReadLikeFiles();
+    void endlessDevicesAreRefused_data();
+    void endlessDevicesAreRefused();
 
 private:
     QJsonObject m_allRecords;
@@ -354,6 +403,146 @@ void TestDecodeTool::helpNamesTheOptions()
     QCOMPARE(run.exitCode, 0);
     for (const char *option : {"--timeline", "--raw", "--locale"})
         QVERIFY2(run.out.contains(option), option);
+}
+
+void TestDecodeTool::outputThatCannotBeWrittenFails_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::newRow("summary") << QStringList{decodeFixture("all-records.log")};
+    QTest::newRow("timeline") << QStringList{QStringLiteral("--timeline"), decodeFixture("all-records.log")};
+    QTest::newRow("raw") << QStringList{QStringLiteral("--raw"), decodeFixture("all-records.bin")};
+}
+
+void TestDecodeTool::outputThatCannotBeWrittenFails()
+{
+    if (!QFile::exists(QStringLiteral("/dev/full")))
+        QSKIP("no /dev/full on this system");
+    QFETCH(QStringList, arguments);
+    const ToolRun run = runDecodeWith(arguments, QByteArray(), QStringLiteral("/dev/full"));
+    QVERIFY(run.finished);
+    QCOMPARE(run.exitCode, 1);
+    QCOMPARE(QString::fromUtf8(run.err),
+             QStringLiteral("probex-decode: не удаётся записать результат: Нет места на устройстве\n"));
+}
+
+void TestDecodeTool::fullTemporaryFolderFailsInsteadOfLosingErrors()
+{
+    SmallTmpfs disk;
+    if (!disk.mounted())
+        QSKIP("mounting a small tmpfs needs root (CI runs as root)");
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("errors.log"));
+    // 20 000 conversion errors: far more than 64 KiB of report.
+    const QByteArray log = logOfErrors(20000);
+    QVERIFY(writeFile(path, log));
+
+    // With room, every error is reported.
+    const ToolRun whole = runDecode({path});
+    QCOMPARE(whole.exitCode, 0);
+    QCOMPARE(whole.json().value(QStringLiteral("errors")).toArray().size(), 20000);
+
+    // Without room, the tool says so and fails; no report that lost errors.
+    const QString expected = QStringLiteral("probex-decode: не удаётся записать временный файл: Нет места на "
+                                            "устройстве\n");
+    const ToolRun full = runDecodeWith({path}, QByteArray(), QString(), disk.path());
+    QCOMPARE(full.exitCode, 1);
+    QCOMPARE(QString::fromUtf8(full.err), expected);
+    QVERIFY2(!full.out.contains("\"errors\""), full.out.left(200).constData());
+    // A pipe is copied to the temporary folder first: that copy is checked too.
+    const ToolRun piped = runDecodeWith({QStringLiteral("-")}, log, QString(), disk.path());
+    QCOMPARE(piped.exitCode, 1);
+    QCOMPARE(QString::fromUtf8(piped.err), expected);
+    QVERIFY(piped.out.isEmpty());
+    QCOMPARE(disk.entries(), QStringList()); // nothing left behind
+}
+
+void TestDecodeTool::pipesAndFifosReadLikeFiles()
+{
+    const QString path = decodeFixture("errors-and-reset.log");
+    const QByteArray log = readFile(path);
+    QJsonObject expected = runDecode({path}).json();
+    QVERIFY(!expected.isEmpty());
+    expected.remove(QStringLiteral("source"));
+
+    for (const QStringList &mode : {QStringList(), QStringList{QStringLiteral("--raw")}}) {
+        const ToolRun fromFile = runDecode(mode + QStringList{path});
+        const ToolRun piped = runDecodeWith(mode + QStringList{QStringLiteral("-")}, log);
+        QCOMPARE(piped.exitCode, 0);
+        QJsonObject pipedSummary = piped.json();
+        QCOMPARE(pipedSummary.take(QStringLiteral("source")).toString(), QStringLiteral("-"));
+        QJsonObject fileSummary = fromFile.json();
+        fileSummary.remove(QStringLiteral("source"));
+        QCOMPARE(pipedSummary, fileSummary);
+    }
+    const ToolRun timeline = runDecodeWith({QStringLiteral("--timeline"), QStringLiteral("-")}, log);
+    QCOMPARE(timeline.exitCode, 0);
+    QCOMPARE(timeline.out, runDecode({QStringLiteral("--timeline"), path}).out);
+    // A bad log through a pipe is refused as a bad file is.
+    const ToolRun bad = runDecodeWith({QStringLiteral("-")}, "10:00:00.000  >GK=1;2\r\n>GS=9;45\r\n");
+    QCOMPARE(bad.exitCode, 2);
+    QCOMPARE(QString::fromUtf8(bad.err), QStringLiteral("probex-decode: -:2: не журнал сеанса: строка без метки "
+                                                        "времени «чч:мм:сс.ммм» и двух пробелов\n"));
+
+#ifdef Q_OS_UNIX
+    QTemporaryDir dir;
+    const QString fifo = dir.filePath(QStringLiteral("session.fifo"));
+    QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    QProcess decode;
+    decode.start(QStringLiteral(PROBEX_DECODE_PATH), {fifo});
+    QVERIFY(decode.waitForStarted());
+    QFile writer(fifo);
+    QVERIFY(writer.open(QIODevice::WriteOnly)); // waits for the tool to open its end
+    // In pieces, as a program writing a log would.
+    for (qsizetype at = 0; at < log.size(); at += 40) {
+        QCOMPARE(writer.write(log.mid(at, 40)), qMin<qint64>(40, log.size() - at));
+        QVERIFY(writer.flush());
+    }
+    writer.close();
+    QVERIFY(decode.waitForFinished(30000));
+    QCOMPARE(decode.exitCode(), 0);
+    QJsonObject fromFifo = QJsonDocument::fromJson(decode.readAllStandardOutput()).object();
+    QCOMPARE(fromFifo.take(QStringLiteral("source")).toString(), fifo);
+    QCOMPARE(fromFifo, expected);
+#endif
+}
+
+void TestDecodeTool::endlessDevicesAreRefused_data()
+{
+    QTest::addColumn<QString>("device");
+    QTest::addColumn<QStringList>("mode");
+    QTest::addColumn<QString>("reason");
+    const QString noStamps = QStringLiteral("не журнал сеанса: нет строк с отметкой времени в первых 64 КиБ");
+    for (const char *device : {"/dev/zero", "/dev/urandom"}) {
+        QTest::addRow("%s", device) << QString::fromLatin1(device) << QStringList() << noStamps;
+        QTest::addRow("%s timeline", device) << QString::fromLatin1(device)
+                                             << QStringList{QStringLiteral("--timeline")} << noStamps;
+        QTest::addRow("%s raw", device) << QString::fromLatin1(device) << QStringList{QStringLiteral("--raw")}
+                                        << QStringLiteral("это устройство, а не запись порта: у него нет конца");
+    }
+}
+
+void TestDecodeTool::endlessDevicesAreRefused()
+{
+    QFETCH(QString, device);
+    QFETCH(QStringList, mode);
+    QFETCH(QString, reason);
+    if (!QFile::exists(device))
+        QSKIP("no such device here");
+    const ToolRun run = runDecode(mode + QStringList{device});
+    QVERIFY(run.finished);
+    QCOMPARE(run.exitCode, 2);
+    QCOMPARE(QString::fromUtf8(run.err), QStringLiteral("probex-decode: %1: %2\n").arg(device, reason));
+    QVERIFY(run.out.isEmpty());
+    // Through a pipe the same holds: the head tells, not the end that never comes.
+    if (mode.isEmpty()) {
+        QByteArray endless;
+        QFile source(device);
+        QVERIFY(source.open(QIODevice::ReadOnly));
+        endless = source.read(1 << 20);
+        const ToolRun piped = runDecodeWith({QStringLiteral("-")}, endless);
+        QCOMPARE(piped.exitCode, 2);
+        QCOMPARE(QString::fromUtf8(piped.err), QStringLiteral("probex-decode: -: %1\n").arg(reason));
+    }
 }
 
 QTEST_GUILESS_MAIN(TestDecodeTool)

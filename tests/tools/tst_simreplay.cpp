@@ -54,6 +54,10 @@ private slots:
     void stampsPaceTheLinesAcrossMidnight();
     void refusedOptions_data();
     void refusedOptions();
+    void stampsGoingBackPlayAtOnce();
+    void tinySpeedWaitsWithoutOverflow();
+    void pipeAndFifoPlayLikeAFile();
+    void endlessDevicesAreRefused();
 };
 
 void TestSimReplay::badLogIsRefusedAsTheDecoderRefusesIt_data()
@@ -165,6 +169,10 @@ void TestSimReplay::refusedOptions_data()
                                              QStringLiteral("-2")};
     QTest::newRow("not a number") << QStringList{QStringLiteral("--replay"), log, QStringLiteral("--speed"),
                                                  QStringLiteral("fast")};
+    // Outside (0, 10000]: refused, never an abort.
+    for (const char *speed : {"10000.5", "1e308", "inf", "nan", "-0"})
+        QTest::addRow("speed %s", speed) << QStringList{QStringLiteral("--replay"), log, QStringLiteral("--speed"),
+                                                        QString::fromLatin1(speed)};
     QTest::newRow("without a replay") << QStringList{QStringLiteral("--speed"), QStringLiteral("2")};
     QTest::newRow("with a rate") << QStringList{QStringLiteral("--replay"), log, QStringLiteral("--rate"),
                                                 QStringLiteral("50")};
@@ -180,6 +188,107 @@ void TestSimReplay::refusedOptions()
     QCOMPARE(run.exitCode, 2);
     QVERIFY(run.out.isEmpty());
     QVERIFY(!run.err.isEmpty());
+}
+
+void TestSimReplay::stampsGoingBackPlayAtOnce()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("backwards.log"));
+    // The clock was set back a minute between the first two lines: that is
+    // no day to wait. Then 400 ms as recorded.
+    QVERIFY(writeFile(path, "10:01:00.000  >DS=1\r\n"
+                            "10:00:00.000  >DS=2\r\n"
+                            "10:00:00.400  >DS=3\r\n"));
+    SimProcess sim;
+    const QString device = sim.start({QStringLiteral("--replay"), path});
+    QVERIFY(!device.isEmpty());
+    QSerialPort port;
+    QVERIFY2(openPort(port, device), qPrintable(port.errorString()));
+    QElapsedTimer clock;
+    clock.start();
+    QByteArray received;
+    QList<qint64> arrivals;
+    while (arrivals.size() < 3 && port.waitForReadyRead(kWaitMs)) {
+        received += port.readAll();
+        while (arrivals.size() < received.count('\n'))
+            arrivals << clock.elapsed();
+    }
+    QCOMPARE(received, QByteArray(">DS=1\r\n>DS=2\r\n>DS=3\r\n"));
+    QVERIFY2(arrivals.at(1) - arrivals.at(0) < 1500, qPrintable(QString::number(arrivals.at(1) - arrivals.at(0))));
+    const qint64 gap = arrivals.at(2) - arrivals.at(1);
+    QVERIFY2(gap >= 340 && gap <= 1900, qPrintable(QString::number(gap)));
+}
+
+void TestSimReplay::tinySpeedWaitsWithoutOverflow()
+{
+    // The tiniest factor inside the range makes a wait far beyond any
+    // timer: the simulator keeps running and waits, it does not abort.
+    SimProcess sim;
+    const QString device = sim.start({QStringLiteral("--replay"), decodeFixture("all-records.log"),
+                                      QStringLiteral("--speed"), QStringLiteral("1e-300")});
+    QVERIFY(device.startsWith(QLatin1String("/dev/")));
+    QSerialPort port;
+    QVERIFY2(openPort(port, device), qPrintable(port.errorString()));
+    QVERIFY(port.waitForReadyRead(kWaitMs));
+    QTest::qWait(300);
+    QCOMPARE(sim.process().state(), QProcess::Running);
+}
+
+void TestSimReplay::pipeAndFifoPlayLikeAFile()
+{
+    const QByteArray log = readFile(decodeFixture("all-records.log"));
+    const QByteArray expected = framesOfLog(log);
+    // Standard input: "-".
+    {
+        SimProcess sim;
+        sim.process().start(QStringLiteral(PROBEX_SIM_PATH),
+                            {QStringLiteral("--replay"), QStringLiteral("-"), QStringLiteral("--speed"),
+                             QStringLiteral("max")});
+        QVERIFY(sim.process().waitForStarted(kWaitMs));
+        sim.process().write(log);
+        sim.process().closeWriteChannel();
+        while (!sim.process().canReadLine())
+            QVERIFY(sim.process().waitForReadyRead(kWaitMs));
+        const QString device = QString::fromLocal8Bit(sim.process().readLine()).trimmed();
+        QSerialPort port;
+        QVERIFY2(openPort(port, device), qPrintable(port.errorString()));
+        QCOMPARE(readBytes(port, expected.size()), expected);
+    }
+#ifdef Q_OS_UNIX
+    // A FIFO, written in pieces by another program.
+    QTemporaryDir dir;
+    const QString fifo = dir.filePath(QStringLiteral("session.fifo"));
+    QCOMPARE(QProcess::execute(QStringLiteral("mkfifo"), {fifo}), 0);
+    const QString path = dir.filePath(QStringLiteral("session.log"));
+    QVERIFY(writeFile(path, log));
+    // The shell opens the FIFO, which waits for the simulator to open its end.
+    QProcess writer;
+    writer.start(QStringLiteral("sh"), {QStringLiteral("-c"), QStringLiteral("cat \"$0\" > \"$1\""), path, fifo});
+    SimProcess sim;
+    const QString device = sim.start({QStringLiteral("--replay"), fifo, QStringLiteral("--speed"),
+                                      QStringLiteral("max")});
+    QVERIFY2(device.startsWith(QLatin1String("/dev/")), qPrintable(device));
+    QSerialPort port;
+    QVERIFY2(openPort(port, device), qPrintable(port.errorString()));
+    QCOMPARE(readBytes(port, expected.size()), expected);
+    QVERIFY(writer.waitForFinished(kWaitMs));
+#endif
+}
+
+void TestSimReplay::endlessDevicesAreRefused()
+{
+    for (const QString &device : {QStringLiteral("/dev/zero"), QStringLiteral("/dev/urandom")}) {
+        if (!QFile::exists(device))
+            continue;
+        const ToolRun sim = runTool(QStringLiteral(PROBEX_SIM_PATH), {QStringLiteral("--replay"), device}, kWaitMs);
+        QVERIFY(sim.finished);
+        QCOMPARE(sim.exitCode, 2);
+        QVERIFY(sim.out.isEmpty());
+        QCOMPARE(QString::fromUtf8(sim.err),
+                 QStringLiteral("probex-sim: %1: не журнал сеанса: нет строк с отметкой времени в первых 64 КиБ\n")
+                     .arg(device));
+    }
 }
 
 QTEST_GUILESS_MAIN(TestSimReplay)

@@ -6,6 +6,12 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <cstdio>
+
+#ifdef Q_OS_UNIX
+#include <qplatformdefs.h>
+#endif
+
 namespace {
 
 constexpr qsizetype kRawChunk = 64 * 1024;
@@ -46,22 +52,71 @@ std::optional<QByteArrayView> LineReader::next(std::optional<InputProblem> &prob
     return QByteArrayView(m_buffer.constData(), n);
 }
 
-std::optional<InputProblem> openInput(QIODevice &device, const QString &path)
+std::optional<InputProblem> openInput(QFile &file, const QString &path, bool raw)
 {
+    if (path == QLatin1String("-")) {
+        if (!file.open(stdin, QIODevice::ReadOnly))
+            return InputProblem{0, QStringLiteral("не удаётся открыть: %1").arg(file.errorString())};
+        return std::nullopt;
+    }
     const QFileInfo info(path);
     if (!info.exists())
         return InputProblem{0, QStringLiteral("файл не найден")};
     if (info.isDir())
         return InputProblem{0, QStringLiteral("это каталог, а не файл")};
-    auto *file = qobject_cast<QFile *>(&device);
-    if (file)
-        file->setFileName(path);
-    if (!device.open(QIODevice::ReadOnly))
-        return InputProblem{0, QStringLiteral("не удаётся открыть: %1").arg(device.errorString())};
+#ifdef Q_OS_UNIX
+    // A character device (a port, /dev/zero) never ends: a raw capture is a
+    // file or a pipe that closes. A session log is refused by its head.
+    QT_STATBUF status;
+    if (raw && QT_STAT(QFile::encodeName(path).constData(), &status) == 0 && S_ISCHR(status.st_mode))
+        return InputProblem{0, QStringLiteral("это устройство, а не запись порта: у него нет конца")};
+#else
+    Q_UNUSED(raw)
+#endif
+    file.setFileName(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return InputProblem{0, QStringLiteral("не удаётся открыть: %1").arg(file.errorString())};
     // A device file or a pipe has no size to check; its first read tells.
     if (info.isFile() && info.size() == 0)
         return InputProblem{1, QStringLiteral("пустой файл")};
     return std::nullopt;
+}
+
+std::optional<InputProblem> readHead(QIODevice &file, QByteArray &head)
+{
+    head.resize(kHeadSize);
+    qsizetype filled = 0;
+    // A pipe gives what it has: read until the head is full or input ends.
+    while (filled < kHeadSize) {
+        const qint64 n = file.read(head.data() + filled, kHeadSize - filled);
+        if (n < 0)
+            return InputProblem{0, QStringLiteral("ошибка чтения: %1").arg(file.errorString())};
+        if (n == 0)
+            break;
+        filled += n;
+    }
+    head.truncate(filled);
+    if (head.isEmpty())
+        return InputProblem{1, QStringLiteral("пустой файл")};
+    return std::nullopt;
+}
+
+std::optional<InputProblem> checkHead(const QByteArray &head, bool complete)
+{
+    if (complete)
+        return std::nullopt;
+    qsizetype from = 0;
+    while (from < head.size()) {
+        qsizetype end = head.indexOf('\n', from);
+        end = end < 0 ? head.size() : end + 1; // a line cut by the head still shows its stamp
+        const SessionLogLine::Kind kind
+            = SessionLogLine::parse(QByteArrayView(head.constData() + from, end - from)).kind;
+        if (kind == SessionLogLine::Kind::Terminal || kind == SessionLogLine::Kind::Note)
+            return std::nullopt;
+        from = end;
+    }
+    return InputProblem{0, QStringLiteral("не журнал сеанса: нет строк с отметкой времени в первых %1 КиБ")
+                               .arg(kHeadSize / 1024)};
 }
 
 std::optional<InputProblem> checkSessionLog(QIODevice &file)

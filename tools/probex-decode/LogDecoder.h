@@ -10,6 +10,7 @@
 #include <functional>
 #include <optional>
 
+class QFile;
 class QIODevice;
 
 // Why a file is refused: the first bad line (0 when the whole file is at
@@ -45,8 +46,20 @@ private:
     qint64 m_lineNumber = 0;
 };
 
-// Opens a file for reading, refusing a missing, unreadable or empty one.
-std::optional<InputProblem> openInput(QIODevice &file, const QString &path);
+// Opens a file, a FIFO or "-" (standard input) for reading, refusing a
+// missing or unreadable one, an empty file and a device that never ends (in
+// --raw mode, where no stamped line tells a capture from noise).
+std::optional<InputProblem> openInput(QFile &file, const QString &path, bool raw);
+
+// A session log shows a stamped line (terminal or note) early: the first
+// kHeadSize bytes must hold one, so an endless device (/dev/zero,
+// /dev/urandom) or a large file of something else is refused after one look.
+constexpr qsizetype kHeadSize = 64 * 1024;
+// Reads up to kHeadSize bytes from the start; less only at the end of input.
+std::optional<InputProblem> readHead(QIODevice &file, QByteArray &head);
+// `complete` when the head is the whole input: a short file is judged line
+// by line by checkSessionLog instead.
+std::optional<InputProblem> checkHead(const QByteArray &head, bool complete);
 
 // Checks that every line is a terminal line, a note line or one of the blank
 // lines that close a saved file. Reads the whole file once.

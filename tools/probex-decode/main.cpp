@@ -4,6 +4,9 @@
 
 #include "JsonText.h"
 #include "LogDecoder.h"
+#include "TempSpool.h"
+
+#include "core/CheckedFile.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -11,13 +14,15 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLocale>
-#include <QTemporaryFile>
 
 #include <cstdio>
 
 namespace {
 
 constexpr int kBadInput = 2;
+// What was asked for could not be reported in full: the output or the
+// temporary folder took not every byte.
+constexpr int kNotWritten = 1;
 
 struct Options
 {
@@ -33,10 +38,32 @@ int refuse(const QString &message)
     return kBadInput;
 }
 
-void writeOut(const QByteArray &bytes)
+int failWrite(const QString &what, const QString &reason)
 {
-    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stdout);
+    std::fprintf(stderr, "probex-decode: %s: %s\n", what.toLocal8Bit().constData(),
+                 reason.toLocal8Bit().constData());
+    return kNotWritten;
 }
+
+// Standard output, checked: the first failed write stops the tool, so a
+// full disk or a closed pipe never passes for a complete report.
+class Output
+{
+public:
+    bool write(const QByteArray &bytes) { return m_failed.isEmpty() && (writeStream(stdout, bytes, &m_failed) || fail()); }
+    bool flush() { return m_failed.isEmpty() && (flushStream(stdout, &m_failed) || fail()); }
+    bool failed() const { return !m_failed.isEmpty(); }
+    int refuse() const { return failWrite(QStringLiteral("не удаётся записать результат"), m_failed); }
+
+private:
+    bool fail()
+    {
+        if (m_failed.isEmpty())
+            m_failed = QStringLiteral("Ошибка ввода-вывода");
+        return false;
+    }
+    QString m_failed;
+};
 
 // Returns an exit code when the arguments are refused, or -1 to go on.
 int parseArguments(const QCoreApplication &app, Options &options)
@@ -50,10 +77,13 @@ int parseArguments(const QCoreApplication &app, Options &options)
         "Each log line (\"hh:mm:ss.zzz\", two blanks, the frame's text; CR LF; Windows-1251) is fed as the frame "
         "the terminal sent: its text and CR LF. Note lines (\"hh:mm:ss.zzz # ...\") are skipped. SIM PINs and "
         "GPRS passwords are always reported as \"****\".\n"
+        "The file may be a FIFO or \"-\" for standard input.\n"
         "Exit status 0 on success; 2 with a one-line message naming the file and its first bad line when the "
-        "file is missing, unreadable, empty or not a session log."));
+        "file is missing, unreadable, empty or not a session log; 1 with the system's reason when the output "
+        "or the temporary folder cannot take every byte."));
     parser.addHelpOption();
-    parser.addPositionalArgument(QStringLiteral("file"), QStringLiteral("The saved session log (or raw capture)."));
+    parser.addPositionalArgument(QStringLiteral("file"),
+                                 QStringLiteral("The saved session log (or raw capture); \"-\" for standard input."));
     const QCommandLineOption timeline(QStringLiteral("timeline"),
                                       QStringLiteral("Print one JSON object per line for every value written, as "
                                                      "it is decoded: {\"time\", \"line\", \"control\", \"text\", "
@@ -119,15 +149,45 @@ int main(int argc, char *argv[])
     QLocale::setDefault(options.locale);
 
     QFile input;
-    if (const auto problem = openInput(input, options.file))
+    if (const auto problem = openInput(input, options.file, options.raw))
         return refuse(problem->message(options.file));
+    QIODevice *source = &input;
+    // A pipe is read once: it is copied to a temporary file first, so it is
+    // checked in full and then decoded like any file.
+    TempSpool pipeCopy;
     if (!options.raw) {
+        QByteArray head;
+        auto problem = readHead(input, head);
+        if (!problem)
+            problem = checkHead(head, head.size() < kHeadSize);
+        if (problem)
+            return refuse(problem->message(options.file));
+        if (input.isSequential()) {
+            if (!pipeCopy.open() || !pipeCopy.write(head))
+                return failWrite(QStringLiteral("не удаётся записать временный файл"), pipeCopy.errorString());
+            QByteArray chunk(TempSpool::kBlock, Qt::Uninitialized);
+            for (;;) {
+                const qint64 n = input.read(chunk.data(), chunk.size());
+                if (n < 0)
+                    return refuse(InputProblem{0, QStringLiteral("ошибка чтения: %1").arg(input.errorString())}
+                                      .message(options.file));
+                if (n == 0)
+                    break;
+                if (!pipeCopy.write(QByteArray(chunk.constData(), n)))
+                    return failWrite(QStringLiteral("не удаётся записать временный файл"), pipeCopy.errorString());
+            }
+            if (!pipeCopy.finish())
+                return failWrite(QStringLiteral("не удаётся записать временный файл"), pipeCopy.errorString());
+            source = &pipeCopy.reader();
+        } else if (!input.seek(0)) {
+            return refuse(InputProblem{0, input.errorString()}.message(options.file));
+        }
         // Checked in full before anything is printed: a bad log gives no
         // output but the message.
-        if (const auto problem = checkSessionLog(input))
+        if (const auto problem = checkSessionLog(*source))
             return refuse(problem->message(options.file));
-        if (!input.seek(0))
-            return refuse(InputProblem{0, input.errorString()}.message(options.file));
+        if (!source->seek(0))
+            return refuse(InputProblem{0, source->errorString()}.message(options.file));
     }
 
     LogDecoder decoder;
@@ -138,42 +198,58 @@ int main(int argc, char *argv[])
         line = number;
     };
 
+    Output out;
     // Conversion errors wait in a file for the summary's end: memory stays
-    // flat however many there are.
-    QTemporaryFile errors;
+    // flat however many there are. Every write to it is checked: a report
+    // that lost its errors is no report.
+    TempSpool errors;
+    bool errorsLost = false;
     qint64 errorCount = 0;
     if (options.timeline) {
         decoder.onWrite([&](const QString &control, const QString &text, Rgb color) {
-            writeOut(timelineRecord(time, options.raw ? decoder.frames() : line, control, text, color));
+            out.write(timelineRecord(time, options.raw ? decoder.frames() : line, control, text, color));
         });
     } else {
         if (!errors.open())
-            return refuse(QStringLiteral("не удаётся создать временный файл: %1").arg(errors.errorString()));
+            return failWrite(QStringLiteral("не удаётся создать временный файл"), errors.errorString());
         decoder.onError([&](qint64 number, const QString &field, const QString &record) {
-            errors.write(errorCount++ > 0 ? ",\n        " : "\n        ");
-            errors.write("{\"line\": " + QByteArray::number(number) + ", \"field\": " + JsonText::string(field)
-                         + ", \"record\": " + JsonText::string(record) + "}");
+            if (errorsLost)
+                return;
+            const QByteArray entry = (errorCount++ > 0 ? ",\n        " : "\n        ") + QByteArray("{\"line\": ")
+                                     + QByteArray::number(number) + ", \"field\": " + JsonText::string(field)
+                                     + ", \"record\": " + JsonText::string(record) + "}";
+            errorsLost = !errors.write(entry);
         });
     }
 
-    const auto problem = options.raw ? decoder.decodeRaw(input) : decoder.decodeLog(input, onLine);
+    const auto problem = options.raw ? decoder.decodeRaw(*source) : decoder.decodeLog(*source, onLine);
     if (problem)
         return refuse(problem->message(options.file));
     if (options.timeline)
-        return std::fflush(stdout) == 0 ? 0 : 1;
+        return out.flush() ? 0 : out.refuse();
+    if (errorsLost || !errors.finish())
+        return failWrite(QStringLiteral("не удаётся записать временный файл"), errors.errorString());
 
     QByteArray summary = "{\n    \"source\": " + JsonText::string(options.file) + ",\n    \"lines\": "
                          + QByteArray::number(decoder.frames()) + ",\n    \"bytes\": "
                          + QByteArray::number(decoder.bytes()) + ",\n    \"controls\": ";
     summary += controlsObject(decoder).replace("\n", "\n    ");
     summary += ",\n    \"errors\": [";
-    writeOut(summary);
+    out.write(summary);
     if (errorCount > 0) {
-        errors.seek(0);
-        while (!errors.atEnd())
-            writeOut(errors.read(64 * 1024));
-        writeOut("\n    ");
+        QFile &spooled = errors.reader();
+        qint64 copied = 0;
+        while (!out.failed()) {
+            const QByteArray block = spooled.read(TempSpool::kBlock);
+            if (block.isEmpty())
+                break;
+            copied += block.size();
+            out.write(block);
+        }
+        if (!out.failed() && copied != errors.size())
+            return failWrite(QStringLiteral("не удаётся прочитать временный файл"), spooled.errorString());
+        out.write("\n    ");
     }
-    writeOut("]\n}\n");
-    return std::fflush(stdout) == 0 ? 0 : 1;
+    out.write("]\n}\n");
+    return out.flush() ? 0 : out.refuse();
 }

@@ -2,6 +2,7 @@
 
 #include "PtyLink.h"
 
+#include <QBuffer>
 #include <QCommandLineParser>
 #include <QFileInfo>
 
@@ -20,7 +21,16 @@ constexpr qsizetype kUnreadBacklog = 4096;
 constexpr int kHoldPollMs = 20;
 // How much the unpaced replay hands to one write.
 constexpr qsizetype kMaxChunk = 16384;
-constexpr double kMaxSpeed = 1e6;
+// A sane pace: at most ten thousand times as fast as recorded ("max" is
+// the way to say "as fast as the tool reads").
+constexpr double kMaxSpeed = 10000;
+// A session log shows a stamped line early: the first 64 KiB of an endless
+// device (/dev/zero) or of a file of something else hold none.
+constexpr qsizetype kHeadSize = 64 * 1024;
+// A stamp earlier than the one before is the next day only when it went back
+// by more than half a day (23:59 → 00:00); a smaller step back (a clock set,
+// lines joined from two logs) plays at once instead of waiting for a day.
+constexpr qint64 kMidnightStepMs = 12 * 3600 * 1000;
 
 enum class LineKind { Terminal, Note, Blank, Invalid };
 
@@ -93,7 +103,7 @@ const QString kNotALog = QStringLiteral("не журнал сеанса: стр�
 
 // One line (LF included) at most kMaxLineLength bytes long; an empty array
 // at the end, a null one with `error` set on failure.
-QByteArray readLine(QFile &file, QByteArray &buffer, qint64 number, const QString &path, QString *error)
+QByteArray readLine(QIODevice &file, QByteArray &buffer, qint64 number, const QString &path, QString *error)
 {
     if (file.atEnd())
         return QByteArray();
@@ -109,30 +119,101 @@ QByteArray readLine(QFile &file, QByteArray &buffer, qint64 number, const QStrin
     return QByteArray(buffer.constData(), n);
 }
 
-bool openLog(QFile &file, const QString &path, QString *error)
+// Reads up to kHeadSize bytes from the start; less only at the end of input.
+bool readHead(QIODevice &file, QByteArray &head, const QString &path, QString *error)
 {
-    const QFileInfo info(path);
-    if (!info.exists()) {
-        *error = problem(path, 0, QStringLiteral("файл не найден"));
-        return false;
+    head.resize(kHeadSize);
+    qsizetype filled = 0;
+    while (filled < kHeadSize) {
+        const qint64 n = file.read(head.data() + filled, kHeadSize - filled);
+        if (n < 0) {
+            *error = problem(path, 0, QStringLiteral("ошибка чтения: %1").arg(file.errorString()));
+            return false;
+        }
+        if (n == 0)
+            break;
+        filled += n;
     }
-    if (info.isDir()) {
-        *error = problem(path, 0, QStringLiteral("это каталог, а не файл"));
-        return false;
-    }
-    file.setFileName(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        *error = problem(path, 0, QStringLiteral("не удаётся открыть: %1").arg(file.errorString()));
-        return false;
-    }
-    if (info.isFile() && info.size() == 0) {
-        *error = problem(path, 1, QStringLiteral("пустой файл"));
-        return false;
-    }
+    head.truncate(filled);
     return true;
 }
 
+bool headHasStampedLine(const QByteArray &head)
+{
+    qsizetype from = 0;
+    while (from < head.size()) {
+        qsizetype end = head.indexOf('\n', from);
+        end = end < 0 ? head.size() : end + 1;
+        const QByteArray line = head.mid(from, end - from);
+        // A line cut by the head's end still shows its stamp and blanks.
+        const LineKind kind = line.size() > kStampLength + 2 ? classify(line + '\n').kind : LineKind::Invalid;
+        if (kind == LineKind::Terminal || kind == LineKind::Note)
+            return true;
+        from = end;
+    }
+    return false;
+}
+
 } // namespace
+
+std::unique_ptr<QIODevice> openReplayLog(const QString &path, QString *error)
+{
+    auto file = std::make_unique<QFile>();
+    if (path == QLatin1String("-")) {
+        if (!file->open(stdin, QIODevice::ReadOnly)) {
+            *error = problem(path, 0, QStringLiteral("не удаётся открыть: %1").arg(file->errorString()));
+            return nullptr;
+        }
+    } else {
+        const QFileInfo info(path);
+        if (!info.exists()) {
+            *error = problem(path, 0, QStringLiteral("файл не найден"));
+            return nullptr;
+        }
+        if (info.isDir()) {
+            *error = problem(path, 0, QStringLiteral("это каталог, а не файл"));
+            return nullptr;
+        }
+        file->setFileName(path);
+        if (!file->open(QIODevice::ReadOnly)) {
+            *error = problem(path, 0, QStringLiteral("не удаётся открыть: %1").arg(file->errorString()));
+            return nullptr;
+        }
+    }
+    // A pipe or a device has no size: its first read tells. An endless one
+    // is refused after its head.
+    QByteArray head;
+    if (!readHead(*file, head, path, error))
+        return nullptr;
+    if (head.isEmpty()) {
+        *error = problem(path, 1, QStringLiteral("пустой файл"));
+        return nullptr;
+    }
+    if (head.size() == kHeadSize && !headHasStampedLine(head)) {
+        *error = problem(path, 0, QStringLiteral("не журнал сеанса: нет строк с отметкой времени в первых %1 КиБ")
+                                      .arg(kHeadSize / 1024));
+        return nullptr;
+    }
+    if (!file->isSequential()) {
+        if (!file->seek(0)) {
+            *error = problem(path, 0, QStringLiteral("ошибка чтения: %1").arg(file->errorString()));
+            return nullptr;
+        }
+        return file;
+    }
+    // A pipe is read once: it is kept whole, checked, then played like a file.
+    QByteArray bytes = head;
+    for (;;) {
+        const QByteArray more = file->read(kHeadSize);
+        if (more.isEmpty())
+            break;
+        bytes += more;
+    }
+    auto buffer = std::make_unique<QBuffer>();
+    buffer->setData(bytes);
+    buffer->open(QIODevice::ReadOnly);
+    return buffer;
+}
 
 ReplayOptions addReplayOptions(QCommandLineParser &parser)
 {
@@ -140,11 +221,12 @@ ReplayOptions addReplayOptions(QCommandLineParser &parser)
         QCommandLineOption(QStringLiteral("replay"),
                            QStringLiteral("Play a saved session log instead of the simulated terminal: each line's "
                                           "text followed by CR LF, paced by its stamps. Note lines are skipped; a "
-                                          "bad log is refused (exit status 2)."),
+                                          "bad log is refused (exit status 2). A FIFO or \"-\" (standard "
+                                          "input) is read like a file."),
                            QStringLiteral("file")),
         QCommandLineOption(QStringLiteral("speed"),
                            QStringLiteral("With --replay: play <x> times as fast as recorded (default 1, 0.5 is "
-                                          "half speed), or \"max\" to write as fast as the tool reads."),
+                                          "half speed, at most 10000), or \"max\" to write as fast as the tool reads."),
                            QStringLiteral("x")),
     };
     parser.addOption(options.replay);
@@ -169,7 +251,7 @@ bool readReplayOptions(const QCommandLineParser &parser, const ReplayOptions &op
         } else if (ok && speed > 0 && speed <= kMaxSpeed) {
             settings.speed = speed;
         } else {
-            *error = QStringLiteral("--speed wants a positive factor or \"max\"");
+            *error = QStringLiteral("--speed wants a factor above 0 and at most %1, or \"max\"").arg(kMaxSpeed);
             return false;
         }
     }
@@ -190,12 +272,9 @@ bool readReplayOptions(const QCommandLineParser &parser, const ReplayOptions &op
     return true;
 }
 
-QString checkReplayLog(const QString &path)
+QString checkReplayLog(QIODevice &file, const QString &path)
 {
-    QFile file;
     QString error;
-    if (!openLog(file, path, &error))
-        return error;
     QByteArray buffer(kMaxLineLength + 1, Qt::Uninitialized);
     qint64 number = 0;
     qint64 firstBlank = 0;
@@ -218,13 +297,16 @@ QString checkReplayLog(const QString &path)
     }
     if (number == 1)
         return problem(path, 1, QStringLiteral("пустой файл"));
+    if (!file.seek(0))
+        return problem(path, 0, QStringLiteral("ошибка чтения: %1").arg(file.errorString()));
     return QString();
 }
 
-SimReplay::SimReplay(PtyLink &link, const ReplaySettings &settings, QObject *parent)
+SimReplay::SimReplay(PtyLink &link, const ReplaySettings &settings, QIODevice &log, QObject *parent)
     : QObject(parent)
     , m_link(link)
     , m_settings(settings)
+    , m_file(log)
 {
     m_timer.setSingleShot(true);
     connect(&m_timer, &QTimer::timeout, this, &SimReplay::step);
@@ -234,14 +316,11 @@ SimReplay::SimReplay(PtyLink &link, const ReplaySettings &settings, QObject *par
     });
 }
 
-bool SimReplay::start(QString *error)
+void SimReplay::start()
 {
-    if (!openLog(m_file, m_settings.file, error))
-        return false;
     m_buffer = QByteArray(kMaxLineLength + 1, Qt::Uninitialized);
     m_clock.start();
     step();
-    return true;
 }
 
 bool SimReplay::readNext()
@@ -257,12 +336,16 @@ bool SimReplay::readNext()
         LogLine parsed = classify(line);
         if (parsed.kind != LineKind::Terminal)
             continue;
-        // A stamp earlier than the one before is on the next day.
-        if (parsed.stampMs < m_previousStamp)
-            m_dayOffset += kDayMs;
+        if (m_previousStamp >= 0 && parsed.stampMs < m_previousStamp) {
+            if (m_previousStamp - parsed.stampMs > kMidnightStepMs)
+                m_stampOffset += kDayMs;
+            else
+                m_stampOffset += m_previousStamp - parsed.stampMs; // at once, the pace goes on from here
+        }
+        const qint64 logTimeMs = m_stampOffset + parsed.stampMs;
         m_previousStamp = parsed.stampMs;
         m_next.frame = parsed.text + "\r\n";
-        m_next.logTimeMs = m_dayOffset + parsed.stampMs;
+        m_next.logTimeMs = logTimeMs;
         m_haveNext = true;
         return true;
     }
@@ -311,9 +394,11 @@ void SimReplay::step()
             m_rebase = false;
         }
         if (m_settings.speed > 0) {
-            const qint64 due = m_baseWallMs + qint64((m_next.logTimeMs - m_baseLogMs) / m_settings.speed);
+            // In double, bounded by a day: no speed makes the wait overflow.
+            const double waitMs = qMin(double(m_next.logTimeMs - m_baseLogMs) / m_settings.speed, double(kDayMs));
+            const qint64 due = m_baseWallMs + qint64(waitMs);
             if (due > now) {
-                m_timer.start(int(qMin<qint64>(due - now, 24 * 3600 * 1000)));
+                m_timer.start(int(due - now));
                 return;
             }
             sendNext();

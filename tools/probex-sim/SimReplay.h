@@ -3,10 +3,12 @@
 #include <QByteArray>
 #include <QCommandLineOption>
 #include <QElapsedTimer>
-#include <QFile>
+#include <QIODevice>
 #include <QObject>
 #include <QString>
 #include <QTimer>
+
+#include <memory>
 
 class PtyLink;
 class QCommandLineParser;
@@ -33,19 +35,24 @@ ReplayOptions addReplayOptions(QCommandLineParser &parser);
 bool readReplayOptions(const QCommandLineParser &parser, const ReplayOptions &options, ReplaySettings &settings,
                        QString *error);
 
-// Reads the whole log once: empty when it can be replayed, else
-// "FILE:LINE: reason" (or "FILE: reason" when the whole file is at fault).
-QString checkReplayLog(const QString &file);
+// Opens the log to replay: a file, a FIFO or "-" (standard input). Refuses
+// a missing or empty one and one whose first 64 KiB hold no stamped line
+// (/dev/zero). A pipe is read whole once, so it is checked, then played.
+std::unique_ptr<QIODevice> openReplayLog(const QString &path, QString *error);
+// Reads the whole log once and goes back to its start: empty when it can be
+// replayed, else "FILE:LINE: reason" (or "FILE: reason" for the whole file).
+QString checkReplayLog(QIODevice &log, const QString &path);
 
 class SimReplay : public QObject
 {
     Q_OBJECT
 public:
-    SimReplay(PtyLink &link, const ReplaySettings &settings, QObject *parent = nullptr);
+    // `log` is an opened, checked log (openReplayLog, checkReplayLog).
+    SimReplay(PtyLink &link, const ReplaySettings &settings, QIODevice &log, QObject *parent = nullptr);
 
-    // Opens the log; the first line goes out at once and waits in the
-    // pseudo-terminal until a tool reads it, then the pacing starts.
-    bool start(QString *error);
+    // The first line goes out at once and waits in the pseudo-terminal until
+    // a tool reads it, then the pacing starts.
+    void start();
 
 private:
     struct Line
@@ -61,12 +68,14 @@ private:
 
     PtyLink &m_link;
     ReplaySettings m_settings;
-    QFile m_file;
+    QIODevice &m_file;
     QByteArray m_buffer;
     bool m_haveNext = false;
     Line m_next;
     int m_previousStamp = -1;
-    qint64 m_dayOffset = 0;
+    // Added to a stamp for its place in the log's time: a day per midnight
+    // passed, and the steps back of a clock that was set.
+    qint64 m_stampOffset = 0;
     // Pacing: the line with log time m_baseLogMs went out at m_baseWallMs.
     QElapsedTimer m_clock;
     qint64 m_baseWallMs = 0;

@@ -73,8 +73,12 @@ int main(int argc, char *argv[])
     if (!parseSimOptions(app, options, &error))
         return fail(error);
     // A log that cannot be replayed is refused before the device appears.
+    std::unique_ptr<QIODevice> replayLog;
     if (!options.replay.file.isEmpty()) {
-        if (const QString problem = checkReplayLog(options.replay.file); !problem.isEmpty())
+        replayLog = openReplayLog(options.replay.file, &error);
+        if (!replayLog)
+            return fail(error);
+        if (const QString problem = checkReplayLog(*replayLog, options.replay.file); !problem.isEmpty())
             return fail(problem);
     }
 
@@ -92,9 +96,8 @@ int main(int argc, char *argv[])
     std::fflush(stdout);
 
     if (!options.replay.file.isEmpty()) {
-        SimReplay replay(link, options.replay);
-        if (!replay.start(&error))
-            return fail(error);
+        SimReplay replay(link, options.replay, *replayLog);
+        replay.start();
         return runUntilStopped(app);
     }
     LiveStream stream(link, options);
