@@ -1,6 +1,10 @@
 #!/usr/bin/env bash
 # Installs what a fresh Debian 12 machine lacks to build, run and test the tool.
+# --hardening adds what CI's hardening needs: clang and its libFuzzer and
+# sanitizer runtimes (tools/fuzz.sh, tools/sanitize.sh).
 set -euo pipefail
+hardening=0
+[ "${1:-}" = --hardening ] && hardening=1
 packages=(build-essential cmake qt6-base-dev qt6-serialport-dev qt6-qpa-plugins libgl-dev
           fontconfig fonts-dejavu-core
           dpkg-dev file appstream desktop-file-utils)
@@ -12,6 +16,9 @@ packages+=(pkg-config libudev-dev)
 packages+=(tzdata)
 # tools/bench-window.sh runs the window on a virtual X display.
 packages+=(xvfb xauth)
+if [ "$hardening" = 1 ]; then
+  packages+=(clang libclang-rt-14-dev)
+fi
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -77,6 +77,7 @@ TForm1::TForm1(QWidget *parent) : QMainWindow(parent)
     Q->setPortSpeed(TCommPortDriver::br115200);
     Q->setEndByte(10);
     connect(Q, &TCommPortDriver::connectionLost, this, &TForm1::onConnectionLost);
+    connect(Q, &TCommPortDriver::unfinishedFrameDropped, this, &TForm1::onUnfinishedFrameDropped);
     connect(Q, &TCommPortDriver::receiveHandlerFailed, this, &TForm1::showStreamProblem);
 
     buildActions();
@@ -105,6 +106,7 @@ TForm1::~TForm1()
     // The driver closes its port when it goes; stop it from calling back into a
     // half-destroyed window first.
     Q->setOnReceiveData({});
+    disconnect(Q, nullptr, this, nullptr);
     Q->Disconnect();
     // The recording gets every line received, while the footer still stands.
     m_log->stopRecording();

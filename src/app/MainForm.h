@@ -104,6 +104,7 @@ private:
     void runCommand(const CommandRow &row, const QAction *act);
     void onSpeedItem(QAction *item);
     void onConnectionLost(const QString &reason);
+    void onUnfinishedFrameDropped(int bytes);
     void showStreamProblem(const QString &message);
     // Hot-plug and reconnect.
     void watchPorts();

@@ -213,6 +213,20 @@ void TForm1::onConnectionLost(const QString &reason)
                      + QStringLiteral(". ") + reason);
 }
 
+void TForm1::onUnfinishedFrameDropped(int bytes)
+{
+    // In a line of its own: the bytes were never a frame, and the next
+    // device's first line must not read as their continuation.
+    const int tens = bytes % 100;
+    const int ones = bytes % 10;
+    const QString unit = (ones >= 2 && ones <= 4 && (tens < 12 || tens > 14)) ? QStringLiteral("байта")
+                                                                              : QStringLiteral("байт");
+    m_log->WriteNote(QStringLiteral("Незаконченная строка отброшена (%1 %2): её конец не придёт после закрытия "
+                                    "порта или потери связи")
+                         .arg(bytes)
+                         .arg(unit));
+}
+
 void TForm1::watchPorts()
 {
     m_portWatcher = new PortWatcher(PortDirectory::extraPortPaths(), true, this);

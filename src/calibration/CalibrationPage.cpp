@@ -185,7 +185,10 @@ void CalibrationPage::fitColumnsToPage()
 
 bool CalibrationPage::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == m_scb2 && event->type() == QEvent::Resize)
+    // The event's type first: while the scroll area is being destroyed it
+    // still sends events here, and looking at it as a QScrollArea then (the
+    // guarded pointer's cast) is undefined.
+    if (event->type() == QEvent::Resize && watched == m_scb2.data())
         fitColumnsToPage();
     return QObject::eventFilter(watched, event);
 }

@@ -38,6 +38,8 @@ TCommPortDriver::TCommPortDriver(QObject *parent)
 
 TCommPortDriver::~TCommPortDriver()
 {
+    // Nobody to tell any more.
+    m_splitter.clear();
     Disconnect();
 }
 
@@ -104,6 +106,7 @@ void TCommPortDriver::setPortSwHandshaking(TPortSwHandshaking handshaking)
 
 void TCommPortDriver::setPortInBufSize(int size)
 {
+    dropUnfinishedFrame();
     m_splitter.setCapacity(size);
     ApplySettings();
 }
@@ -193,6 +196,7 @@ bool TCommPortDriver::Connect()
     // "Inappropriate ioctl for device" while the line itself works.
     m_serial->setDataTerminalReady(true);
     m_serial->clearError();
+    dropUnfinishedFrame();
     m_openPath = path;
     m_lastError.clear();
     // Pick up anything that arrived before the first readyRead is due.
@@ -202,11 +206,21 @@ bool TCommPortDriver::Connect()
 
 void TCommPortDriver::Disconnect()
 {
-    // The receive buffer stays: an unfinished frame resumes after Connect.
     m_failurePending = false;
     if (m_serial->isOpen())
         m_serial->close();
     m_serial->clearError();
+    dropUnfinishedFrame();
+}
+
+void TCommPortDriver::dropUnfinishedFrame()
+{
+    const int held = m_splitter.heldSize();
+    if (held == 0)
+        return;
+    m_splitter.clear();
+    m_droppedTotal += held;
+    emit unfinishedFrameDropped(held);
 }
 
 QString TCommPortDriver::openFailureText(const QString &path) const
@@ -319,4 +333,6 @@ void TCommPortDriver::closeAfterFailure()
     m_lastError = tr("Связь с %1 потеряна (устройство отключено или закрыто с другой стороны): %2.")
                       .arg(m_openPath, m_failureReason);
     emit connectionLost(m_lastError);
+    // Told after the loss, so the log says why before it says what was lost.
+    dropUnfinishedFrame();
 }

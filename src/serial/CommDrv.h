@@ -69,8 +69,8 @@ public:
     void setPortHwHandshaking(TPortHwHandshaking handshaking);
     TPortSwHandshaking portSwHandshaking() const { return m_swHandshaking; }
     void setPortSwHandshaking(TPortSwHandshaking handshaking);
-    // Every set allocates a fresh receive buffer: a partial frame is lost.
-    // 1..65535 bytes.
+    // Every set allocates a fresh receive buffer: a partial frame is dropped
+    // (and said by unfinishedFrameDropped). 1..65535 bytes.
     int portInBufSize() const { return m_splitter.capacity(); }
     void setPortInBufSize(int size);
     // Kept for the settings' sake; the platform's output queue is Qt's.
@@ -87,6 +87,10 @@ public:
     void setOnReceiveData(ReceiveHandler handler);
 
     // True if the port is open afterwards. An open driver stays as it is.
+    // Opening, closing and a lost connection empty the receive buffer: the
+    // end of an unfinished frame will never come on this stream, and its
+    // start must not be glued to the next device's first bytes. Dropped
+    // bytes are said by unfinishedFrameDropped.
     Q_INVOKABLE bool Connect();
     Q_INVOKABLE void Disconnect();
     Q_INVOKABLE bool Connected() const;
@@ -106,6 +110,8 @@ public:
     qint64 overflowCount() const { return m_splitter.overflowCount(); }
     // Bytes of an unfinished frame waiting for their end byte.
     int heldSize() const { return m_splitter.heldSize(); }
+    // Bytes of unfinished frames dropped since construction.
+    qint64 droppedTotal() const { return m_droppedTotal; }
 
     // The port numbers resolve through this directory (the process-wide one
     // unless another is given; it must outlive the driver).
@@ -119,6 +125,10 @@ signals:
     void connectionLost(const QString &reason);
     // A frame handler threw; the frame counts as handled, reception goes on.
     void receiveHandlerFailed(const QString &message);
+    // The receive buffer held `bytes` of a frame without its end byte when
+    // the port was opened, closed, lost or given a new buffer: they are
+    // gone, never handed on as (part of) a frame.
+    void unfinishedFrameDropped(int bytes);
     // Everything the port held has been read and its frames handed on;
     // the owner may now show what those frames left behind.
     void framesDelivered();
@@ -129,6 +139,7 @@ private:
     void closeAfterFailure();
     void pushSettings();
     void readAvailable();
+    void dropUnfinishedFrame();
     QString openFailureText(const QString &path) const;
 
     QSerialPort *m_serial = nullptr;
@@ -146,6 +157,7 @@ private:
     int m_pollingDelay = 0;
     bool m_failurePending = false;
     bool m_reading = false;
+    qint64 m_droppedTotal = 0;
     QString m_lastError;
     QString m_failureReason;
     QString m_openPath;

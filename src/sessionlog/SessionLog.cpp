@@ -274,11 +274,15 @@ void SessionLog::appendAt(const QTime &time, const QString &received)
     // The usual frame goes to the spool as bytes and waits for the memo as
     // it came: under a flood most lines are never shown, so their line is
     // never made.
-    const qsizetype chars = LogText::appendUsualSavedLine(m_spoolPending, time, received);
+    // A secret cut by the receive buffer is carried into the next piece of
+    // its line, so that piece is masked as the whole line would be.
+    const qsizetype chars = m_secrets.isEmpty() ? LogText::appendUsualSavedLine(m_spoolPending, time, received) : -1;
     if (chars < 0) {
-        appendLine(LogText::logLine(time, received), LogText::maskSecrets(received), time);
+        const QString masked = m_secrets.mask(received);
+        appendLine(LogText::maskedLogLine(time, masked), masked, time);
         return;
     }
+    m_secrets.passUsual(received);
     ++m_lineCount;
     if (m_spoolPending.size() >= kSpoolChunk)
         flushSpool();
@@ -690,6 +694,9 @@ void SessionLog::WriteNote(const QString &note)
 
 void SessionLog::noteAt(const QTime &time, const QString &note)
 {
+    // A note stands between streams (a device gone, another port): what
+    // comes next begins a line of its own.
+    m_secrets.reset();
     // One line, whatever the note's text holds, in the form the decoder skips.
     appendLine(SessionLogLine::noteLine(LogText::stamp(time), note.simplified()), QString(), time);
 }

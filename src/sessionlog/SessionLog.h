@@ -233,6 +233,7 @@ private:
     void syncRecording();
 
     LogText::StampClock m_stampClock;
+    LogText::SecretCarry m_secrets;
     QPointer<QPlainTextEdit> m_memo;
     QPointer<MemoFollower> m_follower;
     QTimer m_batchTimer;

@@ -149,6 +149,7 @@ private slots:
     void hostileStream();
     void unplugMidFrameThenBack_data();
     void unplugMidFrameThenBack();
+    void switchPortWhileTheFirstStreams();
     void simulatorFaults_data();
     void simulatorFaults();
 };
@@ -242,21 +243,62 @@ void TestStreamFaults::unplugMidFrameThenBack()
     portEntry(*form, link)->trigger();
     QTRY_VERIFY(form->driver()->Connected());
 
-    const QByteArray after = "51;37.6\r\n>GS=8;1;2;3;4\r\n";
+    const QByteArray after = ">PB=12450;4120\r\n>GS=8;1;2;3;4\r\n";
     QVERIFY(second.write(after));
     QTRY_COMPARE(label(*form, "LL_GS0")->text(), QStringLiteral("8"));
-    QTRY_COMPARE(form->receivedTotal(), qint64(before.size() + after.size()));
-    QCOMPARE(label(*form, "LL_PIN")->text(), FormatByteCount(before.size() + after.size()));
+    // The unfinished ">GK=55.7" went with the first device: counted nowhere,
+    // glued to nothing.
+    const qint64 delivered = before.size() - 8 + after.size();
+    QTRY_COMPARE(form->receivedTotal(), delivered);
+    QCOMPARE(form->driver()->droppedTotal(), qint64(8));
+    QCOMPARE(label(*form, "LL_PIN")->text(), FormatByteCount(delivered));
     QCOMPARE(label(*form, "L_PSTAT")->text(), QStringLiteral("Ok"));
     QVERIFY2(probe.worstMs() < kMaxStallMs, qPrintable(QString::number(probe.worstMs())));
 
     QStringList notes;
     const QStringList saved = savedLog(*form, dir.filePath(QStringLiteral("session.log")), &notes);
-    QCOMPARE(saved, (QStringList{">GS=9;45;120;12;270", ">DN=U7", ">GK=55.751;37.6", ">GS=8;1;2;3;4"}));
-    // A loss the window noticed is told in the log in a line of its own.
-    if (waitForTheLoss)
-        QVERIFY2(!notes.isEmpty() && notes.constFirst().startsWith(QStringLiteral("Устройство отключено")),
+    QCOMPARE(saved, (QStringList{">GS=9;45;120;12;270", ">DN=U7", ">PB=12450;4120", ">GS=8;1;2;3;4"}));
+    // The dropped bytes are told in a line of their own; a loss the window
+    // noticed is told before them.
+    const QString dropped = QStringLiteral("Незаконченная строка отброшена (8 байт)");
+    QVERIFY2(notes.filter(dropped).size() == 1, qPrintable(notes.join(QLatin1Char('|'))));
+    if (waitForTheLoss) {
+        QVERIFY2(notes.size() >= 2 && notes.at(0).startsWith(QStringLiteral("Устройство отключено"))
+                     && notes.at(1).startsWith(dropped),
                  qPrintable(notes.join(QLatin1Char('|'))));
+    }
+}
+
+void TestStreamFaults::switchPortWhileTheFirstStreams()
+{
+    PtyPair a;
+    PtyPair b;
+    QString why;
+    if (!a.open(&why) || !b.open(&why))
+        QSKIP(qPrintable(why));
+    std::unique_ptr<TForm1> form = formOffering({a.slavePath(), b.slavePath()});
+    portEntry(*form, a.slavePath())->trigger();
+    QVERIFY(form->driver()->Connected());
+
+    // A keeps streaming; the technician picks B in the middle of a line.
+    QVERIFY(a.write(">GS=9;45;120;12;270\r\n>GS=9;45;1"));
+    QTRY_COMPARE(form->driver()->heldSize(), 10);
+    portEntry(*form, b.slavePath())->trigger();
+    QVERIFY(form->driver()->Connected());
+    a.write("30;12;270\r\n"); // A goes on, unheard (where the kernel keeps it or not)
+    QVERIFY(b.write(">PB=12450;4120\r\n>GS=7;0;88;9;10\r\n"));
+    QTRY_COMPARE(label(*form, "LL_GS0")->text(), QStringLiteral("7"));
+    QCOMPARE(label(*form, "LL_GS2")->text(), QStringLiteral("88"));
+
+    QTemporaryDir dir;
+    QStringList notes;
+    const QStringList saved = savedLog(*form, dir.filePath(QStringLiteral("session.log")), &notes);
+    // Another port starts a new session log, and it begins with B's bytes;
+    // what A left unfinished is only told.
+    QCOMPARE(saved, (QStringList{">PB=12450;4120", ">GS=7;0;88;9;10"}));
+    QCOMPARE(notes.size(), 1);
+    QVERIFY2(notes.constFirst().startsWith(QStringLiteral("Незаконченная строка отброшена (10 байт)")),
+             qPrintable(notes.constFirst()));
 }
 
 void TestStreamFaults::simulatorFaults_data()
@@ -294,14 +336,15 @@ void TestStreamFaults::simulatorFaults()
     QVERIFY(form->driver()->Connected());
     EventLoopProbe probe;
 
-    // Every byte before the cut arrives: counted, or held as the unfinished
-    // frame that resumes when the terminal is back.
+    // Every byte before the cut arrives: counted, or dropped as the
+    // unfinished frame whose end will not come (and said in the log).
     QTRY_COMPARE_WITH_TIMEOUT(label(*form, "L_PSTAT")->text(), QStringLiteral("Нет подключения"), kFloodTimeoutMs);
     QTRY_COMPARE_WITH_TIMEOUT(sim.state(), QProcess::NotRunning, 10000);
     QCOMPARE(sim.exitCode(), 0);
-    QVERIFY2(form->receivedTotal() + form->driver()->heldSize() == unplugAfter,
-             qPrintable(QStringLiteral("%1 counted + %2 held of %3; %4")
-                            .arg(form->receivedTotal()).arg(form->driver()->heldSize()).arg(unplugAfter)
+    QCOMPARE(form->driver()->heldSize(), 0);
+    QVERIFY2(form->receivedTotal() + form->driver()->droppedTotal() == unplugAfter,
+             qPrintable(QStringLiteral("%1 counted + %2 dropped of %3; %4")
+                            .arg(form->receivedTotal()).arg(form->driver()->droppedTotal()).arg(unplugAfter)
                             .arg(QString::fromLocal8Bit(sim.readAllStandardError()))));
     QCOMPARE(label(*form, "LL_PIN")->text(), FormatByteCount(form->receivedTotal()));
     qInfo("longest the window did not answer: %lld ms", probe.worstMs());

@@ -75,7 +75,7 @@ private slots:
     void sendOnClosedDriver_isFalse();
 
     void receive_framesInOrderWithTailHeld();
-    void receive_unfinishedFrameSurvivesReconnect();
+    void receive_unfinishedFrameDroppedOnReconnect();
     void receive_noFramingDeliversEverything();
     void receive_fullBufferDeliveredAsOneFrame();
     void receive_bufferSizeChangeDropsPartialFrame();
@@ -221,20 +221,29 @@ void TestCommDrv::receive_framesInOrderWithTailHeld()
     QCOMPARE(link.driver.heldSize(), 0);
 }
 
-void TestCommDrv::receive_unfinishedFrameSurvivesReconnect()
+void TestCommDrv::receive_unfinishedFrameDroppedOnReconnect()
 {
     Link link;
     OPEN_LINK(link);
     CONNECT(link.driver);
+    QSignalSpy dropped(&link.driver, &TCommPortDriver::unfinishedFrameDropped);
     QVERIFY(link.pty.write(">GS=9;45"));
     QTRY_COMPARE_WITH_TIMEOUT(link.driver.heldSize(), 8, kWaitMs);
 
+    // Its end will not come on this stream: dropped and said, never glued
+    // to what the port brings next.
     link.driver.Disconnect();
     QVERIFY(!link.driver.Connected());
-    QCOMPARE(link.driver.heldSize(), 8);
+    QCOMPARE(link.driver.heldSize(), 0);
+    QCOMPARE(dropped.count(), 1);
+    QCOMPARE(dropped.at(0).at(0).toInt(), 8);
+    QCOMPARE(link.driver.droppedTotal(), qint64(8));
     CONNECT(link.driver);
-    QVERIFY(link.pty.write(";120\r\n"));
-    QTRY_COMPARE_WITH_TIMEOUT(link.frames, Frames{">GS=9;45;120\r\n"}, kWaitMs);
+    QVERIFY(link.pty.write(">PB=12450;4120\r\n"));
+    QTRY_COMPARE_WITH_TIMEOUT(link.frames, Frames{">PB=12450;4120\r\n"}, kWaitMs);
+    // Nothing held: nothing more to say on the next close.
+    link.driver.Disconnect();
+    QCOMPARE(dropped.count(), 1);
 }
 
 void TestCommDrv::receive_noFramingDeliversEverything()
@@ -269,8 +278,11 @@ void TestCommDrv::receive_bufferSizeChangeDropsPartialFrame()
     CONNECT(link.driver);
     QVERIFY(link.pty.write("abc"));
     QTRY_COMPARE_WITH_TIMEOUT(link.driver.heldSize(), 3, kWaitMs);
+    QSignalSpy dropped(&link.driver, &TCommPortDriver::unfinishedFrameDropped);
     link.driver.setPortInBufSize(16);
     QCOMPARE(link.driver.heldSize(), 0);
+    QCOMPARE(dropped.count(), 1);
+    QCOMPARE(dropped.at(0).at(0).toInt(), 3);
     QVERIFY(link.pty.write("d\n"));
     QTRY_COMPARE_WITH_TIMEOUT(link.frames, Frames{"d\n"}, kWaitMs);
 }
@@ -489,6 +501,11 @@ void TestCommDrv::farSideClosed_closesOnceAndKeepsData()
     OPEN_LINK(link);
     CONNECT(link.driver);
     QSignalSpy lost(&link.driver, &TCommPortDriver::connectionLost);
+    // The order the owner hears them in: the loss, then the dropped tail.
+    QStringList heard;
+    connect(&link.driver, &TCommPortDriver::connectionLost, [&heard] { heard << QStringLiteral("lost"); });
+    connect(&link.driver, &TCommPortDriver::unfinishedFrameDropped,
+            [&heard](int bytes) { heard << QStringLiteral("dropped %1").arg(bytes); });
 
     // The kernel flushes a hung-up line's queue, so let the bytes arrive first.
     QVERIFY(link.pty.write(">A=1\n>B=2\n>C="));
@@ -499,9 +516,12 @@ void TestCommDrv::farSideClosed_closesOnceAndKeepsData()
     QVERIFY(!link.driver.Connected());
     QVERIFY(!lost.at(0).at(0).toString().isEmpty());
     QCOMPARE(link.driver.lastError(), lost.at(0).at(0).toString());
-    // What arrived before the loss stays: frames delivered, the tail held.
+    // What arrived before the loss is delivered; the unfinished tail is
+    // dropped and said, so the next stream starts clean.
     QCOMPARE(link.frames, (Frames{">A=1\n", ">B=2\n"}));
-    QCOMPARE(link.driver.heldSize(), 3);
+    QCOMPARE(link.driver.heldSize(), 0);
+    QCOMPARE(link.driver.droppedTotal(), qint64(3));
+    QCOMPARE(heard, (QStringList{QStringLiteral("lost"), QStringLiteral("dropped 3")}));
 
     // Once closed, the port raises nothing more: no second signal however
     // long the loop runs.

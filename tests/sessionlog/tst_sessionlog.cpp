@@ -5,6 +5,7 @@
 #include "core/Cp1251.h"
 #include "sessionlog/model/LogText.h"
 #include "sessionlog/SessionLog.h"
+#include "serial/FrameSplitter.h"
 
 #include <QPlainTextEdit>
 #include <QScrollBar>
@@ -48,6 +49,9 @@ private slots:
     void saveWriteFailure_keepsExistingFile();
 #endif
     void saveIntoMissingFolder_reportsReason();
+    void secretCutByTheReceiveBuffer_maskedAsWhole_data();
+    void secretCutByTheReceiveBuffer_maskedAsWhole();
+    void secretCarry_endsWithTheLine();
 
 private:
     QTemporaryDir m_tmp;   // the spool's temporary folder for this run
@@ -580,6 +584,104 @@ void TestSessionLog::saveIntoMissingFolder_reportsReason()
     QVERIFY(!error.isEmpty());
     QCOMPARE(readFile(plainFile), QByteArray("x"));
     QCOMPARE(log.lineCount(), qint64(1));
+}
+
+namespace {
+
+// The saved file's terminal lines, bodies without their stamps.
+QStringList savedBodies(const QByteArray &saved)
+{
+    QStringList bodies;
+    for (const QString &line : Cp1251::toUnicode(saved).split(QStringLiteral("\r\n"))) {
+        if (line.size() >= 14)
+            bodies << line.mid(14);
+    }
+    return bodies;
+}
+
+// The bytes as the window's driver cuts them (2048-byte buffer, end byte
+// LF), each frame into the log.
+void receiveThroughTheDriversFraming(SessionLog &log, const QByteArray &stream)
+{
+    FrameSplitter splitter(FrameSplitter::kDefaultCapacity, '\n');
+    splitter.feed(stream, [&log](const char *data, int size) {
+        log.appendAt(kT0, Cp1251::toUnicode(data, size));
+    });
+}
+
+} // namespace
+
+void TestSessionLog::secretCutByTheReceiveBuffer_maskedAsWhole_data()
+{
+    QTest::addColumn<QByteArray>("record");
+    QTest::addColumn<QByteArray>("secret");
+    QTest::addColumn<int>("cutAt"); // the receive buffer ends after this many bytes of the record
+
+    const struct
+    {
+        const char *name;
+        QByteArray record;
+        QByteArray secret;
+    } records[] = {
+        {"PIN1", ">PIN1=4711\r\n", "4711"},
+        {"PIN2", ">PIN2=90210\r\n", "90210"},
+        {"ISS1 password", ">ISS1=internet.mts.ru;mts;Pa55word\r\n", "Pa55word"},
+        {"ISS2 password", ">ISS2=apn;user;Zx9\r\n", "Zx9"},
+    };
+    for (const auto &r : records) {
+        // From before the tag to after the line feed: every byte of the tag,
+        // the fields and the value is once the buffer's last.
+        for (int cut = -2; cut <= int(r.record.size()) + 1; ++cut)
+            QTest::addRow("%s, cut after %d", r.name, cut) << r.record << r.secret << cut;
+    }
+}
+
+void TestSessionLog::secretCutByTheReceiveBuffer_maskedAsWhole()
+{
+    QFETCH(QByteArray, record);
+    QFETCH(QByteArray, secret);
+    QFETCH(int, cutAt);
+    // A long record before the secret, without its line feed, so that the
+    // buffer fills and the cut falls `cutAt` bytes into the secret record.
+    const int lead = FrameSplitter::kDefaultCapacity - cutAt;
+    const QByteArray line = ">DN=" + QByteArray(lead - 4, 'a') + record;
+    const QByteArray after = ">GS=9;45;120;12;270\r\n";
+
+    SessionLog log(nullptr);
+    receiveThroughTheDriversFraming(log, line + after);
+    const QString path = m_files.filePath(QStringLiteral("secret.log"));
+    QString error;
+    QVERIFY2(log.saveTo(path, &error), qPrintable(error));
+    const QByteArray saved = readFile(path);
+
+    QVERIFY2(!saved.contains(secret), saved.right(200).constData());
+    // The pieces, joined (the masks of a secret on both sides of the cut
+    // become one), read as the whole line masked at once.
+    QStringList bodies = savedBodies(saved);
+    QCOMPARE(bodies.constLast(), QString::fromLatin1(after.chopped(2)));
+    bodies.removeLast();
+    QString joined = bodies.join(QString());
+    joined.replace(QStringLiteral("********"), QStringLiteral("****"));
+    QCOMPARE(joined, LogText::maskSecrets(LogText::stripLineBreaks(Cp1251::toUnicode(line))));
+}
+
+void TestSessionLog::secretCarry_endsWithTheLine()
+{
+    // An access record without a password ends with its line: the next
+    // line's fields are no password. A tag's start at a buffer's end carries
+    // over only into the same line; a note ends the line too.
+    SessionLog log(nullptr);
+    receiveThroughTheDriversFraming(log, ">ISS1=apn\r\n>GS=9;45;120;12;270\r\n");
+    receiveThroughTheDriversFraming(log, ">DN=" + QByteArray(FrameSplitter::kDefaultCapacity - 7, 'a') + ">PI");
+    log.noteAt(kT0, QStringLiteral("Незаконченная строка отброшена (3 байта)"));
+    receiveThroughTheDriversFraming(log, "N1=1;2\r\n");
+    const QString path = m_files.filePath(QStringLiteral("carry.log"));
+    QString error;
+    QVERIFY2(log.saveTo(path, &error), qPrintable(error));
+    const QStringList bodies = savedBodies(readFile(path));
+    QCOMPARE(bodies.value(0), QStringLiteral(">ISS1=apn"));
+    QCOMPARE(bodies.value(1), QStringLiteral(">GS=9;45;120;12;270"));
+    QCOMPARE(bodies.value(4), QStringLiteral("N1=1;2"));
 }
 
 QTEST_MAIN(TestSessionLog)

@@ -48,7 +48,11 @@ struct Range
     qsizetype end;
 };
 
-void addSecretRanges(const QString &text, const SecretTag &secret, std::vector<Range> &ranges)
+// `missing` (when given) counts, per number of ';' still missing (1, 2),
+// the tags whose record ended before its password: at the end of a piece of
+// a cut line, those wait for the next piece.
+void addSecretRanges(const QString &text, const SecretTag &secret, std::vector<Range> &ranges,
+                     bool *missing = nullptr)
 {
     const qsizetype n = text.size();
     for (qsizetype at = text.indexOf(secret.tag); at >= 0; at = text.indexOf(secret.tag, at + 1)) {
@@ -61,11 +65,31 @@ void addSecretRanges(const QString &text, const SecretTag &secret, std::vector<R
             begin = semi + 1;
             --separators;
         }
-        if (separators > 0)
+        if (separators > 0) {
+            if (missing)
+                missing[separators - 1] = true;
             continue; // fewer than three fields: no password
+        }
         const qsizetype cr = text.indexOf(QLatin1Char('\r'), begin);
         ranges.push_back({begin, cr < 0 ? n : cr});
     }
+}
+
+// The longest proper start of a tag the text ends with (">", ">PI",
+// ">ISS1"), or nothing.
+QString endingTagStart(QStringView text)
+{
+    constexpr qsizetype kLongestStart = 5; // a tag is six characters
+    for (qsizetype length = qMin(kLongestStart, text.size()); length > 0; --length) {
+        const QStringView end = text.right(length);
+        if (end.front() != u'>')
+            continue;
+        for (const SecretTag &secret : kSecretTags) {
+            if (secret.tag.startsWith(end))
+                return end.toString();
+        }
+    }
+    return QString();
 }
 
 // "hh:mm:ss.zzz" of a valid time of day.
@@ -199,6 +223,85 @@ QString maskSecrets(const QString &text)
         copied = end;
     }
     out.append(QStringView(text).mid(copied));
+    return out;
+}
+
+QString maskedLogLine(const QTime &time, const QString &masked)
+{
+    const QStringView body = strippedView(masked);
+    QString line;
+    line.reserve(kStampedLength + body.size());
+    line.append(stamp(time));
+    line.append(QLatin1String("  "));
+    line.append(body);
+    return line;
+}
+
+void SecretCarry::passUsual(QStringView frame)
+{
+    if (frame.isEmpty())
+        return;
+    m_tagStart = frame.back() == u'\n' ? QString() : endingTagStart(frame);
+}
+
+QString SecretCarry::mask(const QString &frame)
+{
+    // The state as text before the frame: a PIN tag stands for a secret that
+    // runs on, an access tag with one ';' for a record missing one more, a
+    // bare access tag for one missing two; then the cut tag's start. What
+    // the carry's text produces outside the frame is dropped.
+    QString text;
+    if (m_inSecret)
+        text += kSecretTags[0].tag;
+    if (m_needs[0])
+        text += QString(kSecretTags[2].tag) + QLatin1Char(';');
+    if (m_needs[1])
+        text += kSecretTags[2].tag;
+    text += m_tagStart;
+    const qsizetype carried = text.size();
+    if (carried == 0 && !holdsSecretTag(frame)) {
+        passUsual(frame);
+        return frame;
+    }
+    text += frame;
+
+    std::vector<Range> ranges;
+    bool missing[2] = {};
+    for (const SecretTag &secret : kSecretTags)
+        addSecretRanges(text, secret, ranges, missing);
+    const bool lineEnds = frame.endsWith(QLatin1Char('\n'));
+    m_inSecret = false;
+    for (const Range &range : ranges)
+        m_inSecret = m_inSecret || range.end == text.size();
+    m_inSecret = m_inSecret && !lineEnds;
+    m_needs[0] = missing[0] && !lineEnds;
+    m_needs[1] = missing[1] && !lineEnds;
+    m_tagStart = lineEnds ? QString() : endingTagStart(text);
+
+    // Into the frame's own characters. A secret carried in that has nothing
+    // left in this frame was masked in the piece before.
+    std::vector<Range> own;
+    for (const Range &range : ranges) {
+        if (range.begin < carried && range.end <= carried)
+            continue;
+        own.push_back({qMax(range.begin, carried) - carried, range.end - carried});
+    }
+    if (own.empty())
+        return frame;
+    std::sort(own.begin(), own.end(), [](const Range &a, const Range &b) { return a.begin < b.begin; });
+    QString out;
+    out.reserve(frame.size() + 4);
+    qsizetype copied = 0;
+    for (auto it = own.begin(); it != own.end();) {
+        const qsizetype begin = it->begin;
+        qsizetype end = it->end;
+        for (++it; it != own.end() && it->begin <= end; ++it)
+            end = qMax(end, it->end);
+        out.append(QStringView(frame).mid(copied, begin - copied));
+        out.append(kMask);
+        copied = end;
+    }
+    out.append(QStringView(frame).mid(copied));
     return out;
 }
 

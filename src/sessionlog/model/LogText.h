@@ -29,6 +29,36 @@ QString maskSecrets(const QString &text);
 
 // One log line: stamp, two spaces, the stripped and masked frame.
 QString logLine(const QTime &time, const QString &received);
+// One log line of a frame already masked (SecretCarry): stamp, two spaces,
+// the frame without the line breaks at its ends.
+QString maskedLogLine(const QTime &time, const QString &masked);
+
+// Masking across the frames of one line. A line longer than the receive
+// buffer reaches the log in pieces (a full buffer without its end byte goes
+// out as a frame), and a cut can fall inside a tag or a secret. The carry
+// masks each piece as maskSecrets would mask the whole line: it keeps, from
+// one piece to the next, a tag cut in two, a secret still running (until
+// its CR) and an access record still counting its ";". A piece that ends
+// with LF ends the line and the carry. Bounded: a few characters whatever
+// the line's length.
+class SecretCarry
+{
+public:
+    // Nothing carried in: a frame without a secret tag is masked by nothing
+    // (the usual frame's fast path); tell the carry with passUsual.
+    bool isEmpty() const { return !m_inSecret && !m_needs[0] && !m_needs[1] && m_tagStart.isEmpty(); }
+    // A frame that was not masked (isEmpty and no tag in it) went by.
+    void passUsual(QStringView frame);
+    // The frame masked, line breaks kept; the carry moves on past it.
+    QString mask(const QString &frame);
+    // The line is over without its end (a note, a new stream).
+    void reset() { *this = SecretCarry(); }
+
+private:
+    bool m_inSecret = false;   // a secret runs into the next piece, up to its CR
+    bool m_needs[2] = {};      // an access record waits for 1 (m_needs[0]) or 2 more ';'
+    QString m_tagStart;        // the piece ended with the start of a tag (">PI")
+};
 
 // The usual frame's line (a valid time, no secret to mask) in the saved
 // file's form, Windows-1251 and CR LF, appended to out without making the
