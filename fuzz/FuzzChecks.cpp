@@ -237,6 +237,30 @@ QString logLine(const uint8_t *data, size_t size)
     const QString expected = QLatin1String("23:59:59.999  ") + oracleMask(stripOracle(received));
     if (line != expected)
         return describe(QStringLiteral("log line differs from the oracle"), expected, line);
+
+    // The same line cut by the receive buffer into pieces (none ending in
+    // LF but the last), each masked with the carry of the one before: joined,
+    // with the two halves of a cut mask made one, they read as the whole line
+    // masked at once. Lines holding '*' themselves would blur that join.
+    QString whole = received;
+    whole.remove(QLatin1Char('\n'));
+    whole.remove(QLatin1Char('*'));
+    if (whole.isEmpty())
+        return QString();
+    LogText::SecretCarry carry;
+    QString joined;
+    quint32 state = size > 0 ? data[0] : 1;
+    for (qsizetype at = 0; at < whole.size();) {
+        state = state * 1103515245u + 12345u;
+        const qsizetype length = qMin<qsizetype>(1 + (state >> 16) % 9, whole.size() - at);
+        joined += carry.mask(whole.mid(at, length));
+        at += length;
+    }
+    while (joined.contains(QLatin1String("********")))
+        joined.replace(QLatin1String("********"), QLatin1String("****"));
+    const QString wholeMasked = oracleMask(whole);
+    if (joined != wholeMasked)
+        return describe(QStringLiteral("pieces of a cut line masked otherwise than the whole"), wholeMasked, joined);
     return QString();
 }
 

@@ -278,11 +278,12 @@ QString SecretCarry::mask(const QString &frame)
     m_needs[1] = missing[1] && !lineEnds;
     m_tagStart = lineEnds ? QString() : endingTagStart(text);
 
-    // Into the frame's own characters. A secret carried in that has nothing
-    // left in this frame was masked in the piece before.
+    // Into the frame's own characters. A secret carried in (it begins in the
+    // carry's text) that has nothing left in this frame was masked in the
+    // piece before: the frame begins with its CR.
     std::vector<Range> own;
     for (const Range &range : ranges) {
-        if (range.begin < carried && range.end <= carried)
+        if (range.begin <= carried && range.end <= carried)
             continue;
         own.push_back({qMax(range.begin, carried) - carried, range.end - carried});
     }
