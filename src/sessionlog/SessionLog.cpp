@@ -276,7 +276,8 @@ void SessionLog::appendAt(const QTime &time, const QString &received)
     // never made.
     // A secret cut by the receive buffer is carried into the next piece of
     // its line, so that piece is masked as the whole line would be.
-    const qsizetype chars = m_secrets.isEmpty() ? LogText::appendUsualSavedLine(m_spoolPending, time, received) : -1;
+    const qsizetype chars
+        = m_secrets.isEmpty() ? LogText::appendUsualSavedLine(m_spoolPending, time, received) : -1;
     if (chars < 0) {
         const QString masked = m_secrets.mask(received);
         appendLine(LogText::maskedLogLine(time, masked), masked, time);

@@ -45,12 +45,20 @@ int failWrite(const QString &what, const QString &reason)
     return kNotWritten;
 }
 
+int failTemporary(const TempSpool &spool)
+{
+    return failWrite(QStringLiteral("не удаётся записать временный файл"), spool.errorString());
+}
+
 // Standard output, checked: the first failed write stops the tool, so a
 // full disk or a closed pipe never passes for a complete report.
 class Output
 {
 public:
-    bool write(const QByteArray &bytes) { return m_failed.isEmpty() && (writeStream(stdout, bytes, &m_failed) || fail()); }
+    bool write(const QByteArray &bytes)
+    {
+        return m_failed.isEmpty() && (writeStream(stdout, bytes, &m_failed) || fail());
+    }
     bool flush() { return m_failed.isEmpty() && (flushStream(stdout, &m_failed) || fail()); }
     bool failed() const { return !m_failed.isEmpty(); }
     int refuse() const { return failWrite(QStringLiteral("не удаётся записать результат"), m_failed); }
@@ -82,8 +90,8 @@ int parseArguments(const QCoreApplication &app, Options &options)
         "file is missing, unreadable, empty or not a session log; 1 with the system's reason when the output "
         "or the temporary folder cannot take every byte."));
     parser.addHelpOption();
-    parser.addPositionalArgument(QStringLiteral("file"),
-                                 QStringLiteral("The saved session log (or raw capture); \"-\" for standard input."));
+    parser.addPositionalArgument(
+        QStringLiteral("file"), QStringLiteral("The saved session log (or raw capture); \"-\" for standard input."));
     const QCommandLineOption timeline(QStringLiteral("timeline"),
                                       QStringLiteral("Print one JSON object per line for every value written, as "
                                                      "it is decoded: {\"time\", \"line\", \"control\", \"text\", "
@@ -164,20 +172,21 @@ int main(int argc, char *argv[])
             return refuse(problem->message(options.file));
         if (input.isSequential()) {
             if (!pipeCopy.open() || !pipeCopy.write(head))
-                return failWrite(QStringLiteral("не удаётся записать временный файл"), pipeCopy.errorString());
+                return failTemporary(pipeCopy);
             QByteArray chunk(TempSpool::kBlock, Qt::Uninitialized);
             for (;;) {
                 const qint64 n = input.read(chunk.data(), chunk.size());
-                if (n < 0)
-                    return refuse(InputProblem{0, QStringLiteral("ошибка чтения: %1").arg(input.errorString())}
-                                      .message(options.file));
+                if (n < 0) {
+                    const QString reason = QStringLiteral("ошибка чтения: %1").arg(input.errorString());
+                    return refuse(InputProblem{0, reason}.message(options.file));
+                }
                 if (n == 0)
                     break;
                 if (!pipeCopy.write(QByteArray(chunk.constData(), n)))
-                    return failWrite(QStringLiteral("не удаётся записать временный файл"), pipeCopy.errorString());
+                    return failTemporary(pipeCopy);
             }
             if (!pipeCopy.finish())
-                return failWrite(QStringLiteral("не удаётся записать временный файл"), pipeCopy.errorString());
+                return failTemporary(pipeCopy);
             source = &pipeCopy.reader();
         } else if (!input.seek(0)) {
             return refuse(InputProblem{0, input.errorString()}.message(options.file));
@@ -215,8 +224,9 @@ int main(int argc, char *argv[])
         decoder.onError([&](qint64 number, const QString &field, const QString &record) {
             if (errorsLost)
                 return;
-            const QByteArray entry = (errorCount++ > 0 ? ",\n        " : "\n        ") + QByteArray("{\"line\": ")
-                                     + QByteArray::number(number) + ", \"field\": " + JsonText::string(field)
+            const QByteArray entry = QByteArray(errorCount++ > 0 ? ",\n        " : "\n        ")
+                                     + "{\"line\": " + QByteArray::number(number)
+                                     + ", \"field\": " + JsonText::string(field)
                                      + ", \"record\": " + JsonText::string(record) + "}";
             errorsLost = !errors.write(entry);
         });
@@ -228,7 +238,7 @@ int main(int argc, char *argv[])
     if (options.timeline)
         return out.flush() ? 0 : out.refuse();
     if (errorsLost || !errors.finish())
-        return failWrite(QStringLiteral("не удаётся записать временный файл"), errors.errorString());
+        return failTemporary(errors);
 
     QByteArray summary = "{\n    \"source\": " + JsonText::string(options.file) + ",\n    \"lines\": "
                          + QByteArray::number(decoder.frames()) + ",\n    \"bytes\": "

@@ -395,7 +395,8 @@ void SimReplay::step()
         }
         if (m_settings.speed > 0) {
             // In double, bounded by a day: no speed makes the wait overflow.
-            const double waitMs = qMin(double(m_next.logTimeMs - m_baseLogMs) / m_settings.speed, double(kDayMs));
+            const double waitMs
+                = qMin(double(m_next.logTimeMs - m_baseLogMs) / m_settings.speed, double(kDayMs));
             const qint64 due = m_baseWallMs + qint64(waitMs);
             if (due > now) {
                 m_timer.start(int(due - now));
