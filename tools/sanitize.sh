@@ -7,13 +7,15 @@ set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 build=${PROBEX_ASAN_BUILD_DIR:-$here/build-asan}
 # What the hardening guards: bytes from the port to the log line and the
-# decoders (framing, driver, receive path, a window on a pseudo-terminal
-# cut mid-line), the log and its save, every export through the checked
-# writer, and the tools that read hostile files.
+# decoders (framing, the driver on a pseudo-terminal, the receive path), the
+# log and its save, every export through the checked writer, the calibration
+# page's life and death, and the tool that reads hostile files. The window as
+# a whole (probex_gui) is left to the full suite: building it instrumented
+# would double CI's time. Timing tests stay out: instrumented code is slower.
 tests=(tst_checkedfile tst_framesplitter tst_commdrv tst_receivepath tst_decoders tst_fieldscanner
        tst_logtext tst_sessionlog tst_sessionlogsave tst_sessionlogline
        tst_calibration_model tst_calibration_page tst_trendrecorder
-       tst_decodetool tst_simreplay tst_fuzzregressions tst_streamfaults)
+       tst_decodetool tst_fuzzregressions)
 [ $# -gt 0 ] && tests=("$@")
 
 launcher=()
