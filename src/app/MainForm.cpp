@@ -50,6 +50,8 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
+#include <memory>
+
 const char *const TForm1::HomePageAddress = "https://veltor-probex.example/";
 
 namespace {
@@ -382,10 +384,15 @@ void TForm1::wireDashboard()
 void TForm1::wireCommandLedger()
 {
     m_ledger = new CommandLedgerWindow(this);
-    m_sink->setLineObserver([ledger = m_ledger](const QString &text) {
+    // The ledger masks as the log does, a line cut by the receive buffer as
+    // if whole: its carry sees every frame, and a new stream starts it anew.
+    auto secrets = std::make_shared<LogText::SecretCarry>();
+    m_sink->setLineObserver([ledger = m_ledger, secrets](const QString &text) {
+        const QString masked = secrets->mask(text);
         if (ledger->waiting())
-            ledger->received(LogText::maskSecrets(text));
+            ledger->received(masked);
     });
+    connect(Q, &TCommPortDriver::unfinishedFrameDropped, this, [secrets] { secrets->reset(); });
     auto *open = new QAction(tr("Журнал команд…"), this);
     open->setObjectName(QStringLiteral("CommandLedgerAction"));
     connect(open, &QAction::triggered, m_ledger, &CommandLedgerWindow::showLedger);
