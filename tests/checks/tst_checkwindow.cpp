@@ -1,0 +1,159 @@
+// The check window in the real window, fed through a pseudo-terminal: it
+// opens through ShowCheckAction, a GSM modem self-test error turns exactly
+// the "GSM модем" row to "ошибка" with its log line, and a double click
+// selects that line in the session log. Closed, it judges nothing.
+#include "app/CheckSession.h"
+#include "app/MainForm.h"
+#include "checks/window/CheckListModel.h"
+#include "checks/window/CheckWindow.h"
+#include "sessionlog/SessionLog.h"
+#include "../support/WindowSupport.h"
+
+#include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QToolButton>
+#include <QTreeView>
+#include <QtTest>
+
+namespace {
+
+const QByteArray kSoundStatus = ">DS=69239\r\n";
+const QByteArray kModemError = ">DS=69191\r\n"; // bits 4 and 5 clear
+
+int rowTitled(const QAbstractItemModel &model, const QString &title)
+{
+    for (int row = 0; row < model.rowCount(); ++row) {
+        if (model.index(row, CheckListModel::TitleColumn).data().toString() == title)
+            return row;
+    }
+    return -1;
+}
+
+QString stateOf(const QAbstractItemModel &model, const QString &title)
+{
+    const int row = rowTitled(model, title);
+    return row < 0 ? QString() : model.index(row, CheckListModel::StateColumn).data().toString();
+}
+
+} // namespace
+
+class TestCheckWindow : public QObject
+{
+    Q_OBJECT
+
+private:
+    std::unique_ptr<ConnectedWindow> m_window;
+    TForm1 &form() { return *m_window->form; }
+
+    bool feed(const QByteArray &bytes)
+    {
+        const qint64 before = form().sessionLog()->lineCount();
+        return m_window->pty.write(bytes)
+            && QTest::qWaitFor([&] { return form().sessionLog()->lineCount() > before; }, 5000);
+    }
+
+    CheckWindow *openThroughTheAction()
+    {
+        auto *action = form().findChild<QAction *>(QStringLiteral("ShowCheckAction"));
+        if (!action)
+            return nullptr;
+        action->trigger();
+        return form().findChild<CheckWindow *>(QStringLiteral("CheckWindow"));
+    }
+
+private slots:
+    void init()
+    {
+        QLocale::setDefault(QLocale::c());
+        m_window = std::make_unique<ConnectedWindow>();
+        if (!m_window->open())
+            QSKIP(qPrintable(m_window->problem));
+        QVERIFY(form().driver()->Connected());
+    }
+
+    void cleanup() { m_window.reset(); }
+
+    void modemErrorTurnsExactlyItsRowToError()
+    {
+        CheckWindow *window = openThroughTheAction();
+        QVERIFY(window);
+        QTRY_VERIFY(window->isVisible());
+        QCOMPARE(window->windowTitle(), QStringLiteral("Проверка терминала"));
+        QAbstractItemView *view = window->findChild<QAbstractItemView *>();
+        QVERIFY(view);
+        const QAbstractItemModel &model = *view->model();
+        QVERIFY(model.rowCount() >= 14);
+        QCOMPARE(stateOf(model, QStringLiteral("GSM модем")), QStringLiteral("нет данных"));
+
+        QVERIFY(feed(kSoundStatus));
+        QTRY_COMPARE(stateOf(model, QStringLiteral("GSM модем")), QStringLiteral("норма"));
+        QStringList soundRows;
+        for (int row = 0; row < model.rowCount(); ++row) {
+            if (model.index(row, CheckListModel::StateColumn).data().toString() == QLatin1String("норма")
+                && !model.index(row, 0).data(CheckListModel::IdRole).toString().isEmpty())
+                soundRows << model.index(row, 0).data().toString();
+        }
+        QVERIFY(soundRows.size() >= 9);
+
+        QVERIFY(feed(">PB=13820;4160\r\n" + kModemError));
+        const qint64 errorLine = form().sessionLog()->lineCount();
+        QTRY_COMPARE(stateOf(model, QStringLiteral("GSM модем")), QStringLiteral("ошибка"));
+        for (const QString &title : soundRows) {
+            if (title != QLatin1String("GSM модем"))
+                QCOMPARE(stateOf(model, title), QStringLiteral("норма"));
+        }
+        const int row = rowTitled(model, QStringLiteral("GSM модем"));
+        const QModelIndex modem = model.index(row, CheckListModel::TitleColumn);
+        QCOMPARE(modem.data(CheckListModel::LineRole).toLongLong(), errorLine);
+        QVERIFY(model.index(row, CheckListModel::ReasonColumn).data().toString().contains(QStringLiteral("Ошибка")));
+        QCOMPARE(model.index(row, CheckListModel::StampColumn).data().toString().size(), 12);
+        QVERIFY(!model.index(row, CheckListModel::StateColumn).data(Qt::DecorationRole).isNull());
+        // Failures stay in sight; the sound checks fold into one line.
+        QVERIFY(!window->list()->isRowHidden(row, QModelIndex()));
+        const int sound = rowTitled(model, QStringLiteral("Внутренняя память"));
+        QVERIFY(window->list()->isRowHidden(sound, QModelIndex()));
+
+        // Selecting shows the evidence line; a double click selects it in the log.
+        view->setCurrentIndex(modem);
+        QTRY_VERIFY(window->evidenceText().contains(QStringLiteral(">DS=69191")));
+        QVERIFY(window->evidenceText().contains(QString::number(errorLine)));
+        const QRect rect = view->visualRect(modem);
+        QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, rect.center());
+        auto *memo = form().findChild<QPlainTextEdit *>(QStringLiteral("Memo"));
+        QTRY_VERIFY(memo->textCursor().selectedText().endsWith(QStringLiteral(">DS=69191")));
+        QCOMPARE(memo->textCursor().selectedText(), modem.data(CheckListModel::LogLineRole).toString());
+    }
+
+    void closedWindowJudgesNothing()
+    {
+        CheckWindow *window = openThroughTheAction();
+        QVERIFY(window);
+        QVERIFY(feed(kModemError));
+        QTRY_COMPARE(stateOf(*window->model(), QStringLiteral("GSM модем")), QStringLiteral("ошибка"));
+        window->close();
+        QVERIFY(feed(kSoundStatus));
+        QTest::qWait(3 * CheckWindow::kDisplayIntervalMs);
+        QCOMPARE(stateOf(*window->model(), QStringLiteral("GSM модем")), QStringLiteral("ошибка"));
+        QVERIFY(openThroughTheAction() == window);
+        QTRY_COMPARE(stateOf(*window->model(), QStringLiteral("GSM модем")), QStringLiteral("норма"));
+    }
+
+    void reachedWithoutChangingTheMenus()
+    {
+        auto *action = form().findChild<QAction *>(QStringLiteral("ShowCheckAction"));
+        QVERIFY(action);
+        QCOMPARE(action->text(), QStringLiteral("Проверка терминала…"));
+        QVERIFY(!action->shortcut().isEmpty());
+        for (QAction *menuAction : form().menuBar()->actions()) {
+            if (QMenu *menu = menuAction->menu())
+                QVERIFY(!menu->actions().contains(action));
+        }
+        auto *button = form().findChild<QToolButton *>(QStringLiteral("ShowCheckButton"));
+        QVERIFY(button);
+        QCOMPARE(button->defaultAction(), action);
+        QVERIFY(form().findChild<QWidget *>(QStringLiteral("tabLogger"))->actions().contains(action));
+    }
+};
+
+QTEST_MAIN(TestCheckWindow)
+#include "tst_checkwindow.moc"
