@@ -2,10 +2,14 @@
 
 #include "calibration/CalibrationColumn.h"
 #include "calibration/CalibrationPage.h"
+#include "calibration/model/CalibrationModel.h"
 #include "checks/window/CheckWindow.h"
 #include "sessionlog/SessionLog.h"
 
 #include <QAction>
+#include <QKeySequence>
+#include <QTextCursor>
+#include <QTextDocument>
 #include <QPlainTextEdit>
 #include <QTextBlock>
 

@@ -2,10 +2,9 @@
 
 #include "core/LocaleFormat.h"
 
-#include <QRegularExpression>
-
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 
 using namespace StatusColor;
 
@@ -200,7 +199,8 @@ Result power(const CheckBoard &board, const Spec &spec)
             parts << QStringLiteral("аккумулятор %1 не ниже %2").arg(battery, volts(3900));
     }
     result.reason = parts.join(QStringLiteral("; "));
-    result.reason[0] = result.reason[0].toUpper();
+    if (!result.reason.isEmpty())
+        result.reason[0] = result.reason[0].toUpper();
     return result;
 }
 
@@ -229,7 +229,7 @@ Result updateJobs(const CheckBoard &board, const Spec &spec)
 constexpr qint64 kClockWarnSeconds = 60;
 constexpr qint64 kClockFailSeconds = 3600;
 
-Result clock(const CheckBoard &board, const Spec &spec)
+Result clockCheck(const CheckBoard &board, const Spec &spec)
 {
     if (!board.has(Control::LL_TW0) || !board.terminalClock())
         return noData(spec, QStringLiteral(">TW="));
@@ -344,7 +344,7 @@ constexpr int kSignalWarnBelow = 10;
 constexpr int kSignalFailBelow = 5;
 constexpr int kSignalUnknown = 99;
 
-Result signal(const CheckBoard &board, const Spec &spec)
+Result signalLevel(const CheckBoard &board, const Spec &spec)
 {
     if (!board.has(Control::LL_ML))
         return noData(spec, QStringLiteral(">ML="));
@@ -554,7 +554,7 @@ Result sensors(const CheckBoard &board, const Spec &spec)
 
 // --- the link ---------------------------------------------------------------------------------
 
-Result link(const CheckBoard &board, const Spec &spec)
+Result linkCheck(const CheckBoard &board, const Spec &spec)
 {
     Result result = make(spec);
     if (board.lines() == 0)
@@ -586,14 +586,6 @@ std::vector<Control> range(Control first, Control last)
     return controls;
 }
 
-std::vector<Control> join(std::initializer_list<std::vector<Control>> parts)
-{
-    std::vector<Control> controls;
-    for (const auto &part : parts)
-        controls.insert(controls.end(), part.begin(), part.end());
-    return controls;
-}
-
 // The self-test rows in the order the status word table gives them.
 const std::vector<Spec> &specs()
 {
@@ -612,12 +604,12 @@ const std::vector<Spec> &specs()
         {"identity", "Идентификация терминала", {C::LL_DI0, C::LL_DI1, C::LL_DN, C::LL_MN}, identity},
         {"power", "Питание", {C::LL_PB0, C::LL_PB1}, power},
         {"updates", "Задания обновления", {C::LL_DF0, C::LL_DF1}, updateJobs},
-        {"clock", "Часы терминала", {C::LL_TW0}, clock},
+        {"clock", "Часы терминала", {C::LL_TW0}, clockCheck},
         {"navigation.fix", "Спутники и HDOP", {C::LL_GS0, C::LL_GS3}, satellites},
         {"navigation.position", "Координаты", {C::LL_GK0, C::LL_GK1}, position},
         {"gsm.registration", "Регистрация в сети GSM", {C::LL_MS1, C::LL_MS2}, stages},
         {"gsm.server", "Связь с сервером", {C::LL_MS4, C::LL_MS6, C::LL_MS7}, stages},
-        {"gsm.signal", "Уровень сигнала GSM", {C::LL_ML}, signal},
+        {"gsm.signal", "Уровень сигнала GSM", {C::LL_ML}, signalLevel},
         {"gsm.traffic", "Трафик GPRS", {C::LL_MT1, C::LL_MT2}, traffic},
         {"memory", "Память журнала", {C::LL_RWRES}, memory},
         {"sensors.fuel", "Датчики уровня топлива", range(C::LL_LS0Y, C::LL_LS5T), sensors},
@@ -626,7 +618,7 @@ const std::vector<Spec> &specs()
         {"sensors.gas", "Газоанализатор", range(C::LL_GAS1480, C::LL_GAS1460), sensors},
         {"sensors.reefer", "Рефрижератор", range(C::LL_ML0, C::LL_ML5), sensors},
         {"sensors.bills", "Купюроприёмник", range(C::LL_ICT0, C::LL_ICT2), sensors},
-        {"link", "Связь с терминалом", {}, link},
+        {"link", "Связь с терминалом", {}, linkCheck},
     };
     return table;
 }

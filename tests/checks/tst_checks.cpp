@@ -231,7 +231,8 @@ private slots:
         // The line arrives at 08:00:00 by the PC.
         const qint64 terminal = QDateTime(date, kStart, Qt::UTC).toSecsSinceEpoch() + offsetSeconds;
         fed.frames({QStringLiteral(">TW=%1;100").arg(terminal)});
-        const Checks::Result *result = find(Checks::evaluate(fed.board, fed.board.lastLineMs()), QStringLiteral("clock"));
+        const QList<Checks::Result> results = Checks::evaluate(fed.board, fed.board.lastLineMs());
+        const Checks::Result *result = find(results, QStringLiteral("clock"));
         QVERIFY(result);
         QCOMPARE(Checks::stateWord(result->state), Checks::stateWord(state));
         QCOMPARE(result->evidence.line, qint64(1));
@@ -242,7 +243,8 @@ private slots:
     {
         Fed fed;
         fed.frames({QStringLiteral(">TW=1718000042;100")});
-        const Checks::Result *result = find(Checks::evaluate(fed.board, fed.board.lastLineMs()), QStringLiteral("clock"));
+        const QList<Checks::Result> results = Checks::evaluate(fed.board, fed.board.lastLineMs());
+        const Checks::Result *result = find(results, QStringLiteral("clock"));
         QVERIFY(result);
         QCOMPARE(result->state, State::None);
         QCOMPARE(result->evidence.line, qint64(1));
@@ -252,7 +254,8 @@ private slots:
     {
         Fed fed;
         fed.frames({QStringLiteral(">ML=18;>PIN1=1234")});
-        const Checks::Result *result = find(Checks::evaluate(fed.board, fed.board.lastLineMs()), QStringLiteral("gsm.signal"));
+        const QList<Checks::Result> results = Checks::evaluate(fed.board, fed.board.lastLineMs());
+        const Checks::Result *result = find(results, QStringLiteral("gsm.signal"));
         QVERIFY(result);
         QVERIFY(!result->evidence.text.contains(QLatin1String("1234")));
         QVERIFY(result->evidence.text.contains(QLatin1String("****")));

@@ -69,7 +69,7 @@ QVariant CheckListModel::data(const QModelIndex &index, int role) const
         case Qt::DisplayRole:
             switch (index.column()) {
             case TitleColumn:
-                return QStringLiteral("%1 Проверки в норме: %2").arg(m_soundOpen ? u'▾' : u'▸').arg(m_sound);
+                return QStringLiteral("%1 Проверки в норме: %2").arg(QString(m_soundOpen ? QChar(u'▾') : QChar(u'▸'))).arg(m_sound);
             case StateColumn: return Checks::stateWord(Checks::State::Pass);
             case ReasonColumn:
                 return m_soundOpen ? QStringLiteral("щёлкните, чтобы свернуть")

@@ -4,6 +4,7 @@
 #include "checks/window/CheckListModel.h"
 
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
