@@ -9,6 +9,7 @@
 #include "sessionlog/SessionLog.h"
 #include "../support/WindowSupport.h"
 
+#include <QLabel>
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QToolButton>
@@ -89,17 +90,17 @@ private slots:
         QTRY_COMPARE(stateOf(model, QStringLiteral("GSM модем")), QStringLiteral("норма"));
         QStringList soundRows;
         for (int row = 0; row < model.rowCount(); ++row) {
-            if (model.index(row, CheckListModel::StateColumn).data().toString() == QLatin1String("норма")
+            if (model.index(row, CheckListModel::StateColumn).data().toString() == QStringLiteral("норма")
                 && !model.index(row, 0).data(CheckListModel::IdRole).toString().isEmpty())
                 soundRows << model.index(row, 0).data().toString();
         }
-        QVERIFY(soundRows.size() >= 9);
+        QVERIFY2(soundRows.size() >= 9, qPrintable(soundRows.join(QLatin1Char(','))));
 
         QVERIFY(feed(">PB=13820;4160\r\n" + kModemError));
         const qint64 errorLine = form().sessionLog()->lineCount();
         QTRY_COMPARE(stateOf(model, QStringLiteral("GSM модем")), QStringLiteral("ошибка"));
         for (const QString &title : soundRows) {
-            if (title != QLatin1String("GSM модем"))
+            if (title != QStringLiteral("GSM модем"))
                 QCOMPARE(stateOf(model, title), QStringLiteral("норма"));
         }
         const int row = rowTitled(model, QStringLiteral("GSM модем"));
@@ -117,10 +118,17 @@ private slots:
         view->setCurrentIndex(modem);
         QTRY_VERIFY(window->evidenceText().contains(QStringLiteral(">DS=69191")));
         QVERIFY(window->evidenceText().contains(QString::number(errorLine)));
+        QVERIFY(QTest::qWaitForWindowExposed(window));
         const QRect rect = view->visualRect(modem);
+        QVERIFY(view->viewport()->rect().contains(rect.center()));
+        // The view takes a double click on the row its press went to.
+        QTest::mousePress(view->viewport(), Qt::LeftButton, {}, rect.center());
+        QTest::mouseRelease(view->viewport(), Qt::LeftButton, {}, rect.center());
         QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, rect.center());
         auto *memo = form().findChild<QPlainTextEdit *>(QStringLiteral("Memo"));
-        QTRY_VERIFY(memo->textCursor().selectedText().endsWith(QStringLiteral(">DS=69191")));
+        QTRY_VERIFY2(memo->textCursor().selectedText().endsWith(QStringLiteral(">DS=69191")),
+                     qPrintable(window->findChild<QLabel *>(QStringLiteral("CheckNote"))->text() + QLatin1Char('|')
+                                + memo->toPlainText().right(200)));
         QCOMPARE(memo->textCursor().selectedText(), modem.data(CheckListModel::LogLineRole).toString());
     }
 
