@@ -11,6 +11,7 @@
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QPlainTextEdit>
+#include <QScrollBar>
 #include <QTextBlock>
 
 namespace {
@@ -103,5 +104,11 @@ bool CheckSession::showLogLine(qint64 line, const QString &logLine)
     cursor.movePosition(QTextCursor::EndOfBlock, QTextCursor::KeepAnchor);
     m_memo->setTextCursor(cursor);
     m_memo->centerCursor();
+    // Moved as the reader's own hand moves it, so the log stops following
+    // the stream (unless the line is in view at the end) and offers its way
+    // back to the new lines, as after a scroll by hand.
+    QScrollBar *bar = m_memo->verticalScrollBar();
+    bar->setSliderPosition(bar->value());
+    bar->triggerAction(QAbstractSlider::SliderMove);
     return true;
 }

@@ -250,7 +250,13 @@ Result clockCheck(const CheckBoard &board, const Spec &spec)
     const QString direction = difference >= 0 ? QStringLiteral("спешат") : QStringLiteral("отстают");
     if (off > kClockFailSeconds) {
         result.state = State::Fail;
-        result.reason = QStringLiteral("Часы терминала %1 на %2 с (больше 1 ч)").arg(direction).arg(off);
+        const qint64 days = off / 86400;
+        const QString span = QStringLiteral("%1%2:%3:%4")
+                                 .arg(days > 0 ? QStringLiteral("%1 сут ").arg(days) : QString())
+                                 .arg(off / 3600 % 24)
+                                 .arg(off / 60 % 60, 2, 10, QLatin1Char('0'))
+                                 .arg(off % 60, 2, 10, QLatin1Char('0'));
+        result.reason = QStringLiteral("Часы терминала %1 на %2 с (%3), больше 1 ч").arg(direction).arg(off).arg(span);
     } else if (off > kClockWarnSeconds) {
         result.state = State::Warn;
         result.reason = QStringLiteral("Часы терминала %1 на %2 с (больше %3 с)").arg(direction).arg(off).arg(kClockWarnSeconds);

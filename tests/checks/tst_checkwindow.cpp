@@ -98,6 +98,12 @@ private slots:
 
         QVERIFY(feed(">PB=13820;4160\r\n" + kModemError));
         const qint64 errorLine = form().sessionLog()->lineCount();
+        // Enough lines after it that the log has to scroll back to it.
+        QByteArray more;
+        for (int i = 0; i < 80; ++i)
+            more += ">ML=18\r\n";
+        QVERIFY(feed(more));
+        QTRY_COMPARE(form().sessionLog()->lineCount(), errorLine + 80);
         QTRY_COMPARE(stateOf(model, QStringLiteral("GSM модем")), QStringLiteral("ошибка"));
         for (const QString &title : soundRows) {
             if (title != QStringLiteral("GSM модем"))
@@ -130,6 +136,12 @@ private slots:
                      qPrintable(window->findChild<QLabel *>(QStringLiteral("CheckNote"))->text() + QLatin1Char('|')
                                 + memo->toPlainText().right(200)));
         QCOMPARE(memo->textCursor().selectedText(), modem.data(CheckListModel::LogLineRole).toString());
+        // The line is in view, and the log waits there as after a scroll by hand.
+        QVERIFY(memo->cursorRect().intersects(memo->viewport()->rect()));
+        QVERIFY(!form().sessionLog()->follower()->isFollowing());
+        QVERIFY(feed(">ML=17\r\n"));
+        QTest::qWait(3 * CheckWindow::kDisplayIntervalMs);
+        QVERIFY(memo->cursorRect().intersects(memo->viewport()->rect()));
     }
 
     void closedWindowJudgesNothing()
