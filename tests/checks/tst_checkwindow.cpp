@@ -7,10 +7,15 @@
 #include "checks/window/CheckListModel.h"
 #include "checks/window/CheckWindow.h"
 #include "sessionlog/SessionLog.h"
+#include "../support/DialogSupport.h"
 #include "../support/WindowSupport.h"
 
+#include <QApplication>
 #include <QLabel>
+#include <QMessageBox>
+#include <QTemporaryDir>
 #include <QMenuBar>
+#include <QPushButton>
 #include <QPlainTextEdit>
 #include <QToolButton>
 #include <QTreeView>
@@ -156,6 +161,48 @@ private slots:
         QCOMPARE(stateOf(*window->model(), QStringLiteral("GSM модем")), QStringLiteral("ошибка"));
         QVERIFY(openThroughTheAction() == window);
         QTRY_COMPARE(stateOf(*window->model(), QStringLiteral("GSM модем")), QStringLiteral("норма"));
+    }
+
+    void reportIsSavedInTheTypeChosenInTheDialog_data()
+    {
+        QTest::addColumn<QString>("filter");
+        QTest::addColumn<QByteArray>("start");
+        QTest::newRow("html") << "HTML (*.html)" << QByteArray("<!DOCTYPE html>");
+        QTest::newRow("pdf") << "PDF (*.pdf)" << QByteArray("%PDF-");
+    }
+
+    void reportIsSavedInTheTypeChosenInTheDialog()
+    {
+        QFETCH(QString, filter);
+        QFETCH(QByteArray, start);
+        CheckWindow *window = openThroughTheAction();
+        QVERIFY(window);
+        QVERIFY(feed(">DN=<b>VT</b>\r\n>MN=352099001761481\r\n" + kModemError));
+        QTemporaryDir dir;
+        QString proposed;
+        QString written;
+        QTimer answerer;
+        answerer.setInterval(20);
+        connect(&answerer, &QTimer::timeout, this, [&] {
+            auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+            if (!dialog || !proposed.isEmpty())
+                return;
+            dialog->selectNameFilter(filter);
+            emit dialog->filterSelected(filter);
+            proposed = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"))->text();
+            // Typed without a suffix: the chosen type gives it.
+            written = dir.filePath(QStringLiteral("report"));
+            answerWith(dialog, written);
+            answerer.stop();
+        });
+        answerer.start();
+        window->findChild<QPushButton *>(QStringLiteral("SaveReportButton"))->click();
+        QVERIFY2(proposed.startsWith(QStringLiteral("_b_VT__b_-352099001761481-")), qPrintable(proposed));
+        QVERIFY2(proposed.endsWith(start.startsWith('%') ? QLatin1String(".pdf") : QLatin1String(".html")),
+                 qPrintable(proposed));
+        QFile file(written + (start.startsWith('%') ? QLatin1String(".pdf") : QLatin1String(".html")));
+        QVERIFY2(file.open(QIODevice::ReadOnly), qPrintable(file.fileName()));
+        QVERIFY(file.readAll().startsWith(start));
     }
 
     void reachedWithoutChangingTheMenus()
