@@ -52,10 +52,15 @@ void CheckBoard::beginLine(qint64 line, const QTime &stamp, const QString &frame
 void CheckBoard::noteValue(Control control, const QString &text, Rgb color)
 {
     Value &value = m_values[size_t(controlIndex(control))];
-    if (value.count == 0)
-        value.firstMs = m_lastMs;
-    else if (value.text != text)
-        ++value.changes;
+    if (value.count > 0) {
+        if (value.text != text)
+            ++value.changes;
+        value.lastGapMs = m_lastMs - value.lastMs;
+        // A quarter of each new gap: the average follows a record that
+        // comes more rarely once the terminal settles.
+        value.gapAverageMs = value.count == 1 ? value.lastGapMs
+                                              : value.gapAverageMs + (value.lastGapMs - value.gapAverageMs) / 4;
+    }
     ++value.count;
     value.text = text;
     value.color = color;

@@ -46,8 +46,9 @@ public:
         QString frame; // the received frame, unstripped and unmasked
         qint64 count = 0;    // writes since the reset
         qint64 changes = 0;  // writes whose text differed from the one before
-        qint64 firstMs = 0;  // session time of the first and the last write
-        qint64 lastMs = 0;
+        qint64 lastMs = 0;   // session time of the last write
+        qint64 lastGapMs = 0; // between the last two writes
+        qint64 gapAverageMs = 0; // the gaps' moving average, recent ones weighing most
     };
 
     // The PC's local date and time at which a line with this stamp arrived;

@@ -631,6 +631,9 @@ const std::vector<Spec> &specs()
 
 // Staleness: the record kind behind a sound check was seen often enough to
 // have a usual interval and has not come again for kStaleIntervals of it.
+// The usual interval is the larger of the last gap and the gaps' recent
+// average, so a record that came in a quick burst once (a request answered)
+// is not taken for a fast one.
 std::optional<qint64> staleAge(const CheckBoard &board, const std::vector<Control> &controls, qint64 nowMs)
 {
     const CheckBoard::Value *lead = nullptr;
@@ -641,9 +644,9 @@ std::optional<qint64> staleAge(const CheckBoard &board, const std::vector<Contro
     }
     if (!lead || lead->count < 3)
         return std::nullopt;
-    const qint64 interval = (lead->lastMs - lead->firstMs) / (lead->count - 1);
+    const qint64 interval = qMax(lead->lastGapMs, lead->gapAverageMs);
     const qint64 age = nowMs - lead->lastMs;
-    constexpr qint64 kShortestAgeMs = 1000;
+    constexpr qint64 kShortestAgeMs = 2000;
     if (interval <= 0 || age < kShortestAgeMs || age <= kStaleIntervals * interval)
         return std::nullopt;
     return age;

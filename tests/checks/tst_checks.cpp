@@ -174,6 +174,13 @@ private slots:
         stale += QStringList(5, QStringLiteral(">PB=13820;4160"));
         QTest::newRow("stale satellites") << stale << "navigation.fix" << State::Warn << 3 << "нет новых данных 5 с";
         QTest::newRow("steady power") << stale << "power" << State::Pass << 8 << "13.82";
+        // A burst while connecting, then once every four seconds: judged by
+        // the new pace, not the burst's.
+        QStringList settled(6, QStringLiteral(">MS=7"));
+        settled << QStringLiteral(">ML=18") << QStringLiteral(">ML=18") << QStringLiteral(">ML=18")
+                << QStringLiteral(">MS=7");
+        settled += QStringList(5, QStringLiteral(">ML=18"));
+        QTest::newRow("slower after a burst") << settled << "gsm.server" << State::Pass << 10 << "Ok";
     }
 
     void judgesTheNewestValues()
