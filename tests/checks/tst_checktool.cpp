@@ -130,6 +130,11 @@ private slots:
         QVERIFY(run.out.isEmpty());
         QVERIFY(run.err.contains("x.log:1"));
         QCOMPARE(runDecode({QStringLiteral("--check"), dir.filePath(QStringLiteral("missing.log"))}).exitCode, 2);
+        // An unknown option is bad input too, never taken for a failed check.
+        QCOMPARE(runDecode({QStringLiteral("--check"), QStringLiteral("--no-such"), fixture("sound.log")}).exitCode, 2);
+        QCOMPARE(runDecode({QStringLiteral("--check"), QStringLiteral("--date"), QStringLiteral("17.12.2026"),
+                            fixture("sound.log")}).exitCode,
+                 2);
     }
 
     void reportIsWrittenAsHtmlAndPdf()

@@ -108,7 +108,7 @@ int parse(const QCoreApplication &app, Options &options)
         "or writes the report (--report OUT.html or OUT.pdf).\n"
         "Exit status 0 when no check fails, 1 when one fails (--check), 2 on bad input or a file that "
         "could not be written."));
-    parser.addHelpOption();
+    const QCommandLineOption help = parser.addHelpOption();
     parser.addPositionalArgument(QStringLiteral("file"), QStringLiteral("The saved session log."));
     const QCommandLineOption check(QStringLiteral("check"), QStringLiteral("Print the checks as JSON."));
     const QCommandLineOption report(QStringLiteral("report"),
@@ -122,7 +122,11 @@ int parse(const QCoreApplication &app, Options &options)
                                     QStringLiteral("Format numbers as the window does in this locale."),
                                     QStringLiteral("name"));
     parser.addOptions({check, report, date, locale});
-    parser.process(app);
+    // An unknown option is bad input (2), not a failed check (1).
+    if (!parser.parse(app.arguments()))
+        return refuse(parser.errorText());
+    if (parser.isSet(help))
+        parser.showHelp(0);
     const QStringList files = parser.positionalArguments();
     if (files.size() != 1)
         return refuse(QStringLiteral("нужен ровно один файл; см. --help"));
