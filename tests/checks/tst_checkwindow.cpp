@@ -85,6 +85,7 @@ private slots:
         QVERIFY(window);
         QTRY_VERIFY(window->isVisible());
         QCOMPARE(window->windowTitle(), QStringLiteral("Проверка терминала"));
+        QCOMPARE(window->findChildren<QAbstractItemView *>().size(), 1);
         QAbstractItemView *view = window->findChild<QAbstractItemView *>();
         QVERIFY(view);
         const QAbstractItemModel &model = *view->model();

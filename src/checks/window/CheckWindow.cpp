@@ -14,6 +14,8 @@
 #include <QTreeView>
 #include <QVBoxLayout>
 
+#include <memory>
+
 namespace {
 
 const QString kHtmlFilter = QStringLiteral("HTML (*.html)");
@@ -25,6 +27,7 @@ CheckWindow::CheckWindow(const CheckBoard &board, QWidget *parent)
     : QWidget(parent, Qt::Window),
       m_board(board),
       m_model(new CheckListModel(this)),
+      m_lastFilter(kHtmlFilter),
       m_clock([] { return QDateTime::currentDateTime(); })
 {
     setObjectName(QStringLiteral("CheckWindow"));
@@ -76,26 +79,6 @@ CheckWindow::CheckWindow(const CheckBoard &board, QWidget *parent)
     m_save->setObjectName(QStringLiteral("SaveReportButton"));
     buttons->addWidget(m_save);
     column->addLayout(buttons);
-
-    m_dialog = new QFileDialog(this);
-    m_dialog->setObjectName(QStringLiteral("ReportDialog"));
-    m_dialog->setOption(QFileDialog::DontUseNativeDialog);
-    m_dialog->setAcceptMode(QFileDialog::AcceptSave);
-    m_dialog->setWindowTitle(QStringLiteral("Сохранить отчёт"));
-    m_dialog->setNameFilters({kHtmlFilter, kPdfFilter});
-    // The type chosen in the dialog decides the format: the proposed name
-    // follows it.
-    connect(m_dialog, &QFileDialog::filterSelected, this, [this](const QString &filter) {
-        const bool pdf = filter == kPdfFilter;
-        m_dialog->setDefaultSuffix(pdf ? QStringLiteral("pdf") : QStringLiteral("html"));
-        const QStringList chosen = m_dialog->selectedFiles();
-        if (chosen.isEmpty())
-            return;
-        QFileInfo info(chosen.first());
-        if (info.fileName().isEmpty())
-            return;
-        m_dialog->selectFile(info.completeBaseName() + (pdf ? QStringLiteral(".pdf") : QStringLiteral(".html")));
-    });
 
     connect(m_save, &QPushButton::clicked, this, &CheckWindow::saveReport);
     connect(m_list, &QAbstractItemView::clicked, this, [this](const QModelIndex &index) {
@@ -205,18 +188,50 @@ CheckReport::Input CheckWindow::reportInput() const
     return input;
 }
 
+QFileDialog *CheckWindow::makeReportDialog()
+{
+    // Made for each save and dropped after it, so the window holds no file
+    // dialog (and none of its item views) while it only shows the checks.
+    auto *dialog = new QFileDialog(this);
+    dialog->setObjectName(QStringLiteral("ReportDialog"));
+    dialog->setOption(QFileDialog::DontUseNativeDialog);
+    dialog->setAcceptMode(QFileDialog::AcceptSave);
+    dialog->setWindowTitle(QStringLiteral("Сохранить отчёт"));
+    dialog->setNameFilters({kHtmlFilter, kPdfFilter});
+    dialog->selectNameFilter(m_lastFilter);
+    if (!m_lastFolder.isEmpty())
+        dialog->setDirectory(m_lastFolder);
+    // The type chosen in the dialog decides the format: the proposed name
+    // follows it.
+    connect(dialog, &QFileDialog::filterSelected, dialog, [dialog](const QString &filter) {
+        const bool pdf = filter == kPdfFilter;
+        dialog->setDefaultSuffix(pdf ? QStringLiteral("pdf") : QStringLiteral("html"));
+        const QStringList chosen = dialog->selectedFiles();
+        if (chosen.isEmpty())
+            return;
+        const QFileInfo info(chosen.first());
+        if (info.fileName().isEmpty())
+            return;
+        dialog->selectFile(info.completeBaseName() + (pdf ? QStringLiteral(".pdf") : QStringLiteral(".html")));
+    });
+    return dialog;
+}
+
 void CheckWindow::saveReport()
 {
     const CheckReport::Input input = reportInput();
-    const bool pdf = m_dialog->selectedNameFilter() == kPdfFilter;
-    m_dialog->setDefaultSuffix(pdf ? QStringLiteral("pdf") : QStringLiteral("html"));
-    m_dialog->selectFile(CheckReport::proposedFileName(m_board.value(Control::LL_DN).text,
-                                                       m_board.value(Control::LL_MN).text, input.pcTime,
-                                                       pdf ? CheckReport::Format::Pdf : CheckReport::Format::Html));
-    if (m_dialog->exec() != QDialog::Accepted || m_dialog->selectedFiles().isEmpty())
+    const std::unique_ptr<QFileDialog> dialog(makeReportDialog());
+    const bool pdf = m_lastFilter == kPdfFilter;
+    dialog->setDefaultSuffix(pdf ? QStringLiteral("pdf") : QStringLiteral("html"));
+    dialog->selectFile(CheckReport::proposedFileName(m_board.value(Control::LL_DN).text,
+                                                     m_board.value(Control::LL_MN).text, input.pcTime,
+                                                     pdf ? CheckReport::Format::Pdf : CheckReport::Format::Html));
+    if (dialog->exec() != QDialog::Accepted || dialog->selectedFiles().isEmpty())
         return;
-    QString path = m_dialog->selectedFiles().first();
-    const bool pdfChosen = m_dialog->selectedNameFilter() == kPdfFilter;
+    QString path = dialog->selectedFiles().first();
+    m_lastFilter = dialog->selectedNameFilter();
+    m_lastFolder = dialog->directory().absolutePath();
+    const bool pdfChosen = m_lastFilter == kPdfFilter;
     const QLatin1String suffix = pdfChosen ? QLatin1String(".pdf") : QLatin1String(".html");
     if (!path.endsWith(suffix, Qt::CaseInsensitive))
         path += suffix;

@@ -42,7 +42,6 @@ public:
 
     QTreeView *list() const { return m_list; }
     CheckListModel *model() const { return m_model; }
-    QFileDialog *reportDialog() const { return m_dialog; }
     QString evidenceText() const;
 
     // Judges the board now and shows the result.
@@ -67,6 +66,7 @@ protected:
     void hideEvent(QHideEvent *event) override;
 
 private:
+    QFileDialog *makeReportDialog();
     void tick();
     void applyFolding();
     void showEvidence();
@@ -79,7 +79,8 @@ private:
     QPlainTextEdit *m_evidence;
     QLabel *m_note;
     QPushButton *m_save;
-    QFileDialog *m_dialog;
+    QString m_lastFilter;
+    QString m_lastFolder;
     QTimer m_timer;
     QElapsedTimer m_sinceJudged;
     quint64 m_judgedGeneration = ~quint64(0);
