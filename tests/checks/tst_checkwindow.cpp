@@ -85,7 +85,8 @@ private slots:
         QVERIFY(window);
         QTRY_VERIFY(window->isVisible());
         QCOMPARE(window->windowTitle(), QStringLiteral("Проверка терминала"));
-        QCOMPARE(window->findChildren<QAbstractItemView *>().size(), 1);
+        // One list (with its header): no other view to take for it.
+        QCOMPARE(window->findChildren<QAbstractItemView *>().size(), 2);
         QAbstractItemView *view = window->findChild<QAbstractItemView *>();
         QVERIFY(view);
         const QAbstractItemModel &model = *view->model();
