@@ -460,15 +460,15 @@ SensorVerdict judgeNumber(const QString &text, double low, double high, const QS
     return {};
 }
 
-// Fuel level sensors: level a count (0..4095 as the sensors send it),
-// temperature shown "Err" when it was not a number.
+// Fuel level sensors: level and frequency counts (16 bits at most, as the
+// sensors send them), temperature shown "Err" when it was not a number.
 SensorVerdict judgeFuel(Control control, const QString &text)
 {
     const int index = controlIndex(control);
     if (index >= controlIndex(Control::LL_LS0T) && index <= controlIndex(Control::LL_LS5T))
         return judgeNumber(text, -55, 125, QStringLiteral("−55…+125 °C"));
     if (index >= controlIndex(Control::LL_LS0Y) && index <= controlIndex(Control::LL_LS5Y))
-        return judgeNumber(text, 0, 4095, QStringLiteral("0…4095"));
+        return judgeNumber(text, 0, 65535, QStringLiteral("0…65535"));
     return judgeNumber(text, 0, 1e9, QStringLiteral("0 и выше"));
 }
 

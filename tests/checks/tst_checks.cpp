@@ -161,6 +161,10 @@ private slots:
             << "sensors.onewire" << State::Fail << 2 << "LL_OW1";
         QTest::newRow("fuel temperature unreadable") << QStringList{QStringLiteral(">LLS=1;5;1024;700;x")}
                                                      << "sensors.fuel" << State::Fail << 1 << "Err";
+        QTest::newRow("fuel level beyond 16 bits") << QStringList{QStringLiteral(">LLS=1;5;70000;700;25")}
+                                                   << "sensors.fuel" << State::Fail << 1 << "0…65535";
+        QTest::newRow("fuel sensor sound") << QStringList{QStringLiteral(">LLS=1;5;4095;700;25")} << "sensors.fuel"
+                                           << State::Pass << 1 << "допустимых";
         QTest::newRow("no fuel sensor") << QStringList{QStringLiteral(">ML=18")} << "sensors.fuel" << State::None
                                         << 0 << "нет данных";
 
