@@ -207,6 +207,22 @@ private slots:
         QVERIFY(file.readAll().startsWith(start));
     }
 
+    void bytesThatNeverBecameALineWarnTheLink()
+    {
+        CheckWindow *window = openThroughTheAction();
+        QVERIFY(window);
+        QVERIFY(feed(">ML=18\r\n"));
+        // More than the receive buffer holds, and no line feed.
+        QVERIFY(feed(QByteArray(3000, 'A')));
+        const int row = rowTitled(*window->model(), QStringLiteral("Связь с терминалом"));
+        QVERIFY(row >= 0);
+        QTRY_COMPARE(window->model()->index(row, CheckListModel::StateColumn).data().toString(),
+                     QStringLiteral("внимание"));
+        QVERIFY(window->model()->index(row, CheckListModel::ReasonColumn).data().toString().contains(
+            QStringLiteral("без конца строки")));
+        QVERIFY(window->model()->index(row, 0).data(CheckListModel::LineRole).toLongLong() >= 2);
+    }
+
     void reachedWithoutChangingTheMenus()
     {
         auto *action = form().findChild<QAction *>(QStringLiteral("ShowCheckAction"));
