@@ -126,6 +126,17 @@ private slots:
         QVERIFY(!window->list()->isRowHidden(row, QModelIndex()));
         const int sound = rowTitled(model, QStringLiteral("Внутренняя память"));
         QVERIFY(window->list()->isRowHidden(sound, QModelIndex()));
+        // The summary line opens and folds them with a click.
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        const int summary = window->model()->summaryRow();
+        QVERIFY(window->model()->index(summary, 0).data().toString().contains(QStringLiteral("в норме")));
+        const QPoint summaryAt = view->visualRect(model.index(summary, 0)).center();
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, summaryAt);
+        QVERIFY(!window->list()->isRowHidden(sound, QModelIndex()));
+        QTest::qWait(QApplication::doubleClickInterval() + 50); // a second click, not a double one
+        view->scrollTo(model.index(summary, 0)); // the opened rows pushed it down
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(model.index(summary, 0)).center());
+        QVERIFY(window->list()->isRowHidden(sound, QModelIndex()));
 
         // Selecting shows the evidence line; a double click selects it in the log.
         view->setCurrentIndex(modem);
