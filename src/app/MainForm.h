@@ -19,7 +19,6 @@ class QHBoxLayout;
 class QAction;
 class QActionGroup;
 class QFileDialog;
-class QHBoxLayout;
 class QLabel;
 class QMenu;
 class QScrollArea;
@@ -154,7 +153,6 @@ private:
     QFileDialog *SaveDialog1 = nullptr;
     QFileDialog *SD = nullptr;
     StatusLine *m_streamStatus = nullptr;
-    QHBoxLayout *m_footerBand = nullptr; // the green band: the message, then small buttons
     bool m_footerShowsConnection = false;
     QString m_connectionProblem; // why the port is not open, for the status label's tooltip
     PortWatcher *m_portWatcher = nullptr;
