@@ -1,6 +1,7 @@
 #include "app/MainForm.h"
 
 #include "app/LogTools.h"
+#include "app/CheckSession.h"
 #include "app/MenuTable.h"
 #include "app/StatusLine.h"
 #include "app/WindowSink.h"
@@ -94,6 +95,7 @@ TForm1::TForm1(QWidget *parent) : QMainWindow(parent)
     m_trends->setReadingNames(&CalibrationModel::sourceName);
     installTrendMenus(*m_trends, *m_dashboard);
     m_sink->setTrends(m_trends);
+    wireChecks();
 
     setMinimumSize(1024, 600);
     resize(1008, 710);
@@ -495,6 +497,25 @@ void TForm1::WriteLog(const QString &text)
     m_log->WriteLog(text);
 }
 
+void TForm1::wireChecks()
+{
+    auto *memo = qobject_cast<QPlainTextEdit *>(m_dashboard->control(DashboardTables::kMemo));
+    m_checks = new CheckSession(this, *m_log, memo, *m_calibration);
+    m_checks->setCommandsSource([this] { return commandLedgerLines(); });
+    m_sink->setChecks(&m_checks->board());
+    // Reached from a small button in the footer's band and from the logger
+    // page's context menu; the menu bar keeps its items.
+    auto *button = new QToolButton(m_footerBand->parentWidget());
+    button->setObjectName(QStringLiteral("ShowCheckButton"));
+    button->setDefaultAction(m_checks->action());
+    button->setText(QStringLiteral("Проверка"));
+    button->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    button->setAutoRaise(true);
+    m_footerBand->addWidget(button);
+    tabLogger->setContextMenuPolicy(Qt::ActionsContextMenu);
+    tabLogger->addAction(m_checks->action());
+}
+
 void TForm1::StatClearExecute()
 {
     // What was received before the reset is shown first, then cleared.
@@ -502,6 +523,8 @@ void TForm1::StatClearExecute()
     m_dashboard->resetDashboard();
     m_trends->clear();
     m_log->clear();
+    if (m_checks)
+        m_checks->reset();
     m_calibration->InitTar();
     showFooterMessage(QString(), false);
 }

@@ -8,6 +8,7 @@
 #include <vector>
 
 class CalibrationPage;
+class CheckSession;
 class Dashboard;
 class DeviceReconnect;
 class PortWatcher;
@@ -83,6 +84,8 @@ public:
     CommandLedgerWindow *commandLedger() const { return m_ledger; }
     // The ledger as text lines, oldest first (for reports).
     QStringList commandLedgerLines() const;
+    // The checks, their window and the action that opens it.
+    CheckSession *checks() const { return m_checks; }
     // Hot-plug and reconnect, for tests to look at and to shorten the wait.
     PortWatcher *portWatcher() const { return m_portWatcher; }
     DeviceReconnect *reconnect() const { return m_reconnect; }
@@ -97,6 +100,7 @@ private:
     void buildActions();
     void buildMenus();
     void wireDashboard();
+    void wireChecks();
     void wireReceivePath();
     void wireCommandLedger();
     void readHandled();
@@ -131,6 +135,7 @@ private:
     QHBoxLayout *m_footerBand = nullptr;
     CalibrationPage *m_calibration = nullptr;
     TrendSession *m_trends = nullptr;
+    CheckSession *m_checks = nullptr;
     QTabWidget *PC = nullptr;
     QWidget *tabLogger = nullptr;
     QWidget *tabTar = nullptr;

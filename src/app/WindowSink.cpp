@@ -1,6 +1,7 @@
 #include "app/WindowSink.h"
 
 #include "calibration/CalibrationPage.h"
+#include "checks/CheckBoard.h"
 #include "dashboard/Dashboard.h"
 #include "sessionlog/SessionLog.h"
 #include "trends/TrendSession.h"
@@ -34,6 +35,8 @@ void WindowSink::setValue(Control control, const QString &text, Rgb color)
 {
     if (m_trends)
         m_trends->recordValue(control, readTrendTime(), text);
+    if (m_checks)
+        m_checks->noteValue(control, text, color);
     Noted &entry = note(control);
     entry.text = text;
     entry.color = color;
@@ -80,6 +83,14 @@ void WindowSink::appendLog(const QString &text)
     m_log.appendAt(readStamp(), text);
     if (m_lineObserver)
         m_lineObserver(text);
+    if (m_checks) {
+        // The line's number in the session, notes counted, as a saved log
+        // numbers it.
+        m_checks->beginLine(m_log.lineCount(), readStamp(), text);
+        // A frame without its line feed was a full receive buffer.
+        if (!text.endsWith(QLatin1Char('\n')))
+            m_checks->noteUnendedBytes(text.size());
+    }
 }
 
 const QTime &WindowSink::readStamp()
@@ -98,6 +109,8 @@ qint64 WindowSink::readTrendTime()
 
 void WindowSink::reportDecodeError(const QString &message)
 {
+    if (m_checks)
+        m_checks->noteDecodeError(message);
     if (m_reportProblem)
         m_reportProblem(message);
 }

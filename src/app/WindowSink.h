@@ -12,6 +12,7 @@
 #include <vector>
 
 class CalibrationPage;
+class CheckBoard;
 class Dashboard;
 class SessionLog;
 class TrendSession;
@@ -69,6 +70,8 @@ public:
     void setTrends(TrendSession *trends) { m_trends = trends; }
     // Sees every received frame's text as it comes (the command ledger).
     void setLineObserver(std::function<void(const QString &)> observer) { m_lineObserver = std::move(observer); }
+    // And on the checks' board, with the log line each came from.
+    void setChecks(CheckBoard *checks) { m_checks = checks; }
 
     bool displayPending() const { return m_displayPending; }
     // Whether LL_PIN waits for the next picture, and the total it shows
@@ -107,6 +110,7 @@ private:
     bool m_totalDue = false;
     TrendSession *m_trends = nullptr;
     std::function<void(const QString &)> m_lineObserver;
+    CheckBoard *m_checks = nullptr;
 
     std::array<Noted, kControlCount> m_noted;
     std::vector<Control> m_changed; // noted controls, each once

@@ -32,8 +32,18 @@ class BenchWindowFlood : public QObject
 {
     Q_OBJECT
 private slots:
+    // The same flood with the check window closed and open: the checks are
+    // fed either way, and judged at display pace only while it is shown.
+    void flood_data()
+    {
+        QTest::addColumn<bool>("checkWindowOpen");
+        QTest::newRow("check window closed") << false;
+        QTest::newRow("check window open") << true;
+    }
+
     void flood()
     {
+        QFETCH(bool, checkWindowOpen);
 #ifndef PROBEX_SIM_PATH
         QSKIP("The simulator is not built on this platform");
 #else
@@ -49,6 +59,8 @@ private slots:
 
         auto form = formOffering({path});
         form->show();
+        if (checkWindowOpen)
+            form->findChild<QAction *>(QStringLiteral("ShowCheckAction"))->trigger();
         const qint64 rssBefore = residentKiB();
         // The event loop's lateness: a 10 ms timer that notes how late it fires.
         QElapsedTimer tick;
@@ -69,7 +81,7 @@ private slots:
         probe.stop();
         const qint64 rssAfter = residentKiB();
         QCOMPARE(form->sessionLog()->lineCount(), lines);
-        qInfo().noquote() << QStringLiteral("%1 lines, %2 bytes in %3 s: %4 lines/s; RSS %5 -> %6 KiB; "
+        qInfo().noquote() << QTest::currentDataTag() << QStringLiteral(": %1 lines, %2 bytes in %3 s: %4 lines/s; RSS %5 -> %6 KiB; "
                                             "event loop at most %7 ms late")
                                  .arg(lines).arg(form->receivedTotal()).arg(seconds, 0, 'f', 2)
                                  .arg(qint64(lines / seconds)).arg(rssBefore).arg(rssAfter).arg(worstLateMs);

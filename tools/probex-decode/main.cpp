@@ -2,6 +2,7 @@
 // the window's receive path and its 61 decoders, without a window. Prints
 // what the dashboard would show, as JSON.
 
+#include "CheckCommand.h"
 #include "JsonText.h"
 #include "LogDecoder.h"
 #include "TempSpool.h"
@@ -88,7 +89,9 @@ int parseArguments(const QCoreApplication &app, Options &options)
         "The file may be a FIFO or \"-\" for standard input.\n"
         "Exit status 0 on success; 2 with a one-line message naming the file and its first bad line when the "
         "file is missing, unreadable, empty or not a session log; 1 with the system's reason when the output "
-        "or the temporary folder cannot take every byte."));
+        "or the temporary folder cannot take every byte.\n"
+        "With --check (the checks as JSON) or --report OUT.html|OUT.pdf (the report), see "
+        "\"probex-decode --check --help\"."));
     parser.addHelpOption();
     parser.addPositionalArgument(
         QStringLiteral("file"), QStringLiteral("The saved session log (or raw capture); \"-\" for standard input."));
@@ -147,6 +150,8 @@ QByteArray controlsObject(const LogDecoder &decoder)
 
 int main(int argc, char *argv[])
 {
+    if (CheckCommand::requested(argc, argv))
+        return CheckCommand::run(argc, argv);
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("probex-decode"));
 
