@@ -197,7 +197,7 @@ int run(int argc, char *argv[])
     QLocale::setDefault(options.locale);
 
     QFile input;
-    if (const auto problem = openInput(input, options.file))
+    if (const auto problem = openInput(input, options.file, false))
         return refuse(problem->message(options.file));
     if (const auto problem = checkSessionLog(input))
         return refuse(problem->message(options.file));
