@@ -4,6 +4,7 @@
 #include "app/MenuTable.h"
 #include "app/StatusLine.h"
 #include "app/WindowSink.h"
+#include "app/WindowPlacement.h"
 #include "calibration/model/CalibrationModel.h"
 #include "calibration/CalibrationPage.h"
 #include "commands/ActionBinding.h"
@@ -16,6 +17,7 @@
 #include "dashboard/DashboardTables.h"
 #include "resources/Icons.h"
 #include "serial/CommDrv.h"
+#include "serial/LineSilence.h"
 #include "sessionlog/SessionLog.h"
 #include "sessionlog/model/LogText.h"
 #include "sessionlog/SessionLogSave.h"
@@ -47,6 +49,8 @@
 #include <QTextDocument>
 #include <QToolButton>
 #include <QScreen>
+#include <QShowEvent>
+#include <QTimer>
 #include <QUrl>
 #include <QVBoxLayout>
 
@@ -78,6 +82,8 @@ TForm1::TForm1(QWidget *parent) : QMainWindow(parent)
     Q->setEndByte(10);
     connect(Q, &TCommPortDriver::connectionLost, this, &TForm1::onConnectionLost);
     connect(Q, &TCommPortDriver::receiveHandlerFailed, this, &TForm1::showStreamProblem);
+    m_silence = new LineSilence(this);
+    connect(m_silence, &LineSilence::changed, this, &TForm1::onSilenceChanged);
 
     buildActions();
     buildDialogs();
@@ -128,18 +134,34 @@ void TForm1::FormCreate()
 
 void TForm1::placeOnScreen()
 {
-    // Where the window was designed to open, but never partly off a screen
-    // smaller than that.
-    QRect frame(QPoint(620, 291), QSize(width(), 600));
-    if (const QScreen *screen = QGuiApplication::primaryScreen()) {
+    // Where the window was designed to open, but never partly off the
+    // screen: the frame counts, as the window system draws it once known.
+    const QScreen *screen = QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    const QMargins known(geometry().left() - frameGeometry().left(), geometry().top() - frameGeometry().top(),
+                         frameGeometry().right() - geometry().right(),
+                         frameGeometry().bottom() - geometry().bottom());
+    const QMargins frame = known.isNull() ? WindowPlacement::kAssumedFrame : known;
+    move(WindowPlacement::framePosition(screen->availableGeometry(), QSize(width(), 600), frame));
+}
+
+void TForm1::showEvent(QShowEvent *event)
+{
+    QMainWindow::showEvent(event);
+    if (m_placedWithFrame)
+        return;
+    m_placedWithFrame = true;
+    // The window system tells the frame's size only once the window is up;
+    // a frame larger than assumed moves the window in, no more.
+    QTimer::singleShot(300, this, [this] {
+        const QScreen *screen = this->screen();
+        if (!screen || isMaximized() || isFullScreen())
+            return;
         const QRect available = screen->availableGeometry();
-        if (frame.right() > available.right())
-            frame.moveRight(available.right());
-        if (frame.bottom() > available.bottom())
-            frame.moveBottom(available.bottom());
-        frame.moveTopLeft(QPoint(qMax(frame.left(), available.left()), qMax(frame.top(), available.top())));
-    }
-    move(frame.topLeft());
+        if (!available.contains(frameGeometry()))
+            placeOnScreen();
+    });
 }
 
 void TForm1::buildActions()
@@ -421,7 +443,8 @@ void TForm1::wireReceivePath()
     // Each frame goes straight to the receive path; the byte total, the
     // values and the memo's new lines are shown once the driver has
     // delivered all frames of a read, at display pace.
-    Q->setOnReceiveData([path = m_receive.get()](TCommPortDriver *, const char *data, int size) {
+    Q->setOnReceiveData([this, path = m_receive.get()](TCommPortDriver *, const char *data, int size) {
+        ++m_framesReceived;
         path->receiveFrame(data, size);
     });
     connect(Q, &TCommPortDriver::framesDelivered, this, &TForm1::readHandled);
@@ -432,6 +455,12 @@ void TForm1::readHandled()
     if (m_sink->takeTotalDue())
         m_receive->showTotal();
     m_sink->readHandled(m_receive->receivedTotal());
+    // A full buffer handed on without its end byte is no line.
+    const bool framed = m_framesReceived != m_framesSeen;
+    const bool overflowed = Q->overflowCount() != m_overflows;
+    m_framesSeen = m_framesReceived;
+    m_overflows = Q->overflowCount();
+    m_silence->noteRead(framed && !overflowed, framed || Q->heldSize() > 0);
 }
 
 void TForm1::sendLine(const QString &line)
@@ -508,13 +537,14 @@ void TForm1::showStreamProblem(const QString &message)
     showFooterMessage(message, false);
 }
 
-void TForm1::showFooterMessage(const QString &message, bool aboutConnection)
+void TForm1::showFooterMessage(const QString &message, bool aboutConnection, const QString &details)
 {
     m_footerShowsConnection = aboutConnection && !message.isEmpty();
+    m_footerShowsSilence = false;
     if (message.isEmpty()) {
         m_streamStatus->clearMessage();
         return;
     }
     const QString stamped = QTime::currentTime().toString(QStringLiteral("HH:mm:ss")) + QStringLiteral("  ") + message;
-    m_streamStatus->setMessage(stamped);
+    m_streamStatus->setMessage(stamped, details);
 }

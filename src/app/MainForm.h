@@ -10,6 +10,7 @@
 class CalibrationPage;
 class Dashboard;
 class DeviceReconnect;
+class LineSilence;
 class PortWatcher;
 class CommandLedgerWindow;
 class LogTools;
@@ -86,9 +87,12 @@ public:
     // Hot-plug and reconnect, for tests to look at and to shorten the wait.
     PortWatcher *portWatcher() const { return m_portWatcher; }
     DeviceReconnect *reconnect() const { return m_reconnect; }
+    // The watch over an open port that delivers no lines; tests set its clock.
+    LineSilence *lineSilence() const { return m_silence; }
 
 protected:
     void closeEvent(QCloseEvent *event) override; // FormCloseQuery
+    void showEvent(QShowEvent *event) override;
 
 private:
     void placeOnScreen();
@@ -114,9 +118,11 @@ private:
     void onReconnectGaveUp(const PortEntry &device);
     void cancelReconnect();
     void showPortName();
+    void onSilenceChanged(const QString &message);
     // The footer: connection messages are cleared by the next good connect,
     // stream problems stay until the next one; an empty message clears it.
-    void showFooterMessage(const QString &message, bool aboutConnection);
+    // Details go to the footer's tooltip only.
+    void showFooterMessage(const QString &message, bool aboutConnection, const QString &details = QString());
     QAction *action(Command command) const;
     void addPort(const PortEntry &port);
 
@@ -152,6 +158,14 @@ private:
     QString m_connectionProblem; // why the port is not open, for the status label's tooltip
     PortWatcher *m_portWatcher = nullptr;
     DeviceReconnect *m_reconnect = nullptr;
+    bool m_placedWithFrame = false;
+    LineSilence *m_silence = nullptr;
+    bool m_footerShowsSilence = false;
+    qint64 m_framesReceived = 0;
+    qint64 m_framesSeen = 0;   // by the silence watch
+    qint64 m_overflows = 0;    // full buffers without an end byte, seen by it
+    // A port given by path that had no device yet: picked when one appears.
+    QString m_awaitedPortPath;
     // The device behind the open (or last opened) port, as it was listed:
     // what a reconnect waits for.
     PortEntry m_connectedDevice;
