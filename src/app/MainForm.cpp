@@ -1,6 +1,7 @@
 #include "app/MainForm.h"
 
 #include "app/LogTools.h"
+#include "app/MenuKeys.h"
 #include "app/MenuTable.h"
 #include "app/StatusLine.h"
 #include "app/WindowSink.h"
@@ -194,6 +195,8 @@ void TForm1::runCommand(const CommandRow &row, const QAction *act)
     // triggers it.
     if (act->property("tag").toInt() != 0)
         return;
+    if (!m_settingsEditors->mayWrite(row.command, this))
+        return;
     const QString line = commandLine(row, m_commandInputs);
     if (!line.isEmpty())
         sendLine(line);
@@ -379,6 +382,21 @@ void TForm1::buildMenus()
     auto *tar = bar->addAction(QStringLiteral("Тарировка"));
     tar->setObjectName(QStringLiteral("N9"));
     connect(tar, &QAction::triggered, this, &TForm1::N9Click);
+    new MenuAltKeys(bar);
+
+    // Keys of the window on the actions themselves; the menu items show
+    // what the menus always showed.
+    const struct
+    {
+        Command command;
+        const char *keys;
+    } windowKeys[] = {{Command::SaveLog, "Ctrl+S"}, {Command::Close, "Ctrl+Q"}};
+    for (const auto &key : windowKeys) {
+        QAction *act = action(key.command);
+        act->setShortcut(QKeySequence(QLatin1String(key.keys)));
+        act->setShortcutContext(Qt::WindowShortcut);
+        addAction(act);
+    }
 }
 
 void TForm1::wireDashboard()
@@ -396,7 +414,7 @@ void TForm1::wireDashboard()
     if (m_commandInputs.console)
         new ConsoleKeys(m_commandInputs.console, action(Command::RunConsole));
     wireCommandLedger();
-    new SettingsEditors(this, m_commandInputs, actionOf, [this] { return Q->Connected(); });
+    m_settingsEditors = new SettingsEditors(this, m_commandInputs, actionOf, [this] { return Q->Connected(); }, button);
 }
 
 void TForm1::wireCommandLedger()

@@ -25,6 +25,7 @@ class QScrollArea;
 class QTabWidget;
 class ReceivePath;
 class SessionLog;
+class SettingsEditors;
 class StatusLine;
 class TCommPortDriver;
 class TrendSession;
@@ -145,6 +146,7 @@ private:
     // built lines read.
     std::vector<QAction *> m_actions;
     CommandInputs m_commandInputs;
+    SettingsEditors *m_settingsEditors = nullptr;
     QMenu *DeviceItem = nullptr;
     QAction *m_portEntriesEnd = nullptr; // separator N17: port entries go before it
     // The port entries' radio group. "Стоп" stands with them but never takes

@@ -204,6 +204,13 @@ private slots:
         box->setText(QStringLiteral(">D 10;1"));
         QTest::keyClick(box, Qt::Key_Enter, Qt::KeypadModifier);
         QCOMPARE(terminal().read(9), QByteArray("\r>D 10;1\n"));
+        // The box still holds the line sent: the first Up shows the one before.
+        QCOMPARE(box->text(), QStringLiteral(">D 10;1"));
+        QTest::keyClick(box, Qt::Key_Up);
+        QCOMPARE(box->text(), QStringLiteral(">I 1"));
+        QTest::keyClick(box, Qt::Key_Down);
+        QTest::keyClick(box, Qt::Key_Down);
+        QCOMPARE(box->text(), QStringLiteral(">D 10;1"));
 
         // Up recalls the lines sent, newest first; Down comes back to the draft.
         box->setText(QStringLiteral(">I"));
