@@ -229,6 +229,19 @@ void TForm1::buildFrame()
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
 
+    // Shown while the page holds the values of a connection that ended, so
+    // they are not taken for live ones; the values keep their own looks.
+    m_staleBand = new QLabel(central);
+    m_staleBand->setObjectName(QStringLiteral("StaleValuesBand"));
+    m_staleBand->setTextFormat(Qt::PlainText);
+    m_staleBand->setAlignment(Qt::AlignCenter);
+    m_staleBand->setFixedHeight(18);
+    m_staleBand->setAutoFillBackground(true);
+    fillBackground(m_staleBand, 0xFFFFE8A0u);
+    setForeground(m_staleBand, QPalette::WindowText, StatusColor::clBlack);
+    m_staleBand->hide();
+    column->addWidget(m_staleBand);
+
     PC = new QTabWidget(central);
     PC->setObjectName(QStringLiteral("PC"));
     PC->setTabPosition(QTabWidget::South);
@@ -542,6 +555,16 @@ void TForm1::StatClearExecute()
     m_log->clear();
     m_calibration->InitTar();
     showFooterMessage(QString(), false);
+    showStaleValues(false);
+}
+
+void TForm1::showStaleValues(bool stale)
+{
+    if (stale) {
+        m_staleBand->setText(QStringLiteral("Нет связи с %1 — значения на момент отключения")
+                                 .arg(QTime::currentTime().toString(QStringLiteral("HH:mm:ss"))));
+    }
+    m_staleBand->setVisible(stale);
 }
 
 void TForm1::SaveActionExecute()

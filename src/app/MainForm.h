@@ -120,6 +120,9 @@ private:
     void cancelReconnect();
     void showPortName();
     void onSilenceChanged(const QString &message);
+    // The band over the page saying its values are those of a connection
+    // that ended (after "Стоп" or a lost device), with the time it ended.
+    void showStaleValues(bool stale);
     // The footer: connection messages are cleared by the next good connect,
     // stream problems stay until the next one; an empty message clears it.
     // Details go to the footer's tooltip only.
@@ -156,6 +159,7 @@ private:
     QFileDialog *SaveDialog1 = nullptr;
     QFileDialog *SD = nullptr;
     StatusLine *m_streamStatus = nullptr;
+    QLabel *m_staleBand = nullptr;
     bool m_footerShowsConnection = false;
     QString m_connectionProblem; // why the port is not open, for the status label's tooltip
     PortWatcher *m_portWatcher = nullptr;

@@ -192,6 +192,8 @@ void TForm1::StopActionExecute()
 {
     cancelReconnect();
     m_awaitedPortPath.clear();
+    if (Q->Connected())
+        showStaleValues(true);
     Q->Disconnect();
     m_connectionProblem.clear();
     m_dashboard->setValue(DashboardTables::kPortNumberLabel, QStringLiteral("-"), StatusColor::clBlack);
@@ -206,6 +208,7 @@ void TForm1::onConnectionLost(const QString &reason)
     // is shown now), and the speed can be chosen again as after a stop.
     m_sink->applyNow();
     m_connectionProblem = reason;
+    showStaleValues(true);
     UpdateSpeed(true);
     const bool wait = !m_connectedDevice.devicePath.isEmpty() && m_connectedDevice.number == Q->port();
     if (wait)
@@ -356,6 +359,8 @@ void TForm1::UpdateStatus()
         problem = QStringLiteral("Ожидание устройства %1 (до %2). ")
                       .arg(m_reconnect->device().caption, waitText(m_reconnect->limitMs()))
                   + problem;
+    if (open)
+        showStaleValues(false);
     // An open port that goes quiet is watched; the watch says so in the
     // same tooltip (onSilenceChanged).
     if (open && !m_silence->isRunning())

@@ -195,6 +195,9 @@ void SettingsEditors::checkAccess(const Sim &sim)
         const QString hint = accessTextProblem(edit->text());
         edit->setToolTip(hint);
         setForeground(edit, QPalette::Text, hint.isEmpty() ? StatusColor::clBlack : StatusColor::clRed);
+        // An empty field has no red text to show: its fault stands in it.
+        setForeground(edit, QPalette::PlaceholderText, StatusColor::clRed);
+        edit->setPlaceholderText(edit->text().isEmpty() ? hint : QString());
         if (!hint.isEmpty())
             ++blocks;
     }

@@ -7,6 +7,7 @@
 #include "sessionlog/MemoLayout.h"
 #include "sessionlog/model/SessionLogLine.h"
 
+#include <QAbstractScrollArea>
 #include <QDir>
 #include <QEvent>
 #include <QFileInfo>
@@ -216,25 +217,55 @@ void MemoFollower::restorePlace(int blocks)
     m_placeBlock = -1;
 }
 
+namespace {
+
+// The memo's viewport margins are its own business; the follower takes the
+// bottom one while its button shows, so no line is ever under the button.
+struct ViewportMargins : QAbstractScrollArea
+{
+    static void setBottom(QAbstractScrollArea *area, int height)
+    {
+        (area->*(&ViewportMargins::setViewportMargins))(QMargins(0, 0, 0, height));
+    }
+};
+
+} // namespace
+
 void MemoFollower::updateButton()
 {
-    if (m_following) {
-        m_button->hide();
+    // Paused with nothing new below, there is nothing to go to.
+    if (m_following || m_unseen <= 0) {
+        if (m_button->isVisible() || m_buttonRoom != 0) {
+            m_button->hide();
+            setButtonRoom(0);
+        }
         return;
     }
     m_button->setText(tr("↓ к новым строкам (%1)").arg(m_unseen));
     m_button->adjustSize();
+    setButtonRoom(m_button->sizeHint().height() + 2 * kButtonMargin);
     placeButton();
     m_button->show();
     m_button->raise();
 }
 
+void MemoFollower::setButtonRoom(int height)
+{
+    if (height == m_buttonRoom)
+        return;
+    m_buttonRoom = height;
+    // The line at the top stays where it is; the viewport only gets shorter.
+    const QScopedValueRollback<bool> guard(m_scrolling, true);
+    ViewportMargins::setBottom(m_memo, height);
+}
+
 void MemoFollower::placeButton()
 {
+    // In the strip below the lines, never over them.
     const QRect area = m_memo->viewport()->geometry();
     const QSize size = m_button->sizeHint();
-    m_button->setGeometry(area.left() + (area.width() - size.width()) / 2,
-                          area.bottom() + 1 - size.height() - kButtonMargin, size.width(), size.height());
+    m_button->setGeometry(area.left() + (area.width() - size.width()) / 2, area.bottom() + 1 + kButtonMargin,
+                          size.width(), size.height());
 }
 
 SessionLog::SessionLog(QPlainTextEdit *memo, QObject *parent) : QObject(parent), m_memo(memo)

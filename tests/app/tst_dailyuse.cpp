@@ -157,10 +157,12 @@ private slots:
         QVERIFY(newLinesButton()->isVisible());
         QVERIFY2(newLinesButton()->text().contains(QStringLiteral("(25)")), qPrintable(newLinesButton()->text()));
         QVERIFY(newLinesButton()->text().contains(QStringLiteral("к новым строкам")));
-        // Over the memo's lower edge.
+        // At the memo's lower edge, in a strip of its own below the lines:
+        // no line, the last one in view included, is under it.
         const QRect view = memo()->viewport()->geometry();
-        QVERIFY(view.contains(newLinesButton()->geometry()));
-        QVERIFY(newLinesButton()->geometry().bottom() > view.center().y());
+        QVERIFY(memo()->rect().contains(newLinesButton()->geometry()));
+        QVERIFY(newLinesButton()->geometry().top() > view.bottom());
+        QVERIFY(newLinesButton()->geometry().bottom() < memo()->rect().bottom());
 
         // A resize, a page switch, more lines: still paused where they were.
         form().resize(1100, 650);
@@ -180,12 +182,16 @@ private slots:
         verifyNewestShown("the button");
         send(10);
         verifyNewestShown("following after the button");
+        const int fullHeight = memo()->viewport()->height();
 
         // The mouse wheel pauses too; scrolling to the end by hand follows.
         const QPoint inside = memo()->viewport()->rect().center();
         QWheelEvent wheel(inside, memo()->viewport()->mapToGlobal(inside), QPoint(), QPoint(0, 3 * 120),
                           Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
         QApplication::sendEvent(memo()->viewport(), &wheel);
+        // Paused with no new line yet: nothing to go to, no button.
+        QVERIFY(!newLinesButton()->isVisible());
+        QCOMPARE(memo()->viewport()->height(), fullHeight);
         send(3);
         QVERIFY(newLinesButton()->isVisible());
         QVERIFY(newLinesButton()->text().contains(QStringLiteral("(3)")));
