@@ -13,6 +13,7 @@
 #include "commands/CommandLedgerWindow.h"
 #include "commands/CommandTable.h"
 #include "commands/SettingsEditors.h"
+#include "core/StartFolders.h"
 #include "core/StatusColors.h"
 #include "dashboard/Dashboard.h"
 #include "dashboard/DashboardTables.h"
@@ -34,6 +35,7 @@
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDesktopServices>
+#include <QDir>
 #include <QFileDialog>
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -120,7 +122,9 @@ TForm1::~TForm1()
 void TForm1::FormCreate()
 {
     AppFolder = QCoreApplication::applicationDirPath() + QLatin1Char('/');
-    m_calibration->setAppFolder(AppFolder);
+    // A program installed under /usr or /opt (run as root, it could write
+    // there) is no place for tables: the page then starts in the documents folder.
+    m_calibration->setAppFolder(StartFolders::isSystemFolder(AppFolder) ? QString() : AppFolder);
     resize(width(), 600);
     scb2->horizontalScrollBar()->setValue(0);
     PC->setCurrentIndex(0);
@@ -569,8 +573,11 @@ void TForm1::showStaleValues(bool stale)
 
 void TForm1::SaveActionExecute()
 {
-    saveSessionLog(this, SaveDialog1, *m_log, m_dashboard->text(Control::LL_DN), m_dashboard->text(Control::LL_MN),
-                   QDateTime::currentDateTime());
+    const QString written = saveSessionLog(this, SaveDialog1, *m_log, m_dashboard->text(Control::LL_DN),
+                                           m_dashboard->text(Control::LL_MN), QDateTime::currentDateTime());
+    // Said in the footer, as the exports say where their files went.
+    if (!written.isEmpty())
+        showStreamProblem(QStringLiteral("Лог записан в файл %1").arg(QDir::toNativeSeparators(written)));
 }
 
 void TForm1::showStreamProblem(const QString &message)
