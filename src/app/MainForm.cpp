@@ -98,6 +98,10 @@ TForm1::TForm1(QWidget *parent) : QMainWindow(parent)
     // has the history.
     m_trends = new TrendSession(this);
     m_trends->setReadingNames(&CalibrationModel::sourceName);
+    m_trends->setIdentitySource([this] {
+        return TrendWindow::Identity{m_dashboard->text(Control::LL_DN), m_dashboard->text(Control::LL_MN),
+                                     QDate::currentDate()};
+    });
     installTrendMenus(*m_trends, *m_dashboard);
     m_sink->setTrends(m_trends);
 

@@ -225,7 +225,9 @@ struct ViewportMargins : QAbstractScrollArea
 {
     static void setBottom(QAbstractScrollArea *area, int height)
     {
-        (area->*(&ViewportMargins::setViewportMargins))(QMargins(0, 0, 0, height));
+        const auto set = static_cast<void (QAbstractScrollArea::*)(const QMargins &)>(
+            &ViewportMargins::setViewportMargins);
+        (area->*set)(QMargins(0, 0, 0, height));
     }
 };
 

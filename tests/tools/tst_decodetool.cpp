@@ -354,6 +354,12 @@ void TestDecodeTool::helpNamesTheOptions()
     QCOMPARE(run.exitCode, 0);
     for (const char *option : {"--timeline", "--raw", "--locale"})
         QVERIFY2(run.out.contains(option), option);
+    // In Russian, as probex speaks, Qt's own words included.
+    QVERIFY2(run.out.contains(QStringLiteral("Использование")), qPrintable(run.out));
+    QVERIFY(run.out.contains(QStringLiteral("Разбирает сохранённый журнал")));
+    const ToolRun unknown = runDecode({QStringLiteral("--no-such-option")});
+    QCOMPARE(unknown.exitCode, 1);
+    QVERIFY2(unknown.err.contains(QStringLiteral("Неизвестный параметр")), qPrintable(unknown.err));
 }
 
 QTEST_GUILESS_MAIN(TestDecodeTool)
