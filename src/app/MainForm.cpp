@@ -86,6 +86,7 @@ TForm1::TForm1(QWidget *parent) : QMainWindow(parent)
     connect(Q, &TCommPortDriver::connectionLost, this, &TForm1::onConnectionLost);
     connect(Q, &TCommPortDriver::receiveHandlerFailed, this, &TForm1::showStreamProblem);
     m_silence = new LineSilence(this);
+    m_silence->setHeldBytes([this] { return Q->heldSize() > 0; });
     connect(m_silence, &LineSilence::changed, this, &TForm1::onSilenceChanged);
 
     buildActions();

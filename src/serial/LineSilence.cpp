@@ -49,7 +49,8 @@ void LineSilence::check()
     if (!m_running)
         return;
     const qint64 quiet = m_clock() - m_lastLineMs;
-    setMessage(quiet >= kQuietMs ? messageFor(quiet, m_bytesSinceLine) : QString());
+    const bool bytes = m_bytesSinceLine || (m_held && m_held());
+    setMessage(quiet >= kQuietMs ? messageFor(quiet, bytes) : QString());
 }
 
 QString LineSilence::messageFor(qint64 quietMs, bool bytesWithoutLine)

@@ -23,6 +23,9 @@ public:
     explicit LineSilence(QObject *parent = nullptr);
 
     void setClock(Clock clock) { m_clock = std::move(clock); }
+    // Whether bytes wait for their line's end now (the driver's held bytes):
+    // a read that ends no line hands nothing on to count.
+    void setHeldBytes(std::function<bool()> held) { m_held = std::move(held); }
 
     // The port opened: the quiet time counts from now.
     void start();
@@ -45,6 +48,7 @@ private:
     void setMessage(const QString &message);
 
     Clock m_clock;
+    std::function<bool()> m_held;
     QTimer m_timer;
     bool m_running = false;
     bool m_bytesSinceLine = false;

@@ -203,61 +203,9 @@ private slots:
         QCOMPARE(w<QLabel>("L_PNUM")->text(), QStringLiteral("---"));
     }
 
-    // A device not in the list is added to it, picked and opened at the
-    // chosen speed; it keeps its entry when the list is refreshed.
-    void portAndSpeedOpenTheDevice()
-    {
-        PtyPair pty;
-        QString why;
-        if (!pty.open(&why))
-            QSKIP(qPrintable(why));
-        m_form = std::make_unique<TForm1>();
-        QVERIFY(entriesFor(pty.slavePath()).isEmpty());
-
-        QString problem = QStringLiteral("not touched");
-        QVERIFY(applyStartupOptions(*m_form, parse({"--port", pty.slavePath(), "--speed", "9600"}), &problem));
-        QVERIFY2(problem.isEmpty(), qPrintable(problem));
-        TCommPortDriver *driver = m_form->driver();
-        QVERIFY(driver->Connected());
-        QCOMPARE(driver->portSpeed(), TCommPortDriver::br9600);
-        QCOMPARE(checkedSpeed(), w<QAction>("br4"));
-        QVERIFY(!w<QAction>("br1")->isEnabled()); // as after any start: only the chosen speed stays
-        QCOMPARE(entriesFor(pty.slavePath()).size(), 1);
-        QVERIFY(entriesFor(pty.slavePath()).constFirst()->isChecked());
-        QCOMPARE(w<QLabel>("L_PSTAT")->text(), QStringLiteral("Ok"));
-        QCOMPARE(w<QLabel>("L_PNUM")->text(), QFileInfo(pty.slavePath()).fileName());
-
-        // The terminal's bytes reach the window.
-        QVERIFY(pty.write(QByteArrayLiteral(">SERV=1\r\n")));
-        QTRY_COMPARE(w<QLabel>("LL_PIN")->text(), QStringLiteral("9 B"));
-
-        m_form->FindActionExecute();
-        QCOMPARE(entriesFor(pty.slavePath()).size(), 1);
-        QVERIFY(driver->Connected());
-    }
-
-    // A listed device is picked, not listed twice, also when it is named
-    // through a symlink.
-    void listedDeviceIsPickedNotAdded()
-    {
-        PtyPair pty;
-        QString why;
-        if (!pty.open(&why))
-            QSKIP(qPrintable(why));
-        QTemporaryDir dir;
-        QVERIFY(dir.isValid());
-        const QString link = dir.filePath(QStringLiteral("by-id-terminal"));
-        QVERIFY(QFile::link(pty.slavePath(), link));
-        m_form = formOffering({pty.slavePath()});
-        const int listed = w<QMenu>("DeviceItem")->actions().size();
-
-        QVERIFY(applyStartupOptions(*m_form, parse({"--port", link}), nullptr));
-        QVERIFY(m_form->driver()->Connected());
-        QCOMPARE(w<QMenu>("DeviceItem")->actions().size(), listed);
-        QVERIFY(entriesFor(pty.slavePath()).constFirst()->isChecked());
-        QCOMPARE(checkedSpeed(), w<QAction>("br1"));
-    }
-
+    // These three come before any test that offers a bare pseudo-terminal
+    // path: the port directory is the process's, and a path it was given
+    // stays offered for the rest of the run.
     // A path with no device behind it yet is waited for, not refused: the
     // window says so (never that the port numbers ran out) and connects as
     // soon as a device appears there, at the speed given.
@@ -346,6 +294,61 @@ private slots:
         QVERIFY(pty->write(QByteArrayLiteral(">GS=11;45;120;12;270\r\n")));
         QTRY_COMPARE(w<QLabel>("LL_GS0")->text(), QStringLiteral("11"));
     }
+    // A device not in the list is added to it, picked and opened at the
+    // chosen speed; it keeps its entry when the list is refreshed.
+    void portAndSpeedOpenTheDevice()
+    {
+        PtyPair pty;
+        QString why;
+        if (!pty.open(&why))
+            QSKIP(qPrintable(why));
+        m_form = std::make_unique<TForm1>();
+        QVERIFY(entriesFor(pty.slavePath()).isEmpty());
+
+        QString problem = QStringLiteral("not touched");
+        QVERIFY(applyStartupOptions(*m_form, parse({"--port", pty.slavePath(), "--speed", "9600"}), &problem));
+        QVERIFY2(problem.isEmpty(), qPrintable(problem));
+        TCommPortDriver *driver = m_form->driver();
+        QVERIFY(driver->Connected());
+        QCOMPARE(driver->portSpeed(), TCommPortDriver::br9600);
+        QCOMPARE(checkedSpeed(), w<QAction>("br4"));
+        QVERIFY(!w<QAction>("br1")->isEnabled()); // as after any start: only the chosen speed stays
+        QCOMPARE(entriesFor(pty.slavePath()).size(), 1);
+        QVERIFY(entriesFor(pty.slavePath()).constFirst()->isChecked());
+        QCOMPARE(w<QLabel>("L_PSTAT")->text(), QStringLiteral("Ok"));
+        QCOMPARE(w<QLabel>("L_PNUM")->text(), QFileInfo(pty.slavePath()).fileName());
+
+        // The terminal's bytes reach the window.
+        QVERIFY(pty.write(QByteArrayLiteral(">SERV=1\r\n")));
+        QTRY_COMPARE(w<QLabel>("LL_PIN")->text(), QStringLiteral("9 B"));
+
+        m_form->FindActionExecute();
+        QCOMPARE(entriesFor(pty.slavePath()).size(), 1);
+        QVERIFY(driver->Connected());
+    }
+
+    // A listed device is picked, not listed twice, also when it is named
+    // through a symlink.
+    void listedDeviceIsPickedNotAdded()
+    {
+        PtyPair pty;
+        QString why;
+        if (!pty.open(&why))
+            QSKIP(qPrintable(why));
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString link = dir.filePath(QStringLiteral("by-id-terminal"));
+        QVERIFY(QFile::link(pty.slavePath(), link));
+        m_form = formOffering({pty.slavePath()});
+        const int listed = w<QMenu>("DeviceItem")->actions().size();
+
+        QVERIFY(applyStartupOptions(*m_form, parse({"--port", link}), nullptr));
+        QVERIFY(m_form->driver()->Connected());
+        QCOMPARE(w<QMenu>("DeviceItem")->actions().size(), listed);
+        QVERIFY(entriesFor(pty.slavePath()).constFirst()->isChecked());
+        QCOMPARE(checkedSpeed(), w<QAction>("br1"));
+    }
+
 };
 
 QTEST_MAIN(TestCommandLine)
