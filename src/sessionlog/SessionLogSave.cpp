@@ -24,9 +24,11 @@ QString saveSessionLog(QWidget *window, QFileDialog *saveDialog1, SessionLog &lo
     // than standing empty.
     saveDialog1->setNameFilters({QCoreApplication::translate("SessionLog", "Все файлы (*)")});
     saveDialog1->setDefaultSuffix(QString());
-    // The platform's default folder, the one the program was started in,
-    // unless no file can go there or it is a system folder.
-    saveDialog1->setDirectory(StartFolders::writableOr(QDir::currentPath()));
+    // The platform's default folder stays, unless no file can go there or it
+    // is a system folder (the program started from /usr/bin as root).
+    const QString start = saveDialog1->directory().absolutePath();
+    if (StartFolders::writableOr(start) != start)
+        saveDialog1->setDirectory(StartFolders::documentsFolder());
     saveDialog1->selectFile(LogText::proposedFileName(unitId, imei, now));
 
     if (saveDialog1->exec() != QDialog::Accepted)

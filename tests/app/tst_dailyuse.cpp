@@ -7,6 +7,7 @@
 #include "app/Translations.h"
 #include "dashboard/Dashboard.h"
 #include "serial/CommDrv.h"
+#include "sessionlog/SessionLog.h"
 #include "../support/PtyPair.h"
 #include "../support/WindowSupport.h"
 
@@ -18,6 +19,7 @@
 #include <QPlainTextEdit>
 #include <QScrollBar>
 #include <QTextBlock>
+#include <QTextCursor>
 #include <QToolButton>
 #include <QWheelEvent>
 #include <QtTest>
@@ -236,6 +238,53 @@ private slots:
         w<QAction>("StopAction")->trigger();
         QTest::keyClick(box, Qt::Key_Return);
         QCOMPARE(terminal().read(1, 200), QByteArray());
+    }
+
+    // The note of an unplugged terminal is a long line that wraps: shown at
+    // the memo's end, every line of it is in view at any width, right under
+    // the line before it.
+    void unplugNoteIsDrawnWhole_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::newRow("1024") << 1024;
+        QTest::newRow("1100") << 1100;
+        QTest::newRow("1366") << 1366;
+        QTest::newRow("1920") << 1920;
+    }
+    void unplugNoteIsDrawnWhole()
+    {
+        QFETCH(int, width);
+        form().resize(width, 700);
+        send(40);
+        terminal().closeMaster();
+        QTRY_VERIFY(!form().driver()->Connected());
+        form().sessionLog()->flush();
+        QCoreApplication::processEvents();
+        QTRY_VERIFY(memo()->document()->lastBlock().text().contains(QStringLiteral("Устройство отключено")));
+        const QTextBlock note = memo()->document()->lastBlock();
+        for (int pass = 0; pass < 2; ++pass) {
+            QCoreApplication::processEvents();
+            QScrollBar *bar = memo()->verticalScrollBar();
+            QCOMPARE(bar->value(), bar->maximum());
+            QTextCursor start(note);
+            QTextCursor end(note);
+            end.movePosition(QTextCursor::EndOfBlock);
+            const QRect first = memo()->cursorRect(start);
+            const QRect last = memo()->cursorRect(end);
+            const QRect view = memo()->viewport()->rect();
+            QVERIFY2(first.top() >= 0, qPrintable(QStringLiteral("first line at %1").arg(first.top())));
+            QVERIFY2(last.bottom() <= view.bottom(), qPrintable(QStringLiteral("last line at %1 of %2")
+                                                                  .arg(last.bottom()).arg(view.bottom())));
+            // The line before it just above: no blank band.
+            QTextCursor before(note.previous());
+            const QRect previous = memo()->cursorRect(before);
+            QVERIFY2(first.top() - previous.bottom() <= 2,
+                     qPrintable(QStringLiteral("gap of %1 px over the note").arg(first.top() - previous.bottom())));
+            // Once more after a resize to the same width's neighbour and back.
+            form().resize(width - 37, 700);
+            QCoreApplication::processEvents();
+            form().resize(width, 700);
+        }
     }
 
     void windowUsesOneFont()

@@ -355,11 +355,13 @@ void TestDecodeTool::helpNamesTheOptions()
     for (const char *option : {"--timeline", "--raw", "--locale"})
         QVERIFY2(run.out.contains(option), option);
     // In Russian, as probex speaks, Qt's own words included.
-    QVERIFY2(run.out.contains(QStringLiteral("Использование")), qPrintable(run.out));
-    QVERIFY(run.out.contains(QStringLiteral("Разбирает сохранённый журнал")));
+    const QString help = QString::fromUtf8(run.out);
+    QVERIFY2(help.contains(QStringLiteral("Использование")), qPrintable(help));
+    QVERIFY(help.contains(QStringLiteral("Разбирает сохранённый журнал")));
     const ToolRun unknown = runDecode({QStringLiteral("--no-such-option")});
     QCOMPARE(unknown.exitCode, 1);
-    QVERIFY2(unknown.err.contains(QStringLiteral("Неизвестный параметр")), qPrintable(unknown.err));
+    QVERIFY2(QString::fromUtf8(unknown.err).contains(QStringLiteral("Неизвестный параметр")),
+             unknown.err.constData());
 }
 
 QTEST_GUILESS_MAIN(TestDecodeTool)

@@ -297,6 +297,7 @@ void TestSimProcess::helpIsInRussian()
     QVERIFY2(help.contains(QStringLiteral("Использование")), qPrintable(help));
     QVERIFY(help.contains(QStringLiteral("Имитирует терминал Veltor")));
     QVERIFY(help.contains(QStringLiteral("--unit-id")));
+    QVERIFY(help.contains(QStringLiteral("--link <путь>")));
 }
 
 void TestSimProcess::regularFileIsNotReplacedByTheLink()

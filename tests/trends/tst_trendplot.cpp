@@ -198,12 +198,16 @@ void TestTrendPlot::linesStayInTheirLanes()
     QFETCH(int, height);
     TrendRecorder recorder;
     std::vector<TrendCurve> curves;
+    // Saw teeth of different heights, each in a colour of its own; the
+    // recorder's clock runs forward, so the values come second by second.
+    for (int second = 0; second <= 120; ++second) {
+        for (int lane = 0; lane < lanes; ++lane)
+            recorder.recordNumber(QStringLiteral("LL_S%1").arg(lane), kStart + second * 1000,
+                                  (second % 7) * 1000.0 * (lane + 1) - 3000);
+    }
     for (int lane = 0; lane < lanes; ++lane) {
         const QString name = QStringLiteral("LL_S%1").arg(lane);
-        // A saw tooth from far below to far above, in a colour of its own.
-        for (int second = 0; second <= 120; ++second)
-            recorder.recordNumber(name, kStart + second * 1000, (second % 7) * 1000.0 * (lane + 1) - 3000);
-        curves.push_back({name, name, QColor::fromHsv(lane * 360 / lanes, 255, 200), true});
+        curves.push_back({name, name, QColor::fromHsv(lane * 360 / lanes, 255, 200).toRgb(), true});
     }
     TrendPlot plot(recorder);
     plot.resize(600, height);
@@ -218,12 +222,14 @@ void TestTrendPlot::linesStayInTheirLanes()
         int inside = 0;
         for (int y = 0; y < picture.height(); ++y) {
             for (int x = 0; x < picture.width(); ++x) {
-                if (picture.pixelColor(x, y) != curves[std::size_t(lane)].color)
+                if (picture.pixel(x, y) != curves[std::size_t(lane)].color.rgb())
                     continue;
                 QVERIFY2(y / scale >= band.top() && y / scale <= band.bottom(),
                          qPrintable(QStringLiteral("lane %1 drawn at y %2 outside %3..%4")
                                         .arg(lane).arg(y / scale).arg(band.top()).arg(band.bottom())));
-                ++inside;
+                // Right of the legends: the curve itself, not its swatch.
+                if (x >= picture.width() / 2)
+                    ++inside;
             }
         }
         QVERIFY2(inside > 0, qPrintable(QStringLiteral("lane %1 not drawn").arg(lane)));

@@ -36,12 +36,12 @@ QCommandLineOption optionFrom(const OptionRow &row)
     const QString description = QString::fromUtf8(row.description);
     if (!row.valueName)
         return QCommandLineOption(name, description);
-    return QCommandLineOption(name, description, QLatin1String(row.valueName));
+    return QCommandLineOption(name, description, QString::fromUtf8(row.valueName));
 }
 
 bool refuse(QString *error, const char *reason)
 {
-    *error = QLatin1String(reason);
+    *error = QString::fromUtf8(reason);
     return false;
 }
 
