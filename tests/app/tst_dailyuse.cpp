@@ -254,7 +254,8 @@ private slots:
     void unplugNoteIsDrawnWhole()
     {
         QFETCH(int, width);
-        form().resize(width, 700);
+        // The window's first size: the memo holds a few lines only.
+        form().resize(width, 600);
         send(40);
         terminal().closeMaster();
         QTRY_VERIFY(!form().driver()->Connected());
@@ -281,9 +282,9 @@ private slots:
             QVERIFY2(first.top() - previous.bottom() <= 2,
                      qPrintable(QStringLiteral("gap of %1 px over the note").arg(first.top() - previous.bottom())));
             // Once more after a resize to the same width's neighbour and back.
-            form().resize(width - 37, 700);
+            form().resize(width - 37, 600);
             QCoreApplication::processEvents();
-            form().resize(width, 700);
+            form().resize(width, 600);
         }
     }
 
