@@ -26,6 +26,7 @@
 #include "telemetry/ReceivePath.h"
 #include "trends/TrendDashboard.h"
 #include "trends/TrendSession.h"
+#include "widgets/FileDialogLook.h"
 #include "widgets/WidgetColours.h"
 
 #include <QAbstractButton>
@@ -228,6 +229,8 @@ void TForm1::buildDialogs()
     SD->setOption(QFileDialog::DontUseNativeDialog);
     SD->setAcceptMode(QFileDialog::AcceptSave);
     SD->setNameFilter(QStringLiteral("TXT (*.txt)"));
+    showWholeColumnTitles(SaveDialog1);
+    showWholeColumnTitles(SD);
 }
 
 void TForm1::buildFrame()

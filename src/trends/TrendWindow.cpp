@@ -6,6 +6,7 @@
 #include "trends/model/TrendCsv.h"
 #include "trends/TrendPlot.h"
 #include "trends/model/TrendRecorder.h"
+#include "widgets/FileDialogLook.h"
 
 #include <QBoxLayout>
 #include <QBuffer>
@@ -124,6 +125,7 @@ TrendWindow::TrendWindow(const TrendRecorder &recorder, QWidget *parent)
     m_saveDialog->setOption(QFileDialog::DontUseNativeDialog);
     m_saveDialog->setAcceptMode(QFileDialog::AcceptSave);
     m_saveDialog->setFileMode(QFileDialog::AnyFile);
+    showWholeColumnTitles(m_saveDialog);
 
     m_pace = new QTimer(this);
     m_pace->setObjectName(QStringLiteral("TrendPace"));

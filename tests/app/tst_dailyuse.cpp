@@ -17,6 +17,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPlainTextEdit>
+#include <QScreen>
 #include <QScrollBar>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -281,6 +282,28 @@ private slots:
             const QRect previous = memo()->cursorRect(before);
             QVERIFY2(first.top() - previous.bottom() <= 2,
                      qPrintable(QStringLiteral("gap of %1 px over the note").arg(first.top() - previous.bottom())));
+            // And on screen: the pixels the window shows, not a fresh paint.
+            QTest::qWait(100);
+            const QPoint corner = memo()->viewport()->mapTo(&form(), QPoint(0, 0));
+            const qreal ratio = form().devicePixelRatioF();
+            const QImage shown = form().screen()->grabWindow(form().winId()).toImage();
+            if (!shown.isNull()) {
+                int firstInk = -1;
+                const int top = int(corner.y() * ratio);
+                const int height = int(view.height() * ratio);
+                for (int y = top; y < top + height && firstInk < 0; ++y) {
+                    for (int x = int(corner.x() * ratio); x < int((corner.x() + view.width()) * ratio); ++x) {
+                        if (qGray(shown.pixel(x, y)) < 128) {
+                            firstInk = int((y - top) / ratio);
+                            break;
+                        }
+                    }
+                }
+                const int lineHeight = memo()->fontMetrics().lineSpacing();
+                QVERIFY2(firstInk >= 0 && firstInk <= lineHeight,
+                         qPrintable(QStringLiteral("first text %1 px below the memo's top (a line is %2 px)")
+                                        .arg(firstInk).arg(lineHeight)));
+            }
             // Once more after a resize to the same width's neighbour and back.
             form().resize(width - 37, 600);
             QCoreApplication::processEvents();

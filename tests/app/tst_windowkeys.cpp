@@ -6,7 +6,10 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
 #include <QFileDialog>
+#include <QHeaderView>
+#include <QTreeView>
 #include <QMenu>
 #include <QMenuBar>
 #include <QTimer>
@@ -87,14 +90,34 @@ private slots:
     void ctrlSSavesTheLog()
     {
         bool asked = false;
-        QTimer::singleShot(0, this, [&asked] {
+        QStringList cutTitles;
+        QStringList types;
+        QTimer::singleShot(0, this, [&] {
             auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
             asked = dialog && dialog->objectName() == QLatin1String("SaveDialog1");
-            if (dialog)
-                dialog->reject();
+            if (!dialog)
+                return;
+            // The type list offers something, and the file list's titles are whole.
+            if (auto *typeList = dialog->findChild<QComboBox *>(QStringLiteral("fileTypeCombo"))) {
+                for (int i = 0; i < typeList->count(); ++i)
+                    types << typeList->itemText(i);
+            }
+            if (auto *tree = dialog->findChild<QTreeView *>(QStringLiteral("treeView"))) {
+                const QFontMetrics metrics(tree->header()->font());
+                for (int i = 0; i < tree->header()->count(); ++i) {
+                    const QString title = tree->model()->headerData(i, Qt::Horizontal).toString();
+                    if (!tree->header()->isSectionHidden(i)
+                        && tree->header()->sectionSize(i) < metrics.horizontalAdvance(title) + 8)
+                        cutTitles << title;
+                }
+            }
+            dialog->reject();
         });
         QTest::keyClick(m_form.get(), Qt::Key_S, Qt::ControlModifier);
         QVERIFY(asked);
+        QVERIFY2(cutTitles.isEmpty(), qPrintable(cutTitles.join(QStringLiteral(", "))));
+        QVERIFY(!types.isEmpty());
+        QVERIFY(!types.constFirst().isEmpty());
         // The menu item keeps its own look.
         QVERIFY(w<QAction>("N5")->shortcut().isEmpty());
     }
