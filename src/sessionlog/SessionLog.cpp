@@ -145,7 +145,14 @@ void MemoFollower::scrollToEnd()
 {
     QScrollBar *bar = m_memo->verticalScrollBar();
     const QScopedValueRollback<bool> guard(m_scrolling, true);
+    const int before = bar->value();
     bar->setValue(bar->maximum());
+    // A scroll moves the pixels already drawn and paints only the strip it
+    // uncovered; when the newest line wraps (a note, a long record), the
+    // moved pixels may be stale and leave a blank band over its first line.
+    // Short lines, the steady stream, keep the cheap move.
+    if (bar->value() != before && m_memo->document()->lastBlock().lineCount() > 1)
+        m_memo->viewport()->update();
 }
 
 void MemoFollower::setFollowing(bool following)
