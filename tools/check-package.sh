@@ -21,7 +21,8 @@ files=(usr/bin/probex usr/bin/probex-sim
        usr/share/metainfo/$app.metainfo.xml
        usr/share/icons/hicolor/scalable/apps/$app.svg
        usr/share/man/man1/probex.1.gz usr/share/man/man1/probex-sim.1.gz
-       usr/lib/udev/rules.d/70-probex-no-modemmanager.rules)
+       usr/lib/udev/rules.d/70-probex-no-modemmanager.rules
+       usr/share/doc/probex/copyright usr/share/doc/probex/changelog.gz)
 if [ -d "$here/tools/probex-decode" ]; then
   files+=(usr/bin/probex-decode usr/share/man/man1/probex-decode.1.gz)
 fi
@@ -31,9 +32,13 @@ fi
 for f in "${files[@]}"; do
   [ -s "$root/$f" ] || fail "$f is missing from the installation"
 done
-for page in "$root"/usr/share/man/man1/*.gz; do
+for page in "$root"/usr/share/man/man1/*.gz "$root"/usr/share/doc/probex/changelog.gz; do
   gzip -t "$page" || fail "$page is not a valid gzip file"
 done
+grep -q '^Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/' \
+  "$root/usr/share/doc/probex/copyright" || fail "the copyright file is not in Debian's format"
+zcat "$root/usr/share/doc/probex/changelog.gz" | sed -n 1p | grep -q '^probex (0\.91) ' \
+  || fail "the changelog does not start with this version"
 
 desktop-file-validate "$root/usr/share/applications/$app.desktop" || fail "the desktop entry does not validate"
 appstreamcli validate --no-net "$root/usr/share/metainfo/$app.metainfo.xml" >/dev/null \

@@ -2,9 +2,11 @@
 
 #include "app/LogTools.h"
 #include "app/CheckSession.h"
+#include "app/MenuKeys.h"
 #include "app/MenuTable.h"
 #include "app/StatusLine.h"
 #include "app/WindowSink.h"
+#include "app/WindowPlacement.h"
 #include "calibration/model/CalibrationModel.h"
 #include "calibration/CalibrationPage.h"
 #include "commands/ActionBinding.h"
@@ -12,17 +14,20 @@
 #include "commands/CommandLedgerWindow.h"
 #include "commands/CommandTable.h"
 #include "commands/SettingsEditors.h"
+#include "core/StartFolders.h"
 #include "core/StatusColors.h"
 #include "dashboard/Dashboard.h"
 #include "dashboard/DashboardTables.h"
 #include "resources/Icons.h"
 #include "serial/CommDrv.h"
+#include "serial/LineSilence.h"
 #include "sessionlog/SessionLog.h"
 #include "sessionlog/model/LogText.h"
 #include "sessionlog/SessionLogSave.h"
 #include "telemetry/ReceivePath.h"
 #include "trends/TrendDashboard.h"
 #include "trends/TrendSession.h"
+#include "widgets/FileDialogLook.h"
 #include "widgets/WidgetColours.h"
 
 #include <QAbstractButton>
@@ -32,6 +37,7 @@
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDesktopServices>
+#include <QDir>
 #include <QFileDialog>
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -48,6 +54,8 @@
 #include <QTextDocument>
 #include <QToolButton>
 #include <QScreen>
+#include <QShowEvent>
+#include <QTimer>
 #include <QUrl>
 #include <QVBoxLayout>
 
@@ -82,6 +90,9 @@ TForm1::TForm1(QWidget *parent) : QMainWindow(parent)
     connect(Q, &TCommPortDriver::connectionLost, this, &TForm1::onConnectionLost);
     connect(Q, &TCommPortDriver::unfinishedFrameDropped, this, &TForm1::onUnfinishedFrameDropped);
     connect(Q, &TCommPortDriver::receiveHandlerFailed, this, &TForm1::showStreamProblem);
+    m_silence = new LineSilence(this);
+    m_silence->setHeldBytes([this] { return Q->heldSize() > 0; });
+    connect(m_silence, &LineSilence::changed, this, &TForm1::onSilenceChanged);
 
     buildActions();
     buildDialogs();
@@ -93,6 +104,10 @@ TForm1::TForm1(QWidget *parent) : QMainWindow(parent)
     // has the history.
     m_trends = new TrendSession(this);
     m_trends->setReadingNames(&CalibrationModel::sourceName);
+    m_trends->setIdentitySource([this] {
+        return TrendWindow::Identity{m_dashboard->text(Control::LL_DN), m_dashboard->text(Control::LL_MN),
+                                     QDate::currentDate()};
+    });
     installTrendMenus(*m_trends, *m_dashboard);
     m_sink->setTrends(m_trends);
     wireChecks();
@@ -119,7 +134,9 @@ TForm1::~TForm1()
 void TForm1::FormCreate()
 {
     AppFolder = QCoreApplication::applicationDirPath() + QLatin1Char('/');
-    m_calibration->setAppFolder(AppFolder);
+    // A program installed under /usr or /opt (run as root, it could write
+    // there) is no place for tables: the page then starts in the documents folder.
+    m_calibration->setAppFolder(StartFolders::isSystemFolder(AppFolder) ? QString() : AppFolder);
     resize(width(), 600);
     scb2->horizontalScrollBar()->setValue(0);
     PC->setCurrentIndex(0);
@@ -134,18 +151,34 @@ void TForm1::FormCreate()
 
 void TForm1::placeOnScreen()
 {
-    // Where the window was designed to open, but never partly off a screen
-    // smaller than that.
-    QRect frame(QPoint(620, 291), QSize(width(), 600));
-    if (const QScreen *screen = QGuiApplication::primaryScreen()) {
+    // Where the window was designed to open, but never partly off the
+    // screen: the frame counts, as the window system draws it once known.
+    const QScreen *screen = QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    const QMargins known(geometry().left() - frameGeometry().left(), geometry().top() - frameGeometry().top(),
+                         frameGeometry().right() - geometry().right(),
+                         frameGeometry().bottom() - geometry().bottom());
+    const QMargins frame = known.isNull() ? WindowPlacement::kAssumedFrame : known;
+    move(WindowPlacement::framePosition(screen->availableGeometry(), QSize(width(), 600), frame));
+}
+
+void TForm1::showEvent(QShowEvent *event)
+{
+    QMainWindow::showEvent(event);
+    if (m_placedWithFrame)
+        return;
+    m_placedWithFrame = true;
+    // The window system tells the frame's size only once the window is up;
+    // a frame larger than assumed moves the window in, no more.
+    QTimer::singleShot(300, this, [this] {
+        const QScreen *screen = this->screen();
+        if (!screen || isMaximized() || isFullScreen())
+            return;
         const QRect available = screen->availableGeometry();
-        if (frame.right() > available.right())
-            frame.moveRight(available.right());
-        if (frame.bottom() > available.bottom())
-            frame.moveBottom(available.bottom());
-        frame.moveTopLeft(QPoint(qMax(frame.left(), available.left()), qMax(frame.top(), available.top())));
-    }
-    move(frame.topLeft());
+        if (!available.contains(frameGeometry()))
+            placeOnScreen();
+    });
 }
 
 void TForm1::buildActions()
@@ -178,6 +211,8 @@ void TForm1::runCommand(const CommandRow &row, const QAction *act)
     // triggers it.
     if (act->property("tag").toInt() != 0)
         return;
+    if (!m_settingsEditors->mayWrite(row.command, this))
+        return;
     const QString line = commandLine(row, m_commandInputs);
     if (!line.isEmpty())
         sendLine(line);
@@ -200,6 +235,8 @@ void TForm1::buildDialogs()
     SD->setOption(QFileDialog::DontUseNativeDialog);
     SD->setAcceptMode(QFileDialog::AcceptSave);
     SD->setNameFilter(QStringLiteral("TXT (*.txt)"));
+    showWholeColumnTitles(SaveDialog1);
+    showWholeColumnTitles(SD);
 }
 
 void TForm1::buildFrame()
@@ -209,6 +246,19 @@ void TForm1::buildFrame()
     auto *column = new QVBoxLayout(central);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
+
+    // Shown while the page holds the values of a connection that ended, so
+    // they are not taken for live ones; the values keep their own looks.
+    m_staleBand = new QLabel(central);
+    m_staleBand->setObjectName(QStringLiteral("StaleValuesBand"));
+    m_staleBand->setTextFormat(Qt::PlainText);
+    m_staleBand->setAlignment(Qt::AlignCenter);
+    m_staleBand->setFixedHeight(18);
+    m_staleBand->setAutoFillBackground(true);
+    fillBackground(m_staleBand, 0xFFFFE8A0u);
+    setForeground(m_staleBand, QPalette::WindowText, StatusColor::clBlack);
+    m_staleBand->hide();
+    column->addWidget(m_staleBand);
 
     PC = new QTabWidget(central);
     PC->setObjectName(QStringLiteral("PC"));
@@ -363,6 +413,21 @@ void TForm1::buildMenus()
     auto *tar = bar->addAction(QStringLiteral("Тарировка"));
     tar->setObjectName(QStringLiteral("N9"));
     connect(tar, &QAction::triggered, this, &TForm1::N9Click);
+    new MenuAltKeys(bar);
+
+    // Keys of the window on the actions themselves; the menu items show
+    // what the menus always showed.
+    const struct
+    {
+        Command command;
+        const char *keys;
+    } windowKeys[] = {{Command::SaveLog, "Ctrl+S"}, {Command::Close, "Ctrl+Q"}};
+    for (const auto &key : windowKeys) {
+        QAction *act = action(key.command);
+        act->setShortcut(QKeySequence(QLatin1String(key.keys)));
+        act->setShortcutContext(Qt::WindowShortcut);
+        addAction(act);
+    }
 }
 
 void TForm1::wireDashboard()
@@ -380,7 +445,7 @@ void TForm1::wireDashboard()
     if (m_commandInputs.console)
         new ConsoleKeys(m_commandInputs.console, action(Command::RunConsole));
     wireCommandLedger();
-    new SettingsEditors(this, m_commandInputs, actionOf, [this] { return Q->Connected(); });
+    m_settingsEditors = new SettingsEditors(this, m_commandInputs, actionOf, [this] { return Q->Connected(); }, button);
 }
 
 void TForm1::wireCommandLedger()
@@ -432,7 +497,8 @@ void TForm1::wireReceivePath()
     // Each frame goes straight to the receive path; the byte total, the
     // values and the memo's new lines are shown once the driver has
     // delivered all frames of a read, at display pace.
-    Q->setOnReceiveData([path = m_receive.get()](TCommPortDriver *, const char *data, int size) {
+    Q->setOnReceiveData([this, path = m_receive.get()](TCommPortDriver *, const char *data, int size) {
+        ++m_framesReceived;
         path->receiveFrame(data, size);
     });
     connect(Q, &TCommPortDriver::framesDelivered, this, &TForm1::readHandled);
@@ -443,6 +509,12 @@ void TForm1::readHandled()
     if (m_sink->takeTotalDue())
         m_receive->showTotal();
     m_sink->readHandled(m_receive->receivedTotal());
+    // A full buffer handed on without its end byte is no line.
+    const bool framed = m_framesReceived != m_framesSeen;
+    const bool overflowed = Q->overflowCount() != m_overflows;
+    m_framesSeen = m_framesReceived;
+    m_overflows = Q->overflowCount();
+    m_silence->noteRead(framed && !overflowed, framed || Q->heldSize() > 0);
 }
 
 void TForm1::sendLine(const QString &line)
@@ -527,12 +599,25 @@ void TForm1::StatClearExecute()
         m_checks->reset();
     m_calibration->InitTar();
     showFooterMessage(QString(), false);
+    showStaleValues(false);
+}
+
+void TForm1::showStaleValues(bool stale)
+{
+    if (stale) {
+        m_staleBand->setText(QStringLiteral("Нет связи с %1 — значения на момент отключения")
+                                 .arg(QTime::currentTime().toString(QStringLiteral("HH:mm:ss"))));
+    }
+    m_staleBand->setVisible(stale);
 }
 
 void TForm1::SaveActionExecute()
 {
-    saveSessionLog(this, SaveDialog1, *m_log, m_dashboard->text(Control::LL_DN), m_dashboard->text(Control::LL_MN),
-                   QDateTime::currentDateTime());
+    const QString written = saveSessionLog(this, SaveDialog1, *m_log, m_dashboard->text(Control::LL_DN),
+                                           m_dashboard->text(Control::LL_MN), QDateTime::currentDateTime());
+    // Said in the footer, as the exports say where their files went.
+    if (!written.isEmpty())
+        showStreamProblem(QStringLiteral("Лог записан в файл %1").arg(QDir::toNativeSeparators(written)));
 }
 
 void TForm1::showStreamProblem(const QString &message)
@@ -540,13 +625,14 @@ void TForm1::showStreamProblem(const QString &message)
     showFooterMessage(message, false);
 }
 
-void TForm1::showFooterMessage(const QString &message, bool aboutConnection)
+void TForm1::showFooterMessage(const QString &message, bool aboutConnection, const QString &details)
 {
     m_footerShowsConnection = aboutConnection && !message.isEmpty();
+    m_footerShowsSilence = false;
     if (message.isEmpty()) {
         m_streamStatus->clearMessage();
         return;
     }
     const QString stamped = QTime::currentTime().toString(QStringLiteral("HH:mm:ss")) + QStringLiteral("  ") + message;
-    m_streamStatus->setMessage(stamped);
+    m_streamStatus->setMessage(stamped, details);
 }

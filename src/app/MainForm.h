@@ -11,6 +11,7 @@ class CalibrationPage;
 class CheckSession;
 class Dashboard;
 class DeviceReconnect;
+class LineSilence;
 class PortWatcher;
 class CommandLedgerWindow;
 class LogTools;
@@ -25,6 +26,7 @@ class QScrollArea;
 class QTabWidget;
 class ReceivePath;
 class SessionLog;
+class SettingsEditors;
 class StatusLine;
 class TCommPortDriver;
 class TrendSession;
@@ -89,9 +91,12 @@ public:
     // Hot-plug and reconnect, for tests to look at and to shorten the wait.
     PortWatcher *portWatcher() const { return m_portWatcher; }
     DeviceReconnect *reconnect() const { return m_reconnect; }
+    // The watch over an open port that delivers no lines; tests set its clock.
+    LineSilence *lineSilence() const { return m_silence; }
 
 protected:
     void closeEvent(QCloseEvent *event) override; // FormCloseQuery
+    void showEvent(QShowEvent *event) override;
 
 private:
     void placeOnScreen();
@@ -119,9 +124,14 @@ private:
     void onReconnectGaveUp(const PortEntry &device);
     void cancelReconnect();
     void showPortName();
+    void onSilenceChanged(const QString &message);
+    // The band over the page saying its values are those of a connection
+    // that ended (after "Стоп" or a lost device), with the time it ended.
+    void showStaleValues(bool stale);
     // The footer: connection messages are cleared by the next good connect,
     // stream problems stay until the next one; an empty message clears it.
-    void showFooterMessage(const QString &message, bool aboutConnection);
+    // Details go to the footer's tooltip only.
+    void showFooterMessage(const QString &message, bool aboutConnection, const QString &details = QString());
     QAction *action(Command command) const;
     void addPort(const PortEntry &port);
 
@@ -145,6 +155,7 @@ private:
     // built lines read.
     std::vector<QAction *> m_actions;
     CommandInputs m_commandInputs;
+    SettingsEditors *m_settingsEditors = nullptr;
     QMenu *DeviceItem = nullptr;
     QAction *m_portEntriesEnd = nullptr; // separator N17: port entries go before it
     // The port entries' radio group. "Стоп" stands with them but never takes
@@ -154,10 +165,19 @@ private:
     QFileDialog *SaveDialog1 = nullptr;
     QFileDialog *SD = nullptr;
     StatusLine *m_streamStatus = nullptr;
+    QLabel *m_staleBand = nullptr;
     bool m_footerShowsConnection = false;
     QString m_connectionProblem; // why the port is not open, for the status label's tooltip
     PortWatcher *m_portWatcher = nullptr;
     DeviceReconnect *m_reconnect = nullptr;
+    bool m_placedWithFrame = false;
+    LineSilence *m_silence = nullptr;
+    bool m_footerShowsSilence = false;
+    qint64 m_framesReceived = 0;
+    qint64 m_framesSeen = 0;   // by the silence watch
+    qint64 m_overflows = 0;    // full buffers without an end byte, seen by it
+    // A port given by path that had no device yet: picked when one appears.
+    QString m_awaitedPortPath;
     // The device behind the open (or last opened) port, as it was listed:
     // what a reconnect waits for.
     PortEntry m_connectedDevice;

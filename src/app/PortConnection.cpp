@@ -10,6 +10,7 @@
 #include "dashboard/DashboardTables.h"
 #include "serial/CommDrv.h"
 #include "serial/DeviceReconnect.h"
+#include "serial/LineSilence.h"
 #include "serial/PortDirectory.h"
 #include "serial/PortWatcher.h"
 #include "sessionlog/SessionLog.h"
@@ -143,6 +144,7 @@ void TForm1::StartExecute(QObject *Sender)
     // Picking a port ends any wait for a device that went away; what the old
     // one sent is shown before the page may be cleared.
     cancelReconnect();
+    m_awaitedPortPath.clear();
     m_sink->applyNow();
     const int port = tagOf(Sender);
     if (Q->port() != port) {
@@ -150,6 +152,7 @@ void TForm1::StartExecute(QObject *Sender)
         StatClearExecute();
     }
     Q->Disconnect();
+    m_silence->stop();
     Q->setPort(port);
     UpdateSpeed(false);
     const bool open = Q->Connect();
@@ -165,7 +168,10 @@ void TForm1::StartExecute(QObject *Sender)
         if (m_footerShowsConnection)
             showFooterMessage(QString(), false);
     } else {
-        showFooterMessage(m_connectionProblem, true);
+        // The reason fits the footer; what to do about it is in its tooltip.
+        const QString advice = Q->lastAdvice();
+        showFooterMessage(advice.isEmpty() ? m_connectionProblem : m_connectionProblem.chopped(advice.size() + 1), true,
+                          advice);
     }
     UpdatePort();
     showPortName();
@@ -185,6 +191,9 @@ void TForm1::showPortName()
 void TForm1::StopActionExecute()
 {
     cancelReconnect();
+    m_awaitedPortPath.clear();
+    if (Q->Connected())
+        showStaleValues(true);
     Q->Disconnect();
     m_connectionProblem.clear();
     m_dashboard->setValue(DashboardTables::kPortNumberLabel, QStringLiteral("-"), StatusColor::clBlack);
@@ -199,6 +208,7 @@ void TForm1::onConnectionLost(const QString &reason)
     // is shown now), and the speed can be chosen again as after a stop.
     m_sink->applyNow();
     m_connectionProblem = reason;
+    showStaleValues(true);
     UpdateSpeed(true);
     const bool wait = !m_connectedDevice.devicePath.isEmpty() && m_connectedDevice.number == Q->port();
     if (wait)
@@ -229,7 +239,7 @@ void TForm1::onUnfinishedFrameDropped(int bytes)
 
 void TForm1::watchPorts()
 {
-    m_portWatcher = new PortWatcher(PortDirectory::extraPortPaths(), true, this);
+    m_portWatcher = new PortWatcher(PortDirectory::instance().extraPorts(), true, this);
     connect(m_portWatcher, &PortWatcher::portsChanged, this, &TForm1::onPortsChanged);
     m_reconnect = new DeviceReconnect([] { return PortDirectory::instance().listPorts(); },
                                       [this](const PortEntry &port) { return reopen(port); }, this);
@@ -240,6 +250,15 @@ void TForm1::watchPorts()
 void TForm1::onPortsChanged()
 {
     syncPorts(PortDirectory::instance().listPorts());
+    if (!m_awaitedPortPath.isEmpty()) {
+        for (QAction *item : DeviceItem->actions()) {
+            if (tagOf(item) > 0 && item->property(kDevicePath).toString() == m_awaitedPortPath) {
+                // A pick as the user's own: StartExecute ends the wait.
+                item->trigger();
+                return;
+            }
+        }
+    }
     m_reconnect->portsChanged();
 }
 
@@ -354,12 +373,38 @@ void TForm1::UpdateStatus()
         problem = QStringLiteral("Ожидание устройства %1 (до %2). ")
                       .arg(m_reconnect->device().caption, waitText(m_reconnect->limitMs()))
                   + problem;
+    if (open)
+        showStaleValues(false);
+    // An open port that goes quiet is watched; the watch says so in the
+    // same tooltip (onSilenceChanged).
+    if (open && !m_silence->isRunning())
+        m_silence->start();
+    else if (!open)
+        m_silence->stop();
     if (auto *status = m_dashboard->control(DashboardTables::kPortStatusLabel))
-        status->setToolTip(open ? QString() : StatusLine::plainToolTip(problem));
+        status->setToolTip(StatusLine::plainToolTip(open ? m_silence->message() : problem));
     // The command buttons follow their actions.
     for (QAction *act : m_actions) {
         if (act->property("category").toString() == QLatin1String(kDeviceCategory))
             act->setEnabled(open && tagOf(act) == 0);
+    }
+}
+
+void TForm1::onSilenceChanged(const QString &message)
+{
+    if (Q->Connected()) {
+        if (auto *status = m_dashboard->control(DashboardTables::kPortStatusLabel))
+            status->setToolTip(StatusLine::plainToolTip(message));
+    }
+    if (!message.isEmpty()) {
+        // The seconds count on in place; another message in the footer is
+        // replaced, the quiet port being the news.
+        showFooterMessage(QStringLiteral("Порт ") + QFileInfo(Q->devicePath()).fileName() + QStringLiteral(": ")
+                              + message,
+                          false);
+        m_footerShowsSilence = true;
+    } else if (m_footerShowsSilence) {
+        showFooterMessage(QString(), false);
     }
 }
 

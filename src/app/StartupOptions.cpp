@@ -6,6 +6,7 @@
 #include "app/MainForm.h"
 #include "serial/CommDrv.h"
 #include "serial/PortDirectory.h"
+#include "serial/PortWatcher.h"
 
 #include <QAction>
 #include <QCommandLineParser>
@@ -246,31 +247,31 @@ bool TForm1::connectToDevice(const QString &path, QString *problem)
     };
     QAction *entry = findEntry();
     if (!entry) {
-        // Offered as an extra port, the device keeps its entry when the list
-        // is refreshed later. That list is colon-separated: a path with a
-        // colon in it (/dev/serial/by-path/...) goes in as the device it names.
-        QString offered = devicePath;
-        const QString canonical = QFileInfo(devicePath).canonicalFilePath();
-        if (offered.contains(QLatin1Char(':')) && !canonical.isEmpty())
-            offered = canonical;
-#ifdef Q_OS_WIN
-        const bool listedAsExtra = false;
-#else
-        const bool listedAsExtra = !offered.contains(QLatin1Char(':'));
-#endif
-        if (listedAsExtra) {
-            const QStringList extra = PortDirectory::extraPortPaths() + QStringList{offered};
-            qputenv(PortDirectory::kExtraPortsVariable, extra.join(QLatin1Char(':')).toLocal8Bit());
-            FindActionExecute();
-        } else if (const int number = PortDirectory::instance().numberFor(offered)) {
-            addPort({number, QFileInfo(offered).fileName(), offered, QString()});
-        }
+        // Offered as an extra port for the rest of the run: listed while a
+        // device is there, watched and reconnected like the others.
+        PortDirectory &directory = PortDirectory::instance();
+        const int number = directory.addExtraPort(devicePath);
+        if (m_portWatcher)
+            m_portWatcher->watchExtraPath(devicePath);
+        syncPorts(directory.listPorts());
         entry = findEntry();
+        if (!entry && number > 0) {
+            // Nothing there yet: the entry comes, and is picked, when a device appears.
+            m_awaitedPortPath = devicePath;
+            m_connectionProblem = tr("Порт %1 пока не найден: он появится в списке и будет подключён, "
+                                     "как только там появится устройство.")
+                                      .arg(devicePath);
+            UpdateStatus();
+            showFooterMessage(m_connectionProblem, true);
+        } else if (!entry) {
+            m_connectionProblem = directory.numbering() == PortDirectory::Numbering::ByComName
+                ? tr("Порт %1 не добавлен в список: это не имя COM-порта (COM1–COM99).").arg(devicePath)
+                : tr("Порт %1 не добавлен в список: заняты все номера портов (1–99).").arg(devicePath);
+            UpdateStatus();
+            showFooterMessage(m_connectionProblem, true);
+        }
     }
-    if (!entry) {
-        m_connectionProblem = tr("Порт %1 не добавлен в список: заняты все номера портов (1–99).").arg(devicePath);
-        UpdateStatus();
-    } else {
+    if (entry) {
         // The same as a pick in the menu: the entry takes the check mark and
         // StartExecute runs.
         entry->trigger();

@@ -18,10 +18,10 @@ StatusLine::StatusLine(QWidget *parent) : QLabel(parent)
     setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
 }
 
-void StatusLine::setMessage(const QString &message)
+void StatusLine::setMessage(const QString &message, const QString &details)
 {
     setText(message);
-    setToolTip(plainToolTip(message));
+    setToolTip(plainToolTip(details.isEmpty() ? message : message + QLatin1Char('\n') + details));
 }
 
 void StatusLine::clearMessage()

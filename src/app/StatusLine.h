@@ -14,7 +14,8 @@ class StatusLine : public QLabel
 public:
     explicit StatusLine(QWidget *parent = nullptr);
 
-    void setMessage(const QString &message);
+    // The details (advice, the whole story) go to the tooltip after the message.
+    void setMessage(const QString &message, const QString &details = QString());
     void clearMessage();
 
     // What the line shows for its text at its present width.

@@ -19,9 +19,14 @@ std::optional<QString> CommandHistory::older(const QString &current)
 {
     if (m_position <= 0)
         return std::nullopt;
-    if (m_position == m_lines.size())
+    const bool starting = m_position == m_lines.size();
+    if (starting)
         m_draft = current;
     --m_position;
+    // The box still holds the line just sent: the first step shows the one
+    // before it, not the same text again.
+    if (starting && m_position > 0 && m_lines.at(m_position) == current)
+        --m_position;
     return m_lines.at(m_position);
 }
 

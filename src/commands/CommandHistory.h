@@ -20,7 +20,8 @@ public:
     // A line was sent. A repeat of the newest line is kept once.
     void record(const QString &line);
     // The next older line; `current` is the edit's text, kept when browsing
-    // starts. Nothing when there is no older line.
+    // starts. A newest line equal to it (the line just sent, still in the
+    // box) is passed over. Nothing when there is no older line.
     std::optional<QString> older(const QString &current);
     // The next newer line, or the kept text after the newest. Nothing when
     // not browsing.

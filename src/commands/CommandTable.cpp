@@ -117,6 +117,7 @@ CommandInputs resolveCommandInputs(const std::function<QWidget *(const QString &
         for (int field = 0; field < 3; ++field)
             inputs.access[sim][field] = edit(controlName(kAccessEdits[sim][field]));
     }
+    inputs.unitId = edit(controlName(Control::LL_DN));
     return inputs;
 }
 

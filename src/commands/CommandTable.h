@@ -51,6 +51,7 @@ struct CommandInputs
     QLineEdit *console = nullptr;
     QLineEdit *pins[2] = {};      // SIM 1, SIM 2
     QLineEdit *access[2][3] = {}; // per SIM: APN, login, password
+    QLineEdit *unitId = nullptr;  // the connected terminal's ID, which read values are tied to
 };
 
 // A command as the terminal understands it. A command line is a carriage

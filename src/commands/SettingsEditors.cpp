@@ -1,11 +1,17 @@
 #include "commands/SettingsEditors.h"
 
 #include "core/StatusColors.h"
+#include "widgets/ElidedLabel.h"
 #include "widgets/MaskedEdit.h"
 #include "widgets/WidgetColours.h"
 
+#include <QAbstractButton>
 #include <QAction>
+#include <QBoxLayout>
 #include <QLineEdit>
+#include <QMessageBox>
+
+#include <algorithm>
 
 namespace {
 
@@ -23,7 +29,7 @@ constexpr Command kAccessWrites[2] = {Command::AccessWrite1, Command::AccessWrit
 } // namespace
 
 SettingsEditors::SettingsEditors(QObject *parent, const CommandInputs &inputs, const ActionOf &action,
-                                 PortOpen portOpen)
+                                 PortOpen portOpen, const ButtonOf &button)
     : QObject(parent), m_portOpen(std::move(portOpen))
 {
     for (int i = 0; i < 2; ++i) {
@@ -42,6 +48,130 @@ SettingsEditors::SettingsEditors(QObject *parent, const CommandInputs &inputs, c
                 connect(edit, &QLineEdit::textChanged, this, [this, &sim] { checkAccess(sim); });
         }
     }
+
+    m_unitId = inputs.unitId;
+    m_origins[0].write = Command::PinWrite1;
+    m_origins[0].noteName = "SettingsOriginPin1";
+    m_origins[0].edits = {m_sims[0].pin};
+    m_origins[1].write = Command::PinWrite2;
+    m_origins[1].noteName = "SettingsOriginPin2";
+    m_origins[1].edits = {m_sims[1].pin};
+    m_origins[2].write = Command::AccessWrite1;
+    m_origins[2].noteName = "SettingsOriginAccess1";
+    m_origins[2].edits = {m_sims[0].access[0], m_sims[0].access[1], m_sims[0].access[2]};
+    m_origins[3].write = Command::AccessWrite2;
+    m_origins[3].noteName = "SettingsOriginAccess2";
+    m_origins[3].edits = {m_sims[1].access[0], m_sims[1].access[1], m_sims[1].access[2]};
+    for (Origin &origin : m_origins)
+        trackOrigin(origin, button);
+    if (m_unitId) {
+        connect(m_unitId, &QLineEdit::textChanged, this, [this] {
+            for (Origin &origin : m_origins)
+                showOrigin(origin);
+        });
+    }
+}
+
+QString SettingsEditors::unitId() const
+{
+    // The page shows "---" or "-" until the terminal has named itself.
+    const QString id = m_unitId ? m_unitId->text().trimmed() : QString();
+    return id.isEmpty() || id == QLatin1String("---") || id == QLatin1String("-") ? QString() : id;
+}
+
+void SettingsEditors::trackOrigin(Origin &origin, const ButtonOf &button)
+{
+    for (QLineEdit *edit : origin.edits) {
+        if (!edit)
+            continue;
+        // A read sets the text from the stream (the edit left unmodified);
+        // typing marks the edit modified, and the values become the user's.
+        connect(edit, &QLineEdit::textChanged, this, [this, &origin, edit] {
+            const bool empty = std::all_of(origin.edits.cbegin(), origin.edits.cend(), [](const QLineEdit *e) {
+                return !e || e->text().trimmed().isEmpty();
+            });
+            origin.readFrom = edit->isModified() || empty ? QString() : unitId();
+            origin.confirmedFor.clear();
+            showOrigin(origin);
+        });
+    }
+    // The note stands in the free room after the group's buttons.
+    const std::vector<CommandControl> &buttons = commandRow(origin.write).buttons;
+    QAbstractButton *writeButton = button && !buttons.empty() ? button(buttons.front()) : nullptr;
+    QWidget *row = writeButton ? writeButton->parentWidget() : nullptr;
+    if (!row || !qobject_cast<QBoxLayout *>(row->layout()))
+        return;
+    origin.note = new ElidedLabel(QString(), row);
+    origin.note->setObjectName(QLatin1String(origin.noteName));
+    origin.note->setTextFormat(Qt::PlainText);
+    origin.note->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    origin.note->setContentsMargins(4, 4, 0, 0);
+    setForeground(origin.note, QPalette::WindowText, StatusColor::clGray);
+    auto *layout = static_cast<QBoxLayout *>(row->layout());
+    // Before the closing stretch.
+    layout->insertWidget(layout->count() - 1, origin.note, 1);
+    origin.note->hide();
+}
+
+void SettingsEditors::showOrigin(Origin &origin)
+{
+    if (!origin.note)
+        return;
+    const QString current = unitId();
+    const bool other = !origin.readFrom.isEmpty() && !current.isEmpty() && origin.readFrom != current;
+    origin.note->setText(other ? originNote(origin.readFrom) : QString());
+    origin.note->setToolTip(other ? QStringLiteral("Значения прочитаны с терминала %1, подключён %2")
+                                        .arg(origin.readFrom.toHtmlEscaped(), current.toHtmlEscaped())
+                                  : QString());
+    origin.note->setVisible(other);
+}
+
+QString SettingsEditors::originNote(const QString &readFrom)
+{
+    return QStringLiteral("прочитано с ") + readFrom;
+}
+
+SettingsEditors::Origin *SettingsEditors::originOf(Command write)
+{
+    for (Origin &origin : m_origins) {
+        if (origin.write == write)
+            return &origin;
+    }
+    return nullptr;
+}
+
+QString SettingsEditors::readFrom(Command write) const
+{
+    for (const Origin &origin : m_origins) {
+        if (origin.write == write)
+            return origin.readFrom;
+    }
+    return QString();
+}
+
+bool SettingsEditors::mayWrite(Command write, QWidget *dialogParent)
+{
+    Origin *origin = originOf(write);
+    if (!origin)
+        return true;
+    const QString current = unitId();
+    if (origin->readFrom.isEmpty() || current.isEmpty() || origin->readFrom == current
+        || origin->confirmedFor == current)
+        return true;
+    QMessageBox question(QMessageBox::Question, QStringLiteral("Запись настроек"),
+                         QStringLiteral("Эти значения прочитаны с терминала %1, а подключён %2.\n"
+                                        "Записать их в %2?")
+                             .arg(origin->readFrom, current),
+                         QMessageBox::Yes | QMessageBox::No, dialogParent);
+    question.setObjectName(QStringLiteral("SettingsOriginQuestion"));
+    question.setTextFormat(Qt::PlainText);
+    question.setDefaultButton(QMessageBox::No);
+    question.button(QMessageBox::Yes)->setText(QStringLiteral("Записать"));
+    question.button(QMessageBox::No)->setText(QStringLiteral("Не записывать"));
+    if (question.exec() != QMessageBox::Yes)
+        return false;
+    origin->confirmedFor = current;
+    return true;
 }
 
 void SettingsEditors::checkPin(const Sim &sim)
@@ -65,6 +195,9 @@ void SettingsEditors::checkAccess(const Sim &sim)
         const QString hint = accessTextProblem(edit->text());
         edit->setToolTip(hint);
         setForeground(edit, QPalette::Text, hint.isEmpty() ? StatusColor::clBlack : StatusColor::clRed);
+        // An empty field has no red text to show: its fault stands in it.
+        setForeground(edit, QPalette::PlaceholderText, StatusColor::clRed);
+        edit->setPlaceholderText(edit->text().isEmpty() ? hint : QString());
         if (!hint.isEmpty())
             ++blocks;
     }

@@ -4,9 +4,13 @@
 
 #include <QObject>
 #include <functional>
+#include <vector>
 
+class ElidedLabel;
+class QAbstractButton;
 class QAction;
 class QLineEdit;
+class QWidget;
 
 // The "Настройки" section: SIM PINs and GPRS access texts are checked as they
 // are typed or read back; a write action runs only while its input passes.
@@ -20,9 +24,43 @@ public:
     using PortOpen = std::function<bool()>;
     using ActionOf = std::function<QAction *(Command)>;
 
-    SettingsEditors(QObject *parent, const CommandInputs &inputs, const ActionOf &action, PortOpen portOpen);
+    using ButtonOf = std::function<QAbstractButton *(CommandControl)>;
+
+    // The buttons, where given, carry a note of where read values came from.
+    SettingsEditors(QObject *parent, const CommandInputs &inputs, const ActionOf &action, PortOpen portOpen,
+                    const ButtonOf &button = {});
+
+    // Values read from one terminal are not written into another unasked:
+    // for a PIN or access write whose values came from another unit ID than
+    // the one connected now, asks once (per values and terminal) whether to
+    // write; false when the answer is no. Typed values write as they are.
+    bool mayWrite(Command write, QWidget *dialogParent);
+
+    // The unit ID a write's values were read from; empty when typed by hand
+    // or read while no unit ID was known.
+    QString readFrom(Command write) const;
+
+    // The note beside a group's buttons: "прочитано с UNIT-7" while another
+    // terminal is connected.
+    static QString originNote(const QString &readFrom);
 
 private:
+    // Where the values of one write came from.
+    struct Origin
+    {
+        Command write;
+        std::vector<QLineEdit *> edits;
+        QString readFrom;     // unit ID at the moment of the read
+        QString confirmedFor; // the terminal the user agreed to write them into
+        ElidedLabel *note = nullptr;
+        const char *noteName = "";
+    };
+
+    void trackOrigin(Origin &origin, const ButtonOf &button);
+    void showOrigin(Origin &origin);
+    Origin *originOf(Command write);
+    QString unitId() const;
+
     struct Sim
     {
         QLineEdit *pin = nullptr;
@@ -36,6 +74,8 @@ private:
 
     PortOpen m_portOpen;
     Sim m_sims[2];
+    QLineEdit *m_unitId = nullptr;
+    Origin m_origins[4];
 };
 
 // The PIN check: the 1-based position of the first blank (an unfilled mask

@@ -179,6 +179,7 @@ bool TCommPortDriver::Connect()
     if (Connected())
         return true;
     m_failurePending = false;
+    m_lastAdvice.clear();
 
     const QString path = devicePath();
     if (path.isEmpty()) {
@@ -189,6 +190,8 @@ bool TCommPortDriver::Connect()
     pushSettings();
     if (!m_serial->open(QIODevice::ReadWrite)) {
         m_lastError = openFailureText(path);
+        if (!m_lastAdvice.isEmpty())
+            m_lastError += QLatin1Char(' ') + m_lastAdvice;
         m_serial->clearError();
         return false;
     }
@@ -223,7 +226,26 @@ void TCommPortDriver::dropUnfinishedFrame()
     emit unfinishedFrameDropped(held);
 }
 
-QString TCommPortDriver::openFailureText(const QString &path) const
+QString TCommPortDriver::permissionAdvice(const QString &owner, const QString &group,
+                                          QFileDevice::Permissions permissions)
+{
+    // Joining a group helps only when that group may read and write the
+    // device; root's group is never advice to give.
+    const bool groupGrants = permissions.testFlag(QFileDevice::ReadGroup)
+        && permissions.testFlag(QFileDevice::WriteGroup);
+    if (groupGrants && !group.isEmpty() && group != QLatin1String("root")) {
+        return tr("Чтение и запись открыты группе «%1»: добавьте в неё свою учётную запись "
+                  "(sudo usermod -aG %1 $USER) и войдите в систему заново.")
+            .arg(group);
+    }
+    const QString who = owner.isEmpty() ? tr("владелец устройства") : tr("владелец устройства (%1)").arg(owner);
+    return tr("Ни одной группе, кроме владельца, устройство не открыто для записи, поэтому вступление в группу "
+              "не поможет: доступ должен дать %1 или правило udev (пример правила — в README, "
+              "раздел о доступе к порту).")
+        .arg(who);
+}
+
+QString TCommPortDriver::openFailureText(const QString &path)
 {
     const QString reason = m_serial->errorString();
     switch (m_serial->error()) {
@@ -234,11 +256,8 @@ QString TCommPortDriver::openFailureText(const QString &path) const
 #ifndef Q_OS_WIN
         const QFileInfo device(path);
         if (device.exists() && !(device.isReadable() && device.isWritable())) {
-            const QString group = device.group().isEmpty() ? QStringLiteral("dialout") : device.group();
-            return tr("Не удалось открыть %1: %2. У вашей учётной записи нет доступа к последовательным портам: "
-                      "она должна входить в группу, которой они принадлежат (здесь \"%3\"; например, "
-                      "sudo usermod -aG %3 $USER, затем войти в систему заново).")
-                .arg(path, reason, group);
+            m_lastAdvice = permissionAdvice(device.owner(), device.group(), device.permissions());
+            return tr("Нет доступа к %1 (%2).").arg(path, reason);
         }
 #endif
         // Readable and writable to us, yet refused: another program holds it.
@@ -330,6 +349,7 @@ void TCommPortDriver::closeAfterFailure()
         return;
     m_serial->close();
     m_serial->clearError();
+    m_lastAdvice.clear();
     m_lastError = tr("Связь с %1 потеряна (устройство отключено или закрыто с другой стороны): %2.")
                       .arg(m_openPath, m_failureReason);
     emit connectionLost(m_lastError);

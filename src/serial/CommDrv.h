@@ -2,6 +2,7 @@
 
 #include "serial/FrameSplitter.h"
 
+#include <QFileDevice>
 #include <QObject>
 #include <QSerialPort>
 #include <QString>
@@ -104,6 +105,12 @@ public:
     // Why the last Connect failed or the connection was lost, in words for
     // the technician; empty after a successful Connect.
     QString lastError() const { return m_lastError; }
+    // The advice part at the end of lastError() (what to do about a refused
+    // device), empty when there is none; the reason is what comes before it.
+    QString lastAdvice() const { return m_lastAdvice; }
+    // What to do about a device this account may not read and write, from
+    // its owner, group and permissions.
+    static QString permissionAdvice(const QString &owner, const QString &group, QFileDevice::Permissions permissions);
     // The device path the current Port resolves to (empty if none).
     QString devicePath() const;
     // Full buffers delivered without an end byte since construction.
@@ -140,7 +147,7 @@ private:
     void pushSettings();
     void readAvailable();
     void dropUnfinishedFrame();
-    QString openFailureText(const QString &path) const;
+    QString openFailureText(const QString &path);
 
     QSerialPort *m_serial = nullptr;
     PortDirectory *m_directory = nullptr;
@@ -159,6 +166,7 @@ private:
     bool m_reading = false;
     qint64 m_droppedTotal = 0;
     QString m_lastError;
+    QString m_lastAdvice;
     QString m_failureReason;
     QString m_openPath;
     QByteArray m_readScratch;

@@ -122,9 +122,28 @@ QStringList PortDirectory::presentPaths(const QStringList &paths)
     return present;
 }
 
+int PortDirectory::addExtraPort(const QString &path)
+{
+    if (path.isEmpty())
+        return 0;
+    if (!m_addedPaths.contains(path))
+        m_addedPaths.append(path);
+    return numberFor(path);
+}
+
+QStringList PortDirectory::extraPorts() const
+{
+    QStringList paths = extraPortPaths();
+    for (const QString &path : m_addedPaths) {
+        if (!paths.contains(path))
+            paths.append(path);
+    }
+    return paths;
+}
+
 QList<PortEntry> PortDirectory::listPorts()
 {
-    return listPorts(systemPorts(), presentPaths(extraPortPaths()));
+    return listPorts(systemPorts(), presentPaths(extraPorts()));
 }
 
 QList<PortEntry> PortDirectory::listPorts(const QList<SystemPort> &systemPorts, const QStringList &extraPaths)

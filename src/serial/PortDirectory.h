@@ -59,6 +59,14 @@ public:
     // The device path behind a number; empty when the number means nothing yet.
     QString pathFor(int number) const;
 
+    // Adds a device path to the extra ports for the rest of the run, as if
+    // it stood in PROBEX_EXTRA_PORTS (a port given on the command line):
+    // listed whenever something is there, watched like the others. Gives
+    // it its number now; 0 when it cannot have one (see numberFor).
+    int addExtraPort(const QString &path);
+    // PROBEX_EXTRA_PORTS's paths and then the added ones, each once.
+    QStringList extraPorts() const;
+
     // The system's ports and then the extra ports whose paths exist now, in
     // listing order, each numbered. Ports that cannot have a number are left
     // out.
@@ -80,4 +88,5 @@ private:
     Numbering m_numbering;
     QHash<QString, int> m_numbers;
     QHash<int, QString> m_paths;
+    QStringList m_addedPaths;
 };

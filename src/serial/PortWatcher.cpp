@@ -35,12 +35,23 @@ PortWatcher::PortWatcher(const QStringList &extraPaths, bool systemPorts, QObjec
         watchSystemPorts();
     }
     m_extraSeen = extraPresence();
+    m_extraTimer.setInterval(kExtraCheckMs);
+    connect(&m_extraTimer, &QTimer::timeout, this, &PortWatcher::checkExtraPaths);
     if (!m_extraPaths.isEmpty()) {
         watchExtraFolders();
-        m_extraTimer.setInterval(kExtraCheckMs);
-        connect(&m_extraTimer, &QTimer::timeout, this, &PortWatcher::checkExtraPaths);
         m_extraTimer.start();
     }
+}
+
+void PortWatcher::watchExtraPath(const QString &path)
+{
+    if (path.isEmpty() || m_extraPaths.contains(path))
+        return;
+    m_extraPaths.append(path);
+    m_extraSeen = extraPresence();
+    watchExtraFolders();
+    if (!m_extraTimer.isActive())
+        m_extraTimer.start();
 }
 
 PortWatcher::~PortWatcher()

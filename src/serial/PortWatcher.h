@@ -44,6 +44,10 @@ public:
 
     // Looks at once instead of waiting for the next event.
     void checkNow();
+    // Watches one more extra path from now on, as if it had been given at
+    // the start; nothing is reported for what is there now.
+    void watchExtraPath(const QString &path);
+    QStringList extraPaths() const { return m_extraPaths; }
 
 signals:
     // Something in the ports' presence differs from the last look.

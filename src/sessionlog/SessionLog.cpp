@@ -7,6 +7,7 @@
 #include "sessionlog/MemoLayout.h"
 #include "sessionlog/model/SessionLogLine.h"
 
+#include <QAbstractScrollArea>
 #include <QDir>
 #include <QEvent>
 #include <QFileInfo>
@@ -144,7 +145,14 @@ void MemoFollower::scrollToEnd()
 {
     QScrollBar *bar = m_memo->verticalScrollBar();
     const QScopedValueRollback<bool> guard(m_scrolling, true);
+    const int before = bar->value();
     bar->setValue(bar->maximum());
+    // A scroll moves the pixels already drawn and paints only the strip it
+    // uncovered; when the newest line wraps (a note, a long record), the
+    // moved pixels may be stale and leave a blank band over its first line.
+    // Short lines, the steady stream, keep the cheap move.
+    if (bar->value() != before && m_memo->document()->lastBlock().lineCount() > 1)
+        m_memo->viewport()->update();
 }
 
 void MemoFollower::setFollowing(bool following)
@@ -216,25 +224,57 @@ void MemoFollower::restorePlace(int blocks)
     m_placeBlock = -1;
 }
 
+namespace {
+
+// The memo's viewport margins are its own business; the follower takes the
+// bottom one while its button shows, so no line is ever under the button.
+struct ViewportMargins : QAbstractScrollArea
+{
+    static void setBottom(QAbstractScrollArea *area, int height)
+    {
+        const auto set = static_cast<void (QAbstractScrollArea::*)(const QMargins &)>(
+            &ViewportMargins::setViewportMargins);
+        (area->*set)(QMargins(0, 0, 0, height));
+    }
+};
+
+} // namespace
+
 void MemoFollower::updateButton()
 {
-    if (m_following) {
-        m_button->hide();
+    // Paused with nothing new below, there is nothing to go to.
+    if (m_following || m_unseen <= 0) {
+        if (m_button->isVisible() || m_buttonRoom != 0) {
+            m_button->hide();
+            setButtonRoom(0);
+        }
         return;
     }
     m_button->setText(tr("↓ к новым строкам (%1)").arg(m_unseen));
     m_button->adjustSize();
+    setButtonRoom(m_button->sizeHint().height() + 2 * kButtonMargin);
     placeButton();
     m_button->show();
     m_button->raise();
 }
 
+void MemoFollower::setButtonRoom(int height)
+{
+    if (height == m_buttonRoom)
+        return;
+    m_buttonRoom = height;
+    // The line at the top stays where it is; the viewport only gets shorter.
+    const QScopedValueRollback<bool> guard(m_scrolling, true);
+    ViewportMargins::setBottom(m_memo, height);
+}
+
 void MemoFollower::placeButton()
 {
+    // In the strip below the lines, never over them.
     const QRect area = m_memo->viewport()->geometry();
     const QSize size = m_button->sizeHint();
-    m_button->setGeometry(area.left() + (area.width() - size.width()) / 2,
-                          area.bottom() + 1 - size.height() - kButtonMargin, size.width(), size.height());
+    m_button->setGeometry(area.left() + (area.width() - size.width()) / 2, area.bottom() + 1 + kButtonMargin,
+                          size.width(), size.height());
 }
 
 SessionLog::SessionLog(QPlainTextEdit *memo, QObject *parent) : QObject(parent), m_memo(memo)

@@ -57,6 +57,7 @@ private:
     void setFollowing(bool following);
     void placeButton();
     void updateButton();
+    void setButtonRoom(int height);
     bool atEnd() const;
 
     QPlainTextEdit *m_memo;
@@ -64,6 +65,7 @@ private:
     bool m_following = true;
     bool m_scrolling = false; // our own scroll moves, not the reader's
     qint64 m_unseen = 0;
+    int m_buttonRoom = 0; // the viewport's bottom margin the button stands in
     int m_placeBlock = -1;
     int m_placeLine = 0;
 };

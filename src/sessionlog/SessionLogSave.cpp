@@ -1,5 +1,6 @@
 #include "sessionlog/SessionLogSave.h"
 
+#include "core/StartFolders.h"
 #include "sessionlog/model/LogText.h"
 #include "sessionlog/SessionLog.h"
 
@@ -8,31 +9,38 @@
 #include <QFileDialog>
 #include <QMessageBox>
 
-void saveSessionLog(QWidget *window, QFileDialog *saveDialog1, SessionLog &log,
-                    const QString &unitId, const QString &imei, const QDateTime &now)
+QString saveSessionLog(QWidget *window, QFileDialog *saveDialog1, SessionLog &log,
+                       const QString &unitId, const QString &imei, const QDateTime &now)
 {
     if (!saveDialog1)
-        return;
+        return QString();
 
     // The overwrite question stays on: replacing a file is the user's call.
     saveDialog1->setOption(QFileDialog::DontUseNativeDialog, true);
     saveDialog1->setOption(QFileDialog::DontConfirmOverwrite, false);
     saveDialog1->setAcceptMode(QFileDialog::AcceptSave);
     saveDialog1->setFileMode(QFileDialog::AnyFile);
-    saveDialog1->setNameFilters({});
+    // No filter: every file is offered, and the type list says so rather
+    // than standing empty.
+    saveDialog1->setNameFilters({QCoreApplication::translate("SessionLog", "Все файлы (*)")});
     saveDialog1->setDefaultSuffix(QString());
+    // The platform's default folder stays, unless no file can go there or it
+    // is a system folder (the program started from /usr/bin as root).
+    const QString start = saveDialog1->directory().absolutePath();
+    if (StartFolders::writableOr(start) != start)
+        saveDialog1->setDirectory(StartFolders::documentsFolder());
     saveDialog1->selectFile(LogText::proposedFileName(unitId, imei, now));
 
     if (saveDialog1->exec() != QDialog::Accepted)
-        return;
+        return QString();
     const QStringList chosen = saveDialog1->selectedFiles();
     if (chosen.isEmpty())
-        return;
+        return QString();
 
     const QString path = chosen.constFirst();
     QString reason;
     if (log.saveTo(path, &reason))
-        return;
+        return path;
     // The name and the reason are shown as they stand, never as rich text.
     QMessageBox box(QMessageBox::Critical,
                     QCoreApplication::translate("SessionLog", "Сохранить лог-файл в.."),
@@ -41,4 +49,5 @@ void saveSessionLog(QWidget *window, QFileDialog *saveDialog1, SessionLog &log,
                     QMessageBox::Ok, window);
     box.setTextFormat(Qt::PlainText);
     box.exec();
+    return QString();
 }

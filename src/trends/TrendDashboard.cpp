@@ -28,12 +28,13 @@ Caption fixedCaption(const QString &caption)
 }
 
 // A caption the decoders rewrite (inputs, fuel-level and 1-wire rows), read
-// when it is needed; the control's name where the row has none yet.
-Caption labelCaption(const Dashboard &dashboard, const QString &label, const QString &control, const QString &suffix)
+// when it is needed; the fallback (the group's or the row's own words, never
+// a control's name) where the row has none yet.
+Caption labelCaption(const Dashboard &dashboard, const QString &label, const QString &fallback, const QString &suffix)
 {
-    return [&dashboard, label, control, suffix] {
+    return [&dashboard, label, fallback, suffix] {
         const QString caption = withoutColon(dashboard.caption(label));
-        return (caption.isEmpty() ? control : caption) + suffix;
+        return (caption.isEmpty() ? withoutColon(fallback) : caption) + suffix;
     };
 }
 
@@ -43,18 +44,29 @@ void installTrendMenus(TrendSession &session, const Dashboard &dashboard)
 {
     using namespace DashboardTables;
     auto captions = std::make_shared<QHash<QString, Caption>>();
+    auto groups = std::make_shared<QHash<QString, TrendGroup>>();
+    // The "Добавить ряд" list groups values as the page does, in its order.
+    TrendGroup group;
     auto offer = [&](const QString &control, const Caption &caption) {
         QWidget *widget = dashboard.control(control);
         if (!widget)
             return;
         captions->insert(control, caption);
+        groups->insert(control, group);
         session.installMenu(widget, control, caption);
     };
+    // A bar shows the number beside it: one entry in the list is enough.
+    auto offerBar = [&](const QString &control, const Caption &caption) {
+        offer(control, caption);
+        groups->insert(control, TrendGroup{});
+    };
 
+    int order = 0;
     for (const SectionSpec &section : sections()) {
         // The connection section shows the port, not the terminal's values.
         if (section.name == QLatin1String("PanelA1"))
             continue;
+        group = TrendGroup{order++, section.title};
         for (const RowSpec &row : section.rows) {
             switch (row.kind) {
             case RowKind::Label:
@@ -74,11 +86,11 @@ void installTrendMenus(TrendSession &session, const Dashboard &dashboard)
                 const QString bar = row.kind == RowKind::BarLabel ? row.control : row.extra;
                 const QString label = row.kind == RowKind::BarLabel ? row.extra : row.control;
                 offer(label, fixedCaption(row.caption));
-                offer(bar, fixedCaption(withoutColon(row.caption) + QStringLiteral(" (шкала)")));
+                offerBar(bar, fixedCaption(withoutColon(row.caption) + QStringLiteral(" (шкала)")));
                 break;
             }
             case RowKind::Input:
-                offer(row.control, labelCaption(dashboard, row.extra, row.control, QString()));
+                offer(row.control, labelCaption(dashboard, row.extra, row.caption, QString()));
                 break;
             default:
                 break;
@@ -87,18 +99,20 @@ void installTrendMenus(TrendSession &session, const Dashboard &dashboard)
     }
 
     // The data area's received-byte total, a value like the others.
+    group = TrendGroup{order++, QStringLiteral("Данные")};
     offer(QStringLiteral("LL_PIN"), fixedCaption(QStringLiteral("Получено")));
 
-    for (const SensorGroupSpec &group : sensorGroups()) {
-        for (const SensorRowSpec &row : group.rows) {
-            if (group.kind == GroupKind::FuelLevel) {
-                offer(row.control, labelCaption(dashboard, row.captionLabel, row.control, QStringLiteral(" уровень")));
+    for (const SensorGroupSpec &sensors : sensorGroups()) {
+        group = TrendGroup{order++, sensors.title};
+        for (const SensorRowSpec &row : sensors.rows) {
+            if (sensors.kind == GroupKind::FuelLevel) {
+                offer(row.control, labelCaption(dashboard, row.captionLabel, sensors.title, QStringLiteral(" уровень")));
                 offer(fuelFrequencyLabel(row.control),
-                      labelCaption(dashboard, row.captionLabel, row.control, QStringLiteral(" частота")));
+                      labelCaption(dashboard, row.captionLabel, sensors.title, QStringLiteral(" частота")));
                 offer(fuelTemperatureLabel(row.control),
-                      labelCaption(dashboard, row.captionLabel, row.control, QStringLiteral(" температура")));
+                      labelCaption(dashboard, row.captionLabel, sensors.title, QStringLiteral(" температура")));
             } else if (!row.captionLabel.isEmpty()) {
-                offer(row.control, labelCaption(dashboard, row.captionLabel, row.control, QString()));
+                offer(row.control, labelCaption(dashboard, row.captionLabel, sensors.title, QString()));
             } else {
                 offer(row.control, fixedCaption(row.caption));
             }
@@ -109,4 +123,7 @@ void installTrendMenus(TrendSession &session, const Dashboard &dashboard)
         const auto found = captions->constFind(name);
         return found == captions->cend() ? name : found.value()();
     });
+    // What no control shows is a reading kept for the calibration page.
+    const TrendGroup readings{order, QStringLiteral("Показания для тарировки")};
+    session.setGroupSource([groups, readings](const QString &name) { return groups->value(name, readings); });
 }

@@ -52,6 +52,12 @@ QString axisNumber(double value, double step)
     return QLocale().toString(value, 'f', decimals);
 }
 
+// A value axis' label with the values' unit.
+QString axisText(const QString &number, const QString &unit)
+{
+    return unit.isEmpty() ? number : number + QLatin1Char(' ') + unit;
+}
+
 // Room above and below a curve so its extremes do not touch the lane's edges.
 void padRange(double *low, double *high)
 {
@@ -344,16 +350,18 @@ void TrendPlot::drawLanes(QPainter &painter, const QRect &area, const Span &span
 {
     const std::vector<const TrendCurve *> shown = visibleCurves();
     const int count = int(shown.size());
-    // Many lanes in a low window overlap rather than vanish.
-    const int laneHeight = std::max(kMinLaneHeight, (area.height() - kLaneGap * (count - 1)) / count);
     const QFontMetrics metrics = painter.fontMetrics();
     for (int lane = 0; lane < count; ++lane) {
         const TrendCurve &curve = *shown[std::size_t(lane)];
-        const QRect laneArea(area.left(), area.top() + lane * (laneHeight + kLaneGap), area.width(), laneHeight);
+        const QRect laneArea = laneRect(area, lane, count);
         if (lane > 0) {
             painter.setPen(QColor(160, 160, 160));
-            painter.drawLine(area.left(), laneArea.top() - kLaneGap / 2, area.right(), laneArea.top() - kLaneGap / 2);
+            const int between = (laneRect(area, lane - 1, count).bottom() + laneArea.top() + 1) / 2;
+            painter.drawLine(area.left(), between, area.right(), between);
         }
+        // Everything of the lane, its axis labels and legend too, stays in its band.
+        painter.save();
+        painter.setClipRect(QRect(0, laneArea.top(), width(), laneArea.height()));
         const TrendSeries *series = m_recorder.series(curve.name);
         const bool texts = series && series->kind() == TrendSeries::Kind::Texts;
         double low = 0;
@@ -379,7 +387,7 @@ void TrendPlot::drawLanes(QPainter &painter, const QRect &area, const Span &span
                 painter.drawText(QRect(kMargin, y - 8, kAxisWidth - 4, 16), Qt::AlignRight | Qt::AlignVCenter, label);
             }
         } else if (any) {
-            const int ticks = std::max(2, laneHeight / 30);
+            const int ticks = std::max(2, laneArea.height() / 30);
             const double step = niceStep(high - low, ticks);
             // Counted, so a step below the values' precision cannot stall the loop.
             const double first = std::ceil(low / step) * step;
@@ -392,13 +400,15 @@ void TrendPlot::drawLanes(QPainter &painter, const QRect &area, const Span &span
                 painter.drawLine(area.left() + 1, y, area.right() - 1, y);
                 painter.setPen(Qt::black);
                 painter.drawText(QRect(kMargin, y - 8, kAxisWidth - 4, 16), Qt::AlignRight | Qt::AlignVCenter,
-                                 axisNumber(value, step));
+                                 axisText(axisNumber(value, step), series->unit()));
             }
         }
         if (series && (any || texts))
             drawCurve(painter, curve, *series, laneArea, span, low, high);
-        // The legend: the lane's caption in its colour.
+        // The legend: the lane's caption in its colour, with its unit.
         QString legend = curve.caption;
+        if (series && !series->unit().isEmpty())
+            legend += QStringLiteral(", ") + series->unit();
         if (series && series->kind() == TrendSeries::Kind::TooManyTexts)
             legend += QStringLiteral(" — не число: не записывается");
         else if (!series || series->isEmpty())
@@ -409,7 +419,23 @@ void TrendPlot::drawLanes(QPainter &painter, const QRect &area, const Span &span
         painter.fillRect(QRect(legendBox.left() + 3, legendBox.center().y() - 1, 10, 3), curve.color);
         painter.setPen(curve.color.darker(130));
         painter.drawText(legendBox.adjusted(17, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter, legend);
+        painter.restore();
     }
+}
+
+QRect TrendPlot::laneRect(const QRect &area, int lane, int count)
+{
+    // The lanes share the area: many lanes in a low window get thin (and
+    // their gaps thinner), never over one another or past the area.
+    count = std::max(1, count);
+    const int gap = (area.height() - kLaneGap * (count - 1)) / count >= kMinLaneHeight ? kLaneGap : 1;
+    const int laneHeight = std::max(1, (area.height() - gap * (count - 1)) / count);
+    return QRect(area.left(), area.top() + lane * (laneHeight + gap), area.width(), laneHeight);
+}
+
+QRect TrendPlot::laneRect(int lane) const
+{
+    return laneRect(plotArea(), lane, int(visibleCurves().size()));
 }
 
 void TrendPlot::drawNormalised(QPainter &painter, const QRect &area, const Span &span)
@@ -438,7 +464,8 @@ void TrendPlot::drawNormalised(QPainter &painter, const QRect &area, const Span 
             legend = metrics.elidedText(legend, Qt::ElideRight, area.width() - 40);
         } else if (series && trendValueRange(*series, span.from, span.to, &low, &high)) {
             // 0 % and 100 % are the curve's own lowest and highest shown value.
-            legend += QStringLiteral(" (%1 … %2)").arg(trendNumberText(low, decimal), trendNumberText(high, decimal));
+            legend += QStringLiteral(" (%1 … %2)").arg(axisText(trendNumberText(low, decimal), series->unit()),
+                                                       axisText(trendNumberText(high, decimal), series->unit()));
             if (high <= low)
                 padRange(&low, &high);
             drawCurve(painter, *curve, *series, area, span, low, high);

@@ -52,6 +52,9 @@ public:
     void panBy(qint64 msecs);
     // The newest time of the shown curves (0 when they hold none).
     qint64 newestTime() const;
+    // The band of the lane-th visible curve in the lanes view; all it draws
+    // stays inside.
+    QRect laneRect(int lane) const;
 
 signals:
     // The shown range left a following view (zoom or pan).
@@ -73,6 +76,7 @@ private:
     Span shownSpan() const;
     Span sessionSpan() const;
     QRect plotArea() const;
+    static QRect laneRect(const QRect &area, int lane, int count);
     void drawTimeAxis(QPainter &painter, const QRect &area, const Span &span);
     void drawLanes(QPainter &painter, const QRect &area, const Span &span);
     void drawNormalised(QPainter &painter, const QRect &area, const Span &span);

@@ -74,6 +74,20 @@ void TrendSession::setCaptionSource(std::function<QString(const QString &)> capt
         m_window->setCaptionSource(m_captionOf);
 }
 
+void TrendSession::setGroupSource(std::function<TrendGroup(const QString &)> groupOf)
+{
+    m_groupOf = std::move(groupOf);
+    if (m_window)
+        m_window->setGroupSource(m_groupOf);
+}
+
+void TrendSession::setIdentitySource(std::function<TrendWindow::Identity()> identity)
+{
+    m_identity = std::move(identity);
+    if (m_window)
+        m_window->setIdentitySource(m_identity);
+}
+
 void TrendSession::installMenu(QWidget *control, const QString &name, std::function<QString()> caption)
 {
     control->setContextMenuPolicy(Qt::CustomContextMenu);
@@ -126,6 +140,8 @@ TrendWindow *TrendSession::ensureWindow()
     if (!m_window) {
         m_window = new TrendWindow(m_recorder, m_owner);
         m_window->setCaptionSource(m_captionOf);
+        m_window->setGroupSource(m_groupOf);
+        m_window->setIdentitySource(m_identity);
     }
     return m_window;
 }

@@ -52,8 +52,11 @@ public:
     // Right click on the control opens the trend menu for the series `name`,
     // captioned by caption() at that moment.
     void installMenu(QWidget *control, const QString &name, std::function<QString()> caption);
-    // Captions of all series, for the window's "Добавить ряд" menu.
+    // Captions and groups of all series, for the window's "Добавить ряд" list.
     void setCaptionSource(std::function<QString(const QString &)> captionOf);
+    void setGroupSource(std::function<TrendGroup(const QString &)> groupOf);
+    // The terminal and the day, for the exports' names and titles.
+    void setIdentitySource(std::function<TrendWindow::Identity()> identity);
 
     // "Показать график": the window with this series alone, shown and raised.
     void showTrend(const QString &name, const QString &caption);
@@ -75,5 +78,7 @@ private:
     std::function<QString(const QString &, const QString &)> m_readingName;
     std::array<QHash<QString, TrendRecorder::SeriesId>, 4> m_readingIds; // by kind: A, F, Y, Z
     std::function<QString(const QString &)> m_captionOf;
+    std::function<TrendGroup(const QString &)> m_groupOf;
+    std::function<TrendWindow::Identity()> m_identity;
     std::array<TrendRecorder::SeriesId, kControlCount> m_controlSeries; // -1 until first written
 };

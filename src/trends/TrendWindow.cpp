@@ -1,9 +1,12 @@
 #include "trends/TrendWindow.h"
 
 #include "core/CheckedFile.h"
+#include "core/FileNameParts.h"
+#include "core/StartFolders.h"
 #include "trends/model/TrendCsv.h"
 #include "trends/TrendPlot.h"
 #include "trends/model/TrendRecorder.h"
+#include "widgets/FileDialogLook.h"
 
 #include <QBoxLayout>
 #include <QBuffer>
@@ -11,6 +14,8 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QFileDialog>
+#include <QFontMetrics>
+#include <QImage>
 #include <QLabel>
 #include <QListWidget>
 #include <QLocale>
@@ -68,10 +73,13 @@ TrendWindow::TrendWindow(const TrendRecorder &recorder, QWidget *parent)
 
     auto *add = new QPushButton(QStringLiteral("Добавить ряд"));
     add->setObjectName(QStringLiteral("TrendAddSeries"));
-    add->setToolTip(QStringLiteral("Любое значение сессии, в том числе показания для тарировки"));
-    m_addMenu = new QMenu(add);
-    add->setMenu(m_addMenu);
-    connect(m_addMenu, &QMenu::aboutToShow, this, &TrendWindow::fillAddMenu);
+    add->setToolTip(QStringLiteral("Любое записанное значение сессии, в том числе показания для тарировки"));
+    m_addButton = add;
+    m_picker = new TrendSeriesPicker(this);
+    connect(add, &QPushButton::clicked, this, [this] { openPicker(); });
+    connect(m_picker, &TrendSeriesPicker::chosen, this, [this](const QString &name, const QString &caption) {
+        addSeries(name, caption);
+    });
 
     auto *csv = new QPushButton(QStringLiteral("Экспорт CSV…"));
     csv->setObjectName(QStringLiteral("TrendExportCsv"));
@@ -117,6 +125,7 @@ TrendWindow::TrendWindow(const TrendRecorder &recorder, QWidget *parent)
     m_saveDialog->setOption(QFileDialog::DontUseNativeDialog);
     m_saveDialog->setAcceptMode(QFileDialog::AcceptSave);
     m_saveDialog->setFileMode(QFileDialog::AnyFile);
+    showWholeColumnTitles(m_saveDialog);
 
     m_pace = new QTimer(this);
     m_pace->setObjectName(QStringLiteral("TrendPace"));
@@ -214,18 +223,81 @@ void TrendWindow::applyLegend(QListWidgetItem *item)
     m_plot->setCurves(curves);
 }
 
-void TrendWindow::fillAddMenu()
+void TrendWindow::setGroupSource(std::function<TrendGroup(const QString &)> groupOf)
 {
-    m_addMenu->clear();
-    const QStringList names = m_recorder.names();
-    for (const QString &name : names) {
-        const QString caption = m_captionOf ? m_captionOf(name) : name;
-        QAction *item = m_addMenu->addAction(caption == name ? name : caption + QStringLiteral("  (") + name + ')');
-        item->setEnabled(!hasSeries(name));
-        connect(item, &QAction::triggered, this, [this, name, caption] { addSeries(name, caption); });
+    m_groupOf = std::move(groupOf);
+}
+
+void TrendWindow::setIdentitySource(std::function<Identity()> identity)
+{
+    m_identity = std::move(identity);
+}
+
+void TrendWindow::fillPicker()
+{
+    // Only what was recorded: a value that never came has nothing to plot.
+    std::vector<TrendChoice> choices;
+    for (const QString &name : m_recorder.names()) {
+        const TrendSeries *series = m_recorder.series(name);
+        if (!series || series->isEmpty())
+            continue;
+        TrendChoice choice;
+        choice.name = name;
+        choice.caption = m_captionOf ? m_captionOf(name) : name;
+        choice.group = m_groupOf ? m_groupOf(name) : TrendGroup{0, QStringLiteral("Значения")};
+        choice.shown = hasSeries(name);
+        choices.push_back(std::move(choice));
     }
-    if (names.isEmpty())
-        m_addMenu->addAction(QStringLiteral("Значений пока нет"))->setEnabled(false);
+    m_picker->setChoices(std::move(choices));
+}
+
+TrendSeriesPicker *TrendWindow::openPicker()
+{
+    fillPicker();
+    m_picker->popup(m_addButton->mapToGlobal(QPoint(0, m_addButton->height())));
+    return m_picker;
+}
+
+namespace {
+
+// A part of the name or title the terminal has told; nothing for "-", "---"
+// and blanks.
+QString toldPart(const QString &text)
+{
+    const QString trimmed = text.trimmed();
+    return trimmed.isEmpty() || trimmed == QLatin1String("-") || trimmed == QLatin1String("---") ? QString()
+                                                                                                  : trimmed;
+}
+
+} // namespace
+
+QString TrendWindow::proposedFileName(const Identity &identity, const QString &suffix)
+{
+    QStringList parts{QStringLiteral("Графики")};
+    QStringList told;
+    for (const QString &part : {toldPart(identity.unitId), toldPart(identity.imei)}) {
+        if (!part.isEmpty())
+            told.append(FileNameParts::safePart(part));
+    }
+    const QString date = identity.date.isValid() ? identity.date.toString(QStringLiteral("yyyy-MM-dd")) : QString();
+    const int fixedBytes = int(QStringLiteral("Графики").toUtf8().size() + date.size() + suffix.size() + 4
+                               + told.size());
+    parts += FileNameParts::fitParts(told, fixedBytes);
+    if (!date.isEmpty())
+        parts.append(date);
+    return parts.join(QLatin1Char('-')) + QLatin1Char('.') + suffix;
+}
+
+QString TrendWindow::pictureTitle(const Identity &identity)
+{
+    QStringList parts;
+    if (const QString unit = toldPart(identity.unitId); !unit.isEmpty())
+        parts.append(unit);
+    if (const QString imei = toldPart(identity.imei); !imei.isEmpty())
+        parts.append(QStringLiteral("IMEI ") + imei);
+    if (identity.date.isValid())
+        parts.append(identity.date.toString(QStringLiteral("dd.MM.yyyy")));
+    return parts.isEmpty() ? QStringLiteral("Графики") : QStringLiteral("Графики — ") + parts.join(QStringLiteral(", "));
 }
 
 quint64 TrendWindow::shownVersion() const
@@ -272,13 +344,18 @@ void TrendWindow::hideEvent(QHideEvent *event)
 
 QString TrendWindow::askPath(const QString &caption, const QString &filter, const QString &suffix)
 {
+    // Each kind of file starts where the last one of its kind went.
+    const QString kind = QStringLiteral("trend-") + suffix;
     m_saveDialog->setWindowTitle(caption);
     m_saveDialog->setNameFilter(filter);
     m_saveDialog->setDefaultSuffix(suffix);
-    m_saveDialog->selectFile(QStringLiteral("Графики.") + suffix);
+    m_saveDialog->setDirectory(StartFolders::lastUsed(kind));
+    m_saveDialog->selectFile(proposedFileName(m_identity ? m_identity() : Identity{}, suffix));
     if (m_saveDialog->exec() != QDialog::Accepted || m_saveDialog->selectedFiles().isEmpty())
         return QString();
-    return m_saveDialog->selectedFiles().constFirst();
+    const QString path = m_saveDialog->selectedFiles().constFirst();
+    StartFolders::remember(kind, path);
+    return path;
 }
 
 void TrendWindow::exportCsvAs()
@@ -311,11 +388,29 @@ bool TrendWindow::exportCsv(const QString &path)
 
 bool TrendWindow::savePng(const QString &path)
 {
+    // The plot under a title saying whose values and when.
+    const QPixmap plot = m_plot->grab();
+    const qreal ratio = plot.devicePixelRatio();
+    const QString title = pictureTitle(m_identity ? m_identity() : Identity{});
+    QFont titleFont = font();
+    titleFont.setBold(true);
+    const int titleHeight = QFontMetrics(titleFont).height() + 12;
+    QImage picture(QSize(plot.width(), plot.height() + int(titleHeight * ratio)), QImage::Format_RGB32);
+    picture.setDevicePixelRatio(ratio);
+    picture.fill(Qt::white);
+    {
+        QPainter painter(&picture);
+        painter.setFont(titleFont);
+        painter.setPen(Qt::black);
+        painter.drawText(QRect(8, 0, int(plot.width() / ratio) - 16, titleHeight), Qt::AlignLeft | Qt::AlignVCenter,
+                         title);
+        painter.drawPixmap(QPointF(0, titleHeight), plot);
+    }
     QByteArray bytes;
     {
         QBuffer buffer(&bytes);
         buffer.open(QIODevice::WriteOnly);
-        m_plot->grab().save(&buffer, "PNG");
+        picture.save(&buffer, "PNG");
     }
     return writeFile(path, bytes, QStringLiteral("Рисунок записан в файл %1"));
 }

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "trends/TrendSeriesPicker.h"
+
+#include <QDate>
 #include <QWidget>
 
 #include <functional>
@@ -11,7 +14,7 @@ class QFileDialog;
 class QLabel;
 class QListWidget;
 class QListWidgetItem;
-class QMenu;
+class QPushButton;
 class QTimer;
 class TrendPlot;
 class TrendRecorder;
@@ -27,8 +30,24 @@ class TrendWindow : public QWidget
 public:
     explicit TrendWindow(const TrendRecorder &recorder, QWidget *parent = nullptr);
 
-    // The caption of a series the "Добавить ряд" menu offers.
+    // The caption of a series the "Добавить ряд" list offers, and its group.
     void setCaptionSource(std::function<QString(const QString &)> captionOf);
+    void setGroupSource(std::function<TrendGroup(const QString &)> groupOf);
+    // Who and when, for the exports' names and the picture's title.
+    struct Identity
+    {
+        QString unitId; // as the dashboard shows it ("-" or "---" when unknown)
+        QString imei;
+        QDate date;
+    };
+    void setIdentitySource(std::function<Identity()> identity);
+    // "Графики-UNIT-7-355000000000001-2026-12-17.csv": the parts the terminal
+    // has told, made safe for a file name.
+    static QString proposedFileName(const Identity &identity, const QString &suffix);
+    // The picture's title: "Графики — UNIT-7, IMEI 355000000000001, 17.12.2026".
+    static QString pictureTitle(const Identity &identity);
+    // The "Добавить ряд" list, filled with the recorded values now.
+    TrendSeriesPicker *openPicker();
     // Shows only this series (the window keeps its view).
     void showSeries(const QString &name, const QString &caption);
     // Adds a series below the others; a series already shown stays once.
@@ -52,7 +71,7 @@ private:
     void savePngAs();
     QString askPath(const QString &caption, const QString &filter, const QString &suffix);
     bool writeFile(const QString &path, const QByteArray &bytes, const QString &writtenTo);
-    void fillAddMenu();
+    void fillPicker();
     void syncLegend();
     void applyLegend(QListWidgetItem *item);
     void refresh();
@@ -61,9 +80,12 @@ private:
 
     const TrendRecorder &m_recorder;
     std::function<QString(const QString &)> m_captionOf;
+    std::function<TrendGroup(const QString &)> m_groupOf;
+    std::function<Identity()> m_identity;
+    TrendSeriesPicker *m_picker = nullptr;
+    QPushButton *m_addButton = nullptr;
     TrendPlot *m_plot = nullptr;
     QListWidget *m_legend = nullptr;
-    QMenu *m_addMenu = nullptr;
     QButtonGroup *m_views = nullptr;
     QCheckBox *m_normalised = nullptr;
     QLabel *m_status = nullptr;

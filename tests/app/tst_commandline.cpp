@@ -203,6 +203,97 @@ private slots:
         QCOMPARE(w<QLabel>("L_PNUM")->text(), QStringLiteral("---"));
     }
 
+    // These three come before any test that offers a bare pseudo-terminal
+    // path: the port directory is the process's, and a path it was given
+    // stays offered for the rest of the run.
+    // A path with no device behind it yet is waited for, not refused: the
+    // window says so (never that the port numbers ran out) and connects as
+    // soon as a device appears there, at the speed given.
+    void pathWithoutDeviceIsConnectedWhenOneAppears()
+    {
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString link = dir.filePath(QStringLiteral("ttyUSB7"));
+        m_form = std::make_unique<TForm1>();
+        QString problem;
+        QVERIFY(!applyStartupOptions(*m_form, parse({"--port", link, "--speed", "19200"}), &problem));
+        QVERIFY2(problem.contains(link), qPrintable(problem));
+        QVERIFY2(problem.contains(QStringLiteral("пока не найден")), qPrintable(problem));
+        QVERIFY(!problem.contains(QStringLiteral("заняты")));
+        QVERIFY(!m_form->driver()->Connected());
+        QLabel *status = w<QLabel>("L_PSTAT");
+        QCOMPARE(status->text(), QStringLiteral("Нет подключения"));
+        QCOMPARE(status->toolTip(), problem);
+        QVERIFY(entriesFor(link).isEmpty());
+        QCOMPARE(checkedSpeed(), w<QAction>("br3"));
+
+        PtyPair pty;
+        QString why;
+        if (!pty.open(&why))
+            QSKIP(qPrintable(why));
+        QVERIFY(QFile::link(pty.slavePath(), link));
+        QTRY_VERIFY_WITH_TIMEOUT(m_form->driver()->Connected(), 5000);
+        QCOMPARE(entriesFor(link).size(), 1);
+        QVERIFY(entriesFor(link).constFirst()->isChecked());
+        QCOMPARE(m_form->driver()->portSpeed(), TCommPortDriver::br19200);
+        QCOMPARE(w<QLabel>("L_PSTAT")->text(), QStringLiteral("Ok"));
+        QVERIFY(pty.write(QByteArrayLiteral(">GS=9;45;120;12;270\r\n")));
+        QTRY_COMPARE(w<QLabel>("LL_GS0")->text(), QStringLiteral("9"));
+    }
+
+    // "Стоп" ends the wait for a path given with --port: a device appearing
+    // later is listed, not opened.
+    void stopEndsTheWaitForAGivenPath()
+    {
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString link = dir.filePath(QStringLiteral("ttyACM3"));
+        m_form = std::make_unique<TForm1>();
+        QVERIFY(!applyStartupOptions(*m_form, parse({"--port", link}), nullptr));
+        w<QAction>("StopAction")->trigger();
+        PtyPair pty;
+        QString why;
+        if (!pty.open(&why))
+            QSKIP(qPrintable(why));
+        QVERIFY(QFile::link(pty.slavePath(), link));
+        QTRY_COMPARE_WITH_TIMEOUT(entriesFor(link).size(), 1, 5000);
+        QVERIFY(!m_form->driver()->Connected());
+    }
+
+    // A port given with --port is watched like one of PROBEX_EXTRA_PORTS:
+    // it leaves the list with its device, comes back with it, and the
+    // connection is reopened by itself.
+    void givenPortFollowsItsDevice()
+    {
+        auto pty = std::make_unique<PtyPair>();
+        QString why;
+        if (!pty->open(&why))
+            QSKIP(qPrintable(why));
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString link = dir.filePath(QStringLiteral("terminal"));
+        QVERIFY(QFile::link(pty->slavePath(), link));
+        m_form = std::make_unique<TForm1>();
+        QVERIFY(applyStartupOptions(*m_form, parse({"--port", link, "--speed", "9600"}), nullptr));
+        QVERIFY(m_form->driver()->Connected());
+        const int number = entriesFor(link).constFirst()->property("tag").toInt();
+
+        pty.reset();
+        QVERIFY(QFile::remove(link));
+        QTRY_VERIFY_WITH_TIMEOUT(!m_form->driver()->Connected(), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(entriesFor(link).isEmpty(), 5000);
+
+        pty = std::make_unique<PtyPair>();
+        QVERIFY(pty->open(&why));
+        QVERIFY(QFile::link(pty->slavePath(), link));
+        QTRY_VERIFY_WITH_TIMEOUT(m_form->driver()->Connected(), 5000);
+        QCOMPARE(entriesFor(link).size(), 1);
+        QCOMPARE(entriesFor(link).constFirst()->property("tag").toInt(), number);
+        QVERIFY(entriesFor(link).constFirst()->isChecked());
+        QCOMPARE(m_form->driver()->portSpeed(), TCommPortDriver::br9600);
+        QVERIFY(pty->write(QByteArrayLiteral(">GS=11;45;120;12;270\r\n")));
+        QTRY_COMPARE(w<QLabel>("LL_GS0")->text(), QStringLiteral("11"));
+    }
     // A device not in the list is added to it, picked and opened at the
     // chosen speed; it keeps its entry when the list is refreshed.
     void portAndSpeedOpenTheDevice()
@@ -258,25 +349,6 @@ private slots:
         QCOMPARE(checkedSpeed(), w<QAction>("br1"));
     }
 
-    // A device that cannot be opened ends as a failed pick in the menu: the
-    // window says why in the status tooltip, and the caller gets the same words.
-    void missingDeviceSaysWhy()
-    {
-        QTemporaryDir dir;
-        QVERIFY(dir.isValid());
-        const QString missing = dir.filePath(QStringLiteral("ttyUSB7"));
-        m_form = std::make_unique<TForm1>();
-        QString problem;
-        QVERIFY(!applyStartupOptions(*m_form, parse({"--port", missing, "--speed", "19200"}), &problem));
-        QVERIFY2(problem.contains(missing), qPrintable(problem));
-        QVERIFY(!m_form->driver()->Connected());
-        QLabel *status = w<QLabel>("L_PSTAT");
-        QCOMPARE(status->text(), QStringLiteral("Нет подключения"));
-        QCOMPARE(status->toolTip(), problem);
-        // A path that leads nowhere is not listed until a device appears there.
-        QVERIFY(entriesFor(missing).isEmpty());
-        QCOMPARE(checkedSpeed(), w<QAction>("br3"));
-    }
 };
 
 QTEST_MAIN(TestCommandLine)

@@ -7,6 +7,7 @@
 #include "app/Translations.h"
 #include "dashboard/Dashboard.h"
 #include "serial/CommDrv.h"
+#include "sessionlog/SessionLog.h"
 #include "../support/PtyPair.h"
 #include "../support/WindowSupport.h"
 
@@ -16,8 +17,10 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPlainTextEdit>
+#include <QScreen>
 #include <QScrollBar>
 #include <QTextBlock>
+#include <QTextCursor>
 #include <QToolButton>
 #include <QWheelEvent>
 #include <QtTest>
@@ -157,10 +160,12 @@ private slots:
         QVERIFY(newLinesButton()->isVisible());
         QVERIFY2(newLinesButton()->text().contains(QStringLiteral("(25)")), qPrintable(newLinesButton()->text()));
         QVERIFY(newLinesButton()->text().contains(QStringLiteral("к новым строкам")));
-        // Over the memo's lower edge.
+        // At the memo's lower edge, in a strip of its own below the lines:
+        // no line, the last one in view included, is under it.
         const QRect view = memo()->viewport()->geometry();
-        QVERIFY(view.contains(newLinesButton()->geometry()));
-        QVERIFY(newLinesButton()->geometry().bottom() > view.center().y());
+        QVERIFY(memo()->rect().contains(newLinesButton()->geometry()));
+        QVERIFY(newLinesButton()->geometry().top() > view.bottom());
+        QVERIFY(newLinesButton()->geometry().bottom() < memo()->rect().bottom());
 
         // A resize, a page switch, more lines: still paused where they were.
         form().resize(1100, 650);
@@ -180,12 +185,16 @@ private slots:
         verifyNewestShown("the button");
         send(10);
         verifyNewestShown("following after the button");
+        const int fullHeight = memo()->viewport()->height();
 
         // The mouse wheel pauses too; scrolling to the end by hand follows.
         const QPoint inside = memo()->viewport()->rect().center();
         QWheelEvent wheel(inside, memo()->viewport()->mapToGlobal(inside), QPoint(), QPoint(0, 3 * 120),
                           Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
         QApplication::sendEvent(memo()->viewport(), &wheel);
+        // Paused with no new line yet: nothing to go to, no button.
+        QVERIFY(!newLinesButton()->isVisible());
+        QCOMPARE(memo()->viewport()->height(), fullHeight);
         send(3);
         QVERIFY(newLinesButton()->isVisible());
         QVERIFY(newLinesButton()->text().contains(QStringLiteral("(3)")));
@@ -204,6 +213,13 @@ private slots:
         box->setText(QStringLiteral(">D 10;1"));
         QTest::keyClick(box, Qt::Key_Enter, Qt::KeypadModifier);
         QCOMPARE(terminal().read(9), QByteArray("\r>D 10;1\n"));
+        // The box still holds the line sent: the first Up shows the one before.
+        QCOMPARE(box->text(), QStringLiteral(">D 10;1"));
+        QTest::keyClick(box, Qt::Key_Up);
+        QCOMPARE(box->text(), QStringLiteral(">I 1"));
+        QTest::keyClick(box, Qt::Key_Down);
+        QTest::keyClick(box, Qt::Key_Down);
+        QCOMPARE(box->text(), QStringLiteral(">D 10;1"));
 
         // Up recalls the lines sent, newest first; Down comes back to the draft.
         box->setText(QStringLiteral(">I"));
@@ -223,6 +239,76 @@ private slots:
         w<QAction>("StopAction")->trigger();
         QTest::keyClick(box, Qt::Key_Return);
         QCOMPARE(terminal().read(1, 200), QByteArray());
+    }
+
+    // The note of an unplugged terminal is a long line that wraps: shown at
+    // the memo's end, every line of it is in view at any width, right under
+    // the line before it.
+    void unplugNoteIsDrawnWhole_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::newRow("1024") << 1024;
+        QTest::newRow("1100") << 1100;
+        QTest::newRow("1366") << 1366;
+        QTest::newRow("1920") << 1920;
+    }
+    void unplugNoteIsDrawnWhole()
+    {
+        QFETCH(int, width);
+        // The window's first size: the memo holds a few lines only.
+        form().resize(width, 600);
+        send(40);
+        terminal().closeMaster();
+        QTRY_VERIFY(!form().driver()->Connected());
+        form().sessionLog()->flush();
+        QCoreApplication::processEvents();
+        QTRY_VERIFY(memo()->document()->lastBlock().text().contains(QStringLiteral("Устройство отключено")));
+        const QTextBlock note = memo()->document()->lastBlock();
+        for (int pass = 0; pass < 2; ++pass) {
+            QCoreApplication::processEvents();
+            QScrollBar *bar = memo()->verticalScrollBar();
+            QCOMPARE(bar->value(), bar->maximum());
+            QTextCursor start(note);
+            QTextCursor end(note);
+            end.movePosition(QTextCursor::EndOfBlock);
+            const QRect first = memo()->cursorRect(start);
+            const QRect last = memo()->cursorRect(end);
+            const QRect view = memo()->viewport()->rect();
+            QVERIFY2(first.top() >= 0, qPrintable(QStringLiteral("first line at %1").arg(first.top())));
+            QVERIFY2(last.bottom() <= view.bottom(), qPrintable(QStringLiteral("last line at %1 of %2")
+                                                                  .arg(last.bottom()).arg(view.bottom())));
+            // The line before it just above: no blank band.
+            QTextCursor before(note.previous());
+            const QRect previous = memo()->cursorRect(before);
+            QVERIFY2(first.top() - previous.bottom() <= 2,
+                     qPrintable(QStringLiteral("gap of %1 px over the note").arg(first.top() - previous.bottom())));
+            // And on screen: the pixels the window shows, not a fresh paint.
+            QTest::qWait(100);
+            const QPoint corner = memo()->viewport()->mapTo(&form(), QPoint(0, 0));
+            const qreal ratio = form().devicePixelRatioF();
+            const QImage shown = form().screen()->grabWindow(form().winId()).toImage();
+            if (!shown.isNull()) {
+                int firstInk = -1;
+                const int top = int(corner.y() * ratio);
+                const int height = int(view.height() * ratio);
+                for (int y = top; y < top + height && firstInk < 0; ++y) {
+                    for (int x = int(corner.x() * ratio); x < int((corner.x() + view.width()) * ratio); ++x) {
+                        if (qGray(shown.pixel(x, y)) < 128) {
+                            firstInk = int((y - top) / ratio);
+                            break;
+                        }
+                    }
+                }
+                const int lineHeight = memo()->fontMetrics().lineSpacing();
+                QVERIFY2(firstInk >= 0 && firstInk <= lineHeight,
+                         qPrintable(QStringLiteral("first text %1 px below the memo's top (a line is %2 px)")
+                                        .arg(firstInk).arg(lineHeight)));
+            }
+            // Once more after a resize to the same width's neighbour and back.
+            form().resize(width - 37, 600);
+            QCoreApplication::processEvents();
+            form().resize(width, 600);
+        }
     }
 
     void windowUsesOneFont()

@@ -105,6 +105,12 @@ private slots:
             QCOMPARE(fontColour(edit(name)), kRed);
             QCOMPARE(edit(name)->toolTip(), QStringLiteral("Слишком короткая строка"));
         }
+        // The empty ones show their fault in the field itself, in red.
+        QCOMPARE(edit("LL_SS01")->placeholderText(), QString());
+        for (const char *name : {"LL_SS11", "LL_SS21"}) {
+            QCOMPARE(edit(name)->placeholderText(), QStringLiteral("Слишком короткая строка"));
+            QCOMPARE(edit(name)->palette().color(QPalette::PlaceholderText).rgb(), kRed);
+        }
         QTest::keyClicks(edit("LL_SS01"), "nternet");
         QTest::keyClicks(edit("LL_SS11"), "gdata");
         QTest::keyClicks(edit("LL_SS21"), "pa;ss");
@@ -113,6 +119,8 @@ private slots:
         QVERIFY(!w<QAbstractButton>("Button4")->isEnabled());
         edit("LL_SS21")->setText(QStringLiteral("pass"));
         QCOMPARE(tagOf("SettingsStrWrite"), 0);
+        for (const char *name : {"LL_SS01", "LL_SS11", "LL_SS21"})
+            QCOMPARE(edit(name)->placeholderText(), QString());
         QCOMPARE(edit("LL_SS21")->toolTip(), QString());
         QVERIFY(w<QAbstractButton>("Button4")->isEnabled());
         w<QAbstractButton>("Button4")->click();

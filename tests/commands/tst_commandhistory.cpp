@@ -33,6 +33,24 @@ private slots:
         QCOMPARE(history.older(QStringLiteral(">")), QStringLiteral(">I 7"));
     }
 
+    // After Enter the box still holds the line sent: the first Up shows the
+    // one before it, and Down comes back through the line to the box's text.
+    void firstUpAfterSendingShowsThePreviousLine()
+    {
+        CommandHistory history;
+        history.record(QStringLiteral(">I 0"));
+        history.record(QStringLiteral(">I 1"));
+        QCOMPARE(history.older(QStringLiteral(">I 1")), QStringLiteral(">I 0"));
+        QVERIFY(!history.older(QStringLiteral(">I 0")));
+        QCOMPARE(history.newer(), QStringLiteral(">I 1"));
+        QCOMPARE(history.newer(), QStringLiteral(">I 1"));
+        QVERIFY(!history.newer());
+        // With one line only, that line is what Up has.
+        CommandHistory single;
+        single.record(QStringLiteral(">I 5"));
+        QCOMPARE(single.older(QStringLiteral(">I 5")), QStringLiteral(">I 5"));
+    }
+
     void repeatsAndLimit_data()
     {
         QTest::addColumn<QStringList>("sent");

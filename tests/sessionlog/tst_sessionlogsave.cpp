@@ -4,6 +4,7 @@
 #include "SessionLogTestUtil.h"
 #include "sessionlog/model/LogText.h"
 #include "sessionlog/SessionLog.h"
+#include "core/StartFolders.h"
 #include "sessionlog/SessionLogSave.h"
 #include "../support/DialogSupport.h"
 
@@ -61,6 +62,7 @@ private slots:
     void cleanup();
 
     void dialog_isSetUpForSaving();
+    void dialog_leavesSystemFolders();
     void proposedName_staysInsideTheFolder_data();
     void proposedName_staysInsideTheFolder();
     void save_writesWholeSession();
@@ -145,6 +147,32 @@ void TestSessionLogSave::dialog_isSetUpForSaving()
     });
     saveSessionLog(m_window, m_dialog, *m_log, "U", "M", kNow);
     QVERIFY(seen);
+}
+
+// A system folder is no place for a log (the program started from /usr/bin
+// as root could write there): the dialog starts in the documents folder.
+// A folder that can take the file stays as it is.
+void TestSessionLogSave::dialog_leavesSystemFolders()
+{
+    QString startedIn;
+    whenModal<QFileDialog>(m_answers, [&](QFileDialog *) {
+        startedIn = m_dialog->directory().absolutePath();
+        m_dialog->reject();
+    });
+    m_dialog->setDirectory(QStringLiteral("/usr/bin"));
+    saveSessionLog(m_window, m_dialog, *m_log, "U", "M", kNow);
+    QCOMPARE(startedIn, QDir(StartFolders::documentsFolder()).absolutePath());
+    // The type list says what is offered rather than standing empty.
+    QCOMPARE(m_dialog->nameFilters().size(), 1);
+    QVERIFY(m_dialog->nameFilters().constFirst().contains(QStringLiteral("(*)")));
+
+    whenModal<QFileDialog>(m_answers, [&](QFileDialog *) {
+        startedIn = m_dialog->directory().absolutePath();
+        m_dialog->reject();
+    });
+    m_dialog->setDirectory(m_tmp.path());
+    saveSessionLog(m_window, m_dialog, *m_log, "U", "M", kNow);
+    QCOMPARE(startedIn, QDir(m_tmp.path()).absolutePath());
 }
 
 void TestSessionLogSave::proposedName_staysInsideTheFolder_data()

@@ -403,6 +403,14 @@ void TestDecodeTool::helpNamesTheOptions()
     QCOMPARE(run.exitCode, 0);
     for (const char *option : {"--timeline", "--raw", "--locale"})
         QVERIFY2(run.out.contains(option), option);
+    // In Russian, as probex speaks, Qt's own words included.
+    const QString help = QString::fromUtf8(run.out);
+    QVERIFY2(help.contains(QStringLiteral("Использование")), qPrintable(help));
+    QVERIFY(help.contains(QStringLiteral("Разбирает сохранённый журнал")));
+    const ToolRun unknown = runDecode({QStringLiteral("--no-such-option")});
+    QCOMPARE(unknown.exitCode, 1);
+    QVERIFY2(QString::fromUtf8(unknown.err).contains(QStringLiteral("Неизвестный параметр")),
+             unknown.err.constData());
 }
 
 void TestDecodeTool::outputThatCannotBeWrittenFails_data()

@@ -131,6 +131,7 @@ private slots:
     void staleSymlinkIsReplacedAndRemoved();
     void refusedArguments_data();
     void refusedArguments();
+    void helpIsInRussian();
     void regularFileIsNotReplacedByTheLink();
     void ptyLinkCarriesBothWaysAndDropsUnread();
 };
@@ -280,7 +281,23 @@ void TestSimProcess::refusedArguments()
     QVERIFY(process.waitForFinished(kWaitMs));
     QCOMPARE(process.exitCode(), 2);
     QVERIFY2(process.readAllStandardOutput().isEmpty(), "no device path printed");
-    QVERIFY(!process.readAllStandardError().isEmpty());
+    // Said in Russian, as probex says it.
+    const QString error = QString::fromUtf8(process.readAllStandardError());
+    QVERIFY(!error.isEmpty());
+    QVERIFY2(error.contains(QRegularExpression(QStringLiteral("[а-яА-Я]"))), qPrintable(error));
+}
+
+void TestSimProcess::helpIsInRussian()
+{
+    QProcess process;
+    process.start(QStringLiteral(PROBEX_SIM_PATH), {QStringLiteral("--help")});
+    QVERIFY(process.waitForFinished(kWaitMs));
+    QCOMPARE(process.exitCode(), 0);
+    const QString help = QString::fromUtf8(process.readAllStandardOutput());
+    QVERIFY2(help.contains(QStringLiteral("Использование")), qPrintable(help));
+    QVERIFY(help.contains(QStringLiteral("Имитирует терминал Veltor")));
+    QVERIFY(help.contains(QStringLiteral("--unit-id")));
+    QVERIFY(help.contains(QStringLiteral("--link <путь>")));
 }
 
 void TestSimProcess::regularFileIsNotReplacedByTheLink()

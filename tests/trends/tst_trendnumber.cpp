@@ -11,6 +11,8 @@ class TestTrendNumber : public QObject
 private slots:
     void readsShownTexts_data();
     void readsShownTexts();
+    void unitsOfShownNumbers_data();
+    void unitsOfShownNumbers();
 };
 
 void TestTrendNumber::readsShownTexts_data()
@@ -67,6 +69,30 @@ void TestTrendNumber::readsShownTexts()
     QCOMPARE(reading.kind, kind);
     if (kind == TrendReading::Kind::Number)
         QCOMPARE(reading.value, value);
+}
+
+void TestTrendNumber::unitsOfShownNumbers_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("unit");
+    QTest::newRow("volts") << "13,74 В" << "В";
+    QTest::newRow("speed") << "62 км/ч" << "км/ч";
+    QTest::newRow("percent") << "87%" << "%";
+    QTest::newRow("kilobytes are bytes") << "12.5 KB" << "B";
+    QTest::newRow("bytes with a bracketed count") << "0 [0] B" << "B";
+    QTest::newRow("bracketed number alone") << "[17]" << "";
+    QTest::newRow("plain number") << "45" << "";
+    QTest::newRow("signed, no unit") << "+20.5" << "";
+    QTest::newRow("long text is no unit") << "12 спутников в поле зрения" << "";
+}
+
+void TestTrendNumber::unitsOfShownNumbers()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, unit);
+    const TrendReading reading = readTrendText(text);
+    QCOMPARE(reading.kind, TrendReading::Kind::Number);
+    QCOMPARE(trendUnit(QStringView(text).mid(reading.unitAt)), unit);
 }
 
 QTEST_APPLESS_MAIN(TestTrendNumber)

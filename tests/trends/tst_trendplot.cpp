@@ -35,6 +35,9 @@ private slots:
     void repaintsAtTheViewsPace();
     void valuesBeyondTheirPrecisionStillDraw();
     void legendHidesAndRemovesSeries();
+    void linesStayInTheirLanes_data();
+    void linesStayInTheirLanes();
+    void axesCarryUnits();
 };
 
 void TestTrendPlot::viewsFollowTheNewestValues()
@@ -176,6 +179,78 @@ void TestTrendPlot::legendHidesAndRemovesSeries()
     QTest::keyClick(legend, Qt::Key_Delete);
     QCOMPARE(window.seriesNames(), QStringList{QStringLiteral("LL_GS1")});
     QCOMPARE(legend->count(), 1);
+}
+
+void TestTrendPlot::linesStayInTheirLanes_data()
+{
+    QTest::addColumn<int>("lanes");
+    QTest::addColumn<int>("height");
+    QTest::newRow("two in a tall plot") << 2 << 500;
+    QTest::newRow("eight in a low plot") << 8 << 200;
+    QTest::newRow("fourteen in the lowest plot") << 14 << 200;
+}
+
+// Whatever the number of lanes, each curve's pixels stay in its own band
+// and every band inside the plot.
+void TestTrendPlot::linesStayInTheirLanes()
+{
+    QFETCH(int, lanes);
+    QFETCH(int, height);
+    TrendRecorder recorder;
+    std::vector<TrendCurve> curves;
+    // Saw teeth of different heights, each in a colour of its own; the
+    // recorder's clock runs forward, so the values come second by second.
+    for (int second = 0; second <= 120; ++second) {
+        for (int lane = 0; lane < lanes; ++lane)
+            recorder.recordNumber(QStringLiteral("LL_S%1").arg(lane), kStart + second * 1000,
+                                  (second % 7) * 1000.0 * (lane + 1) - 3000);
+    }
+    for (int lane = 0; lane < lanes; ++lane) {
+        const QString name = QStringLiteral("LL_S%1").arg(lane);
+        curves.push_back({name, name, QColor::fromHsv(lane * 360 / lanes, 255, 200).toRgb(), true});
+    }
+    TrendPlot plot(recorder);
+    plot.resize(600, height);
+    plot.setCurves(curves);
+    const QImage picture = plot.grab().toImage();
+    const int scale = int(plot.devicePixelRatio());
+    QRect all;
+    for (int lane = 0; lane < lanes; ++lane) {
+        const QRect band = plot.laneRect(lane);
+        QVERIFY(band.height() > 0);
+        all = all.united(band);
+        int inside = 0;
+        for (int y = 0; y < picture.height(); ++y) {
+            for (int x = 0; x < picture.width(); ++x) {
+                if (picture.pixel(x, y) != curves[std::size_t(lane)].color.rgb())
+                    continue;
+                QVERIFY2(y / scale >= band.top() && y / scale <= band.bottom(),
+                         qPrintable(QStringLiteral("lane %1 drawn at y %2 outside %3..%4")
+                                        .arg(lane).arg(y / scale).arg(band.top()).arg(band.bottom())));
+                // Right of the legends: the curve itself, not its swatch.
+                if (x >= picture.width() / 2)
+                    ++inside;
+            }
+        }
+        QVERIFY2(inside > 0, qPrintable(QStringLiteral("lane %1 not drawn").arg(lane)));
+        if (lane > 0)
+            QVERIFY(band.top() > plot.laneRect(lane - 1).bottom());
+    }
+    QVERIFY(all.bottom() < plot.height());
+    QVERIFY(all.top() >= 0);
+}
+
+void TestTrendPlot::axesCarryUnits()
+{
+    TrendRecorder recorder;
+    recorder.record(QStringLiteral("LL_PB0"), kStart, QStringLiteral("12.45 В"));
+    recorder.record(QStringLiteral("LL_PB0"), kStart + 1000, QStringLiteral("11.90 В"));
+    recorder.record(QStringLiteral("LL_MT1"), kStart, QStringLiteral("0"));
+    recorder.record(QStringLiteral("LL_MT1"), kStart + 1000, QStringLiteral("12,5 KB"));
+    recorder.record(QStringLiteral("LL_GS1"), kStart, QStringLiteral("45"));
+    QCOMPARE(recorder.series(QStringLiteral("LL_PB0"))->unit(), QStringLiteral("В"));
+    QCOMPARE(recorder.series(QStringLiteral("LL_MT1"))->unit(), QStringLiteral("B"));
+    QCOMPARE(recorder.series(QStringLiteral("LL_GS1"))->unit(), QString());
 }
 
 QTEST_MAIN(TestTrendPlot)

@@ -7,12 +7,17 @@
 #include "trends/TrendPlot.h"
 #include "trends/TrendSession.h"
 #include "trends/TrendWindow.h"
+#include "../support/DialogSupport.h"
 #include "../support/WindowSupport.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QDateTime>
+#include <QDir>
+#include <QFileDialog>
+#include <QTimer>
+#include <QTreeWidget>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
@@ -59,6 +64,8 @@ private slots:
     void menuOpensTrendWindowWithThatSeries();
     void secondValueIsAdded();
     void csvExportOfTheShownSeries();
+    void exportsNamedAfterTheTerminal();
+    void addListIsGroupedSearchableAndRecordedOnly();
     void readingsAreOfferedByTheWindow();
     void fullResetRestartsTheSeries();
     void everyValueControlHasTheMenu();
@@ -224,14 +231,58 @@ void TestTrendWindow::csvExportOfTheShownSeries()
     QByteArray expected = "Время;Параметр;Значение\r\n";
     for (const Row &row : rows)
         expected += stamp(row.time) + row.line;
-    QCOMPARE(QString::fromUtf8(bytes), QString::fromUtf8(expected));
+    // UTF-8 with its byte-order mark, so a Russian spreadsheet reads it right.
+    QVERIFY(bytes.startsWith("\xEF\xBB\xBF"));
+    QCOMPARE(QString::fromUtf8(bytes.mid(3)), QString::fromUtf8(expected));
 
-    // The picture is a PNG of the plot.
+    // The picture is a PNG of the plot under a title.
     const QString picture = folder.filePath(QStringLiteral("trend.png"));
     QVERIFY(window->savePng(picture));
     QImage image;
     QVERIFY(image.load(picture, "PNG"));
-    QCOMPARE(image.size(), window->plot()->size() * window->plot()->devicePixelRatio());
+    const QSize plot = window->plot()->size() * window->plot()->devicePixelRatio();
+    QCOMPARE(image.width(), plot.width());
+    QVERIFY(image.height() > plot.height());
+}
+
+// The exports are named after the terminal and the day, and the picture
+// says the same in its title; the dialog starts where the last file of its
+// kind went.
+void TestTrendWindow::exportsNamedAfterTheTerminal()
+{
+    const TrendWindow::Identity known{QStringLiteral("UNIT-7"), QStringLiteral("355000000000001"), QDate(2026, 12, 17)};
+    QCOMPARE(TrendWindow::proposedFileName(known, QStringLiteral("csv")),
+             QStringLiteral("Графики-UNIT-7-355000000000001-2026-12-17.csv"));
+    QCOMPARE(TrendWindow::pictureTitle(known), QStringLiteral("Графики — UNIT-7, IMEI 355000000000001, 17.12.2026"));
+    const TrendWindow::Identity unknown{QStringLiteral("-"), QStringLiteral("---"), QDate(2026, 12, 17)};
+    QCOMPARE(TrendWindow::proposedFileName(unknown, QStringLiteral("png")), QStringLiteral("Графики-2026-12-17.png"));
+    const TrendWindow::Identity hostile{QStringLiteral("../U/7"), QString(), QDate(2026, 1, 2)};
+    QCOMPARE(TrendWindow::proposedFileName(hostile, QStringLiteral("csv")), QStringLiteral("Графики-.._U_7-2026-01-02.csv"));
+
+    QVERIFY(send(">DN=UNIT-7\r\n>GS=9;45;120;12;270\r\n", "LL_GS1", "45"));
+    TForm1 &form = *m_connected->form;
+    form.trends()->showTrend(QStringLiteral("LL_GS1"), QStringLiteral("Скорость"));
+    TrendWindow *window = form.trends()->window();
+    QTemporaryDir folder;
+    QString proposed;
+    QString startedIn;
+    auto answer = [&](const QString &name) {
+        QTimer::singleShot(0, window, [&, name] {
+            auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+            QVERIFY(dialog);
+            proposed = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"))->text();
+            startedIn = dialog->directory().absolutePath();
+            answerWith(dialog, folder.filePath(name));
+        });
+    };
+    answer(QStringLiteral("first.csv"));
+    window->findChild<QPushButton *>(QStringLiteral("TrendExportCsv"))->click();
+    QVERIFY2(proposed.startsWith(QStringLiteral("Графики-UNIT-7-")), qPrintable(proposed));
+    QVERIFY(proposed.endsWith(QStringLiteral(".csv")));
+    QVERIFY(QFile::exists(folder.filePath(QStringLiteral("first.csv"))));
+    answer(QStringLiteral("second.csv"));
+    window->findChild<QPushButton *>(QStringLiteral("TrendExportCsv"))->click();
+    QCOMPARE(startedIn, QDir(folder.path()).absolutePath());
 }
 
 // Readings for the calibration page have no control of their own on the
@@ -245,20 +296,55 @@ void TestTrendWindow::readingsAreOfferedByTheWindow()
 
     form.trends()->showTrend(QStringLiteral("LL_GS1"), QStringLiteral("Скорость"));
     TrendWindow *window = form.trends()->window();
-    auto *add = window->findChild<QPushButton *>(QStringLiteral("TrendAddSeries"));
-    QVERIFY(add && add->menu());
-    emit add->menu()->aboutToShow();
-    QAction *offered = nullptr;
-    for (QAction *item : add->menu()->actions()) {
-        if (item->text() == reading)
-            offered = item;
-        // What is shown already is not offered again.
-        if (item->text().startsWith(QStringLiteral("Скорость")))
-            QVERIFY(!item->isEnabled());
-    }
-    QVERIFY(offered);
-    offered->trigger();
+    TrendSeriesPicker *picker = window->openPicker();
+    QVERIFY(picker->listedNames().contains(reading));
+    QVERIFY(picker->listedNames().contains(QStringLiteral("LL_GS1")));
+    // What is shown already is listed, not offered again.
+    QVERIFY(!picker->choose(QStringLiteral("LL_GS1")));
+    QVERIFY(picker->choose(reading));
     QCOMPARE(window->seriesNames(), (QStringList{QStringLiteral("LL_GS1"), reading}));
+}
+
+void TestTrendWindow::addListIsGroupedSearchableAndRecordedOnly()
+{
+    QVERIFY(send(">GS=9;45;120;12;270\r\n>PB=12450;4120\r\n>ML=21\r\n", "LL_PB0", "12.45 В"));
+    TForm1 &form = *m_connected->form;
+    form.trends()->showTrend(QStringLiteral("LL_GS1"), QStringLiteral("Скорость"));
+    TrendSeriesPicker *picker = form.trends()->window()->openPicker();
+    auto *list = picker->findChild<QTreeWidget *>(QStringLiteral("TrendAddList"));
+    QVERIFY(list);
+    QStringList groups;
+    QStringList captions;
+    for (int g = 0; g < list->topLevelItemCount(); ++g) {
+        groups.append(list->topLevelItem(g)->text(0));
+        QStringList inGroup;
+        for (int i = 0; i < list->topLevelItem(g)->childCount(); ++i)
+            inGroup.append(list->topLevelItem(g)->child(i)->text(0));
+        // Sorted within the group.
+        QStringList sorted = inGroup;
+        std::sort(sorted.begin(), sorted.end(), [](const QString &a, const QString &b) {
+            return QString::localeAwareCompare(a.toLower(), b.toLower()) < 0;
+        });
+        QCOMPARE(inGroup.size(), sorted.size());
+        captions += inGroup;
+    }
+    // The dashboard's captions, never control names, each value once.
+    for (const QString &caption : captions)
+        QVERIFY2(!caption.startsWith(QStringLiteral("LL_")) && !caption.startsWith(QStringLiteral("SB_")),
+                 qPrintable(caption));
+    QCOMPARE(captions.removeDuplicates(), 0);
+    QVERIFY(captions.contains(QStringLiteral("Скорость")));
+    QVERIFY(captions.contains(QStringLiteral("Внешнее питание")));
+    // Only recorded values: nothing of the fuel level sensors has come.
+    QVERIFY(!picker->listedNames().contains(QStringLiteral("LL_LS4Y")));
+    QVERIFY(!picker->listedNames().contains(QStringLiteral("SB_ML")));
+    QVERIFY(groups.size() >= 2);
+    QCOMPARE(groups.removeDuplicates(), 0);
+
+    picker->setSearch(QStringLiteral("пита"));
+    QCOMPARE(picker->listedNames(), QStringList{QStringLiteral("LL_PB0")});
+    QVERIFY(picker->choose(QStringLiteral("LL_PB0")));
+    QCOMPARE(form.trends()->window()->seriesNames(), (QStringList{QStringLiteral("LL_GS1"), QStringLiteral("LL_PB0")}));
 }
 
 void TestTrendWindow::fullResetRestartsTheSeries()

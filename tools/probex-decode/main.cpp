@@ -3,6 +3,7 @@
 // what the dashboard would show, as JSON.
 
 #include "CheckCommand.h"
+#include "core/QtRussian.h"
 #include "JsonText.h"
 #include "LogDecoder.h"
 #include "TempSpool.h"
@@ -79,34 +80,32 @@ int parseArguments(const QCoreApplication &app, Options &options)
 {
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral(
-        "Decodes a saved Veltor Probex session log (or a raw capture of the port) through the same receive path "
-        "and decoders as the window, and prints what the dashboard would show as one JSON object:\n"
+        "Разбирает сохранённый журнал сеанса Veltor Probex (или сырую запись порта) тем же путём приёма и "
+        "теми же декодерами, что и окно, и печатает то, что показала бы панель, одним объектом JSON:\n"
         "  {\"source\", \"lines\", \"bytes\", \"controls\": {NAME: {\"text\", \"color\"}}, \"errors\": "
         "[{\"line\", \"field\", \"record\"}]}\n"
-        "Each log line (\"hh:mm:ss.zzz\", two blanks, the frame's text; CR LF; Windows-1251) is fed as the frame "
-        "the terminal sent: its text and CR LF. Note lines (\"hh:mm:ss.zzz # ...\") are skipped. SIM PINs and "
-        "GPRS passwords are always reported as \"****\".\n"
-        "The file may be a FIFO or \"-\" for standard input.\n"
-        "Exit status 0 on success; 2 with a one-line message naming the file and its first bad line when the "
-        "file is missing, unreadable, empty or not a session log; 1 with the system's reason when the output "
-        "or the temporary folder cannot take every byte.\n"
-        "With --check (the checks as JSON) or --report OUT.html|OUT.pdf (the report), see "
+        "Каждая строка журнала (\"чч:мм:сс.ммм\", два пробела, текст кадра; CR LF; Windows-1251) подаётся "
+        "как кадр, присланный терминалом: его текст и CR LF. Строки заметок (\"чч:мм:сс.ммм # ...\") "
+        "пропускаются. PIN-коды SIM и пароли GPRS всегда выводятся как \"****\".\n"
+        "Файл может быть каналом FIFO или \"-\" (стандартный ввод).\n"
+        "Код выхода 0 при успехе; 2 и одна строка с именем файла и его первой негодной строкой, если файла "
+        "нет, он не читается, пуст или не является журналом сеанса; 1 и причина от системы, если вывод или "
+        "временная папка не принимают все байты.\n"
+        "С --check (проверки в JSON) или --report ОТЧЁТ.html|ОТЧЁТ.pdf (отчёт): см. "
         "\"probex-decode --check --help\"."));
     parser.addHelpOption();
-    parser.addPositionalArgument(
-        QStringLiteral("file"), QStringLiteral("The saved session log (or raw capture); \"-\" for standard input."));
+    parser.addPositionalArgument(QStringLiteral("файл"), QStringLiteral("Сохранённый журнал сеанса (или сырая запись порта); \"-\" — стандартный ввод."));
     const QCommandLineOption timeline(QStringLiteral("timeline"),
-                                      QStringLiteral("Print one JSON object per line for every value written, as "
-                                                     "it is decoded: {\"time\", \"line\", \"control\", \"text\", "
-                                                     "\"color\"}."));
+                                      QStringLiteral("Печатать по объекту JSON в строке на каждое записанное "
+                                                     "значение, по ходу разбора: {\"time\", \"line\", \"control\", "
+                                                     "\"text\", \"color\"}."));
     const QCommandLineOption raw(QStringLiteral("raw"),
-                                 QStringLiteral("The file is a raw byte capture of the port, cut into frames at "
-                                                "LF as the window cuts them; \"lines\" counts frames and "
-                                                "\"time\" is null."));
+                                 QStringLiteral("Файл — сырая запись байтов порта, она режется на кадры по LF, "
+                                                "как в окне; \"lines\" считает кадры, \"time\" равно null."));
     const QCommandLineOption locale(QStringLiteral("locale"),
-                                    QStringLiteral("Format numbers as the window does in this locale (e.g. "
-                                                   "ru_RU: decimal comma); default: the C locale's point."),
-                                    QStringLiteral("name"));
+                                    QStringLiteral("Записывать числа, как окно в этой локали (например, "
+                                                   "ru_RU: десятичная запятая); по умолчанию — точка локали C."),
+                                    QStringLiteral("имя"));
     parser.addOptions({timeline, raw, locale});
     parser.process(app);
 
@@ -154,6 +153,8 @@ int main(int argc, char *argv[])
         return CheckCommand::run(argc, argv);
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("probex-decode"));
+    // The parser's own words (usage, unknown option) in Russian, as probex speaks.
+    installQtRussian(app);
 
     Options options;
     if (const int code = parseArguments(app, options); code >= 0)

@@ -13,7 +13,7 @@ bool DeviceLink::place(const QString &path, const QString &target, QString *erro
         return false;
     }
     if (!QFile::link(target, path)) {
-        *error = QStringLiteral("cannot create the symlink %1").arg(path);
+        *error = QStringLiteral("не удаётся создать символьную ссылку %1").arg(path);
         return false;
     }
     m_path = path;

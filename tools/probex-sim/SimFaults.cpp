@@ -31,8 +31,8 @@ bool readCount(const QString &text, qint64 *value)
 QCommandLineOption SimFaults::option()
 {
     return QCommandLineOption(QStringLiteral("fault"),
-                              QStringLiteral("Scripted line failure, repeatable: unplug-after=<bytes>, garbage, "
-                                             "no-lf, burst=<bytes>, answer-late=<ms>, no-answer."),
+                              QStringLiteral("Заданный сбой линии, повторимый: unplug-after=<байт>, garbage, "
+                                             "no-lf, burst=<байт>, answer-late=<мс>, no-answer."),
                               QStringLiteral("fault"));
 }
 
@@ -53,8 +53,8 @@ bool SimFaults::parse(const QStringList &switches, QString *error)
         } else if (name == QLatin1String("burst") && readCount(value, &m_burstBytes) && m_burstBytes > 0
                    && m_burstBytes <= kMaxBurst) {
         } else {
-            *error = QStringLiteral("--fault %1: want unplug-after=<bytes>, garbage, no-lf, burst=<1..%2 bytes>, "
-                                        "answer-late=<0..%3 ms> or no-answer")
+            *error = QStringLiteral("--fault %1: допустимы unplug-after=<байт>, garbage, no-lf, burst=<1..%2 байт>, "
+                                    "answer-late=<0..%3 мс> и no-answer")
                          .arg(fault)
                          .arg(kMaxBurst)
                          .arg(kMaxAnswerDelayMs);
@@ -140,8 +140,8 @@ void SimFaults::attach(PtyLink &link, std::function<QByteArray()> nextLine)
         // while before the bytes count as read.
         m_drainedMs = pending == 0 && unread == 0 ? m_drainedMs + kUnplugPollMs : 0;
         if (m_drainedMs >= kDrainedMs || m_unplugWaitedMs >= kUnplugGraceMs) {
-            std::fprintf(stderr, "probex-sim: unplugged after %lld bytes%s\n", static_cast<long long>(m_sent),
-                         m_drainedMs >= kDrainedMs ? "" : " (not all of them read)");
+            std::fprintf(stderr, "probex-sim: отключён после %lld байт%s\n", static_cast<long long>(m_sent),
+                         m_drainedMs >= kDrainedMs ? "" : " (прочитаны не все)");
             QCoreApplication::exit(0);
         }
     });

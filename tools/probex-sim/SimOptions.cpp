@@ -18,15 +18,16 @@ struct OptionRow
 // The simulator's own options; --replay and its companions and --fault are
 // declared where they are read.
 constexpr OptionRow kOptions[] = {
-    {"link", "path",
-     "Also place a symlink to the device at <path> (an old symlink there is replaced; removed on exit)."},
-    {"rate", "lines", "Lines per second (default 20), or \"max\" to write as fast as the link takes them."},
-    {"seed", "n", "Seed for repeatable values (default: random)."},
-    {"count", "n", "Fall silent after <n> stream lines (commands are still answered)."},
-    {"quiet-start", nullptr, "No stream until the tool switches a log on (D 10;1 or D 9;1)."},
-    {"unit-id", "id", "Unit ID reported in >DN=."},
-    {"imei", "imei", "Modem IMEI reported in >MN=."},
-    {"model", "code", "Model code reported in >DI= (200 to 203, default 201)."},
+    {"link", "путь",
+     "Положить ещё и символьную ссылку на устройство по этому пути (старая ссылка заменяется; при выходе "
+     "удаляется)."},
+    {"rate", "строк", "Строк в секунду (по умолчанию 20) или \"max\" — так быстро, как принимает линия."},
+    {"seed", "n", "Начальное число для повторяемых значений (по умолчанию случайное)."},
+    {"count", "n", "Замолчать после n строк потока (на команды отвечает и дальше)."},
+    {"quiet-start", nullptr, "Не слать поток, пока программа не включит лог (D 10;1 или D 9;1)."},
+    {"unit-id", "id", "ID блока в записи >DN=."},
+    {"imei", "imei", "IMEI модема в записи >MN=."},
+    {"model", "код", "Код модели в записи >DI= (от 200 до 203, по умолчанию 201)."},
 };
 
 QCommandLineOption optionFrom(const OptionRow &row)
@@ -35,12 +36,12 @@ QCommandLineOption optionFrom(const OptionRow &row)
     const QString description = QString::fromUtf8(row.description);
     if (!row.valueName)
         return QCommandLineOption(name, description);
-    return QCommandLineOption(name, description, QLatin1String(row.valueName));
+    return QCommandLineOption(name, description, QString::fromUtf8(row.valueName));
 }
 
 bool refuse(QString *error, const char *reason)
 {
-    *error = QLatin1String(reason);
+    *error = QString::fromUtf8(reason);
     return false;
 }
 
@@ -69,13 +70,13 @@ bool readStreamOptions(const QCommandLineParser &parser, SimOptions &options, QS
         else if (ok && lines > 0 && lines <= kMaxRate)
             options.rate = lines;
         else
-            return refuse(error, "--rate wants a positive number of lines per second or \"max\"");
+            return refuse(error, "--rate: нужно положительное число строк в секунду или \"max\"");
     }
     if (parser.isSet(QStringLiteral("seed"))) {
         bool ok = false;
         options.settings.seed = parser.value(QStringLiteral("seed")).toUInt(&ok);
         if (!ok)
-            return refuse(error, "--seed wants an unsigned integer");
+            return refuse(error, "--seed: нужно целое неотрицательное число");
     } else {
         options.settings.seed = QRandomGenerator::global()->generate();
     }
@@ -83,7 +84,7 @@ bool readStreamOptions(const QCommandLineParser &parser, SimOptions &options, QS
         bool ok = false;
         options.count = parser.value(QStringLiteral("count")).toLongLong(&ok);
         if (!ok || options.count <= 0)
-            return refuse(error, "--count wants a positive number of lines");
+            return refuse(error, "--count: нужно положительное число строк");
     }
     options.settings.quietStart = parser.isSet(QStringLiteral("quiet-start"));
     return true;
@@ -95,20 +96,20 @@ bool readIdentityOptions(const QCommandLineParser &parser, SimSettings &settings
     if (parser.isSet(QStringLiteral("unit-id"))) {
         const QString unitId = parser.value(QStringLiteral("unit-id"));
         if (!recordSafe(unitId))
-            return refuse(error, "--unit-id: 1 to 32 printable ASCII characters, no blank, ';' or '>'");
+            return refuse(error, "--unit-id: от 1 до 32 печатных символов ASCII, без пробела, ';' и '>'");
         settings.unitId = unitId.toLatin1();
     }
     if (parser.isSet(QStringLiteral("imei"))) {
         const QString imei = parser.value(QStringLiteral("imei"));
         if (!recordSafe(imei))
-            return refuse(error, "--imei: 1 to 32 printable ASCII characters, no blank, ';' or '>'");
+            return refuse(error, "--imei: от 1 до 32 печатных символов ASCII, без пробела, ';' и '>'");
         settings.imei = imei.toLatin1();
     }
     if (parser.isSet(QStringLiteral("model"))) {
         bool ok = false;
         settings.model = parser.value(QStringLiteral("model")).toInt(&ok);
         if (!ok || settings.model < 200 || settings.model > 203)
-            return refuse(error, "--model wants 200, 201, 202 or 203");
+            return refuse(error, "--model: допустимы 200, 201, 202 и 203");
     }
     return true;
 }
@@ -119,9 +120,9 @@ bool parseSimOptions(const QCoreApplication &app, SimOptions &options, QString *
 {
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral(
-        "Simulates a Veltor tracking terminal on a pseudo-terminal. Prints the slave device path on the first "
-        "line, streams every telemetry record and answers the tool's command lines (\\r>I 1\\n, \\r>D 10;0\\n, "
-        "\\r>S ISS1 apn;login;password\\n, ...). Stops on SIGINT or SIGTERM."));
+        "Имитирует терминал Veltor на псевдотерминале. Печатает в первой строке путь к устройству, шлёт все "
+        "записи телеметрии и отвечает на команды программы (\\r>I 1\\n, \\r>D 10;0\\n, "
+        "\\r>S ISS1 apn;логин;пароль\\n, ...). Завершается по SIGINT или SIGTERM."));
     parser.addHelpOption();
     for (const OptionRow &row : kOptions)
         parser.addOption(optionFrom(row));

@@ -219,14 +219,14 @@ ReplayOptions addReplayOptions(QCommandLineParser &parser)
 {
     ReplayOptions options{
         QCommandLineOption(QStringLiteral("replay"),
-                           QStringLiteral("Play a saved session log instead of the simulated terminal: each line's "
-                                          "text followed by CR LF, paced by its stamps. Note lines are skipped; a "
-                                          "bad log is refused (exit status 2). A FIFO or \"-\" (standard "
-                                          "input) is read like a file."),
+                           QStringLiteral("Проиграть сохранённый журнал сеанса вместо имитации терминала: текст "
+                                          "каждой строки и CR LF, в темпе меток времени. Строки заметок "
+                                          "пропускаются; негодный журнал отвергается (код выхода 2). Канал FIFO или \"-\" "
+                                          "(стандартный ввод) читается как файл."),
                            QStringLiteral("file")),
         QCommandLineOption(QStringLiteral("speed"),
-                           QStringLiteral("With --replay: play <x> times as fast as recorded (default 1, 0.5 is "
-                                          "half speed, at most 10000), or \"max\" to write as fast as the tool reads."),
+                           QStringLiteral("С --replay: проигрывать в x раз быстрее записи (по умолчанию 1, 0.5 — "
+                                          "вдвое медленнее, не больше 10000) или \"max\" — так быстро, как читает программа."),
                            QStringLiteral("x")),
     };
     parser.addOption(options.replay);
@@ -240,7 +240,7 @@ bool readReplayOptions(const QCommandLineParser &parser, const ReplayOptions &op
     settings.file = parser.value(options.replay);
     if (parser.isSet(options.speed)) {
         if (!parser.isSet(options.replay)) {
-            *error = QStringLiteral("--speed goes with --replay");
+            *error = QStringLiteral("--speed задаётся вместе с --replay");
             return false;
         }
         const QString value = parser.value(options.speed);
@@ -251,21 +251,21 @@ bool readReplayOptions(const QCommandLineParser &parser, const ReplayOptions &op
         } else if (ok && speed > 0 && speed <= kMaxSpeed) {
             settings.speed = speed;
         } else {
-            *error = QStringLiteral("--speed wants a factor above 0 and at most %1, or \"max\"").arg(kMaxSpeed);
+            *error = QStringLiteral("--speed: нужен множитель больше 0 и не больше %1 или \"max\"").arg(kMaxSpeed);
             return false;
         }
     }
     if (!parser.isSet(options.replay))
         return true;
     if (settings.file.isEmpty()) {
-        *error = QStringLiteral("--replay wants a file");
+        *error = QStringLiteral("--replay: нужен файл");
         return false;
     }
     // The recording plays as it was: the simulated terminal's settings have
     // nothing to act on.
     for (const char *stream : {"rate", "count", "seed", "quiet-start", "unit-id", "imei", "model"}) {
         if (parser.isSet(QLatin1String(stream))) {
-            *error = QStringLiteral("--%1 does not go with --replay (use --speed)").arg(QLatin1String(stream));
+            *error = QStringLiteral("--%1 не сочетается с --replay (темп задаёт --speed)").arg(QLatin1String(stream));
             return false;
         }
     }

@@ -9,6 +9,9 @@
 #include "SimReplay.h"
 
 #include <QCoreApplication>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QTranslator>
 #include <QSocketNotifier>
 
 #include <csignal>
@@ -42,6 +45,24 @@ bool catchStopSignals()
     return true;
 }
 
+// The parser's own words (usage, unknown option) in Russian, as probex
+// speaks: Qt's translations from Qt's folder or from "translations" beside
+// the program. The simulator shares no code with the program, so it loads
+// the catalogue itself.
+void speakRussian(QCoreApplication &app)
+{
+    for (const QString &folder : {QLibraryInfo::path(QLibraryInfo::TranslationsPath),
+                                  QCoreApplication::applicationDirPath() + QStringLiteral("/translations")}) {
+        auto *translator = new QTranslator(&app);
+        if (translator->load(QLocale(QLocale::Russian, QLocale::Russia), QStringLiteral("qtbase"),
+                             QStringLiteral("_"), folder)) {
+            app.installTranslator(translator);
+            return;
+        }
+        delete translator;
+    }
+}
+
 int fail(const QString &message)
 {
     std::fprintf(stderr, "probex-sim: %s\n", qPrintable(message));
@@ -63,10 +84,11 @@ int main(int argc, char *argv[])
     // First of all, so that a stop request arriving during start-up still ends
     // in a clean exit.
     if (!catchStopSignals())
-        return fail(QStringLiteral("socketpair failed"));
+        return fail(QStringLiteral("не удалось создать пару сокетов (socketpair)"));
 
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("probex-sim"));
+    speakRussian(app);
 
     SimOptions options;
     QString error;

@@ -74,5 +74,7 @@ QByteArray trendCsvBytes(const std::vector<TrendCsvSeries> &series, qint64 from,
         text += QDateTime::fromMSecsSinceEpoch(row.time, zone).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"))
             + separator + csvField(series[row.series].caption) + separator + shown + QLatin1String("\r\n");
     }
-    return text.toUtf8();
+    // The byte-order mark tells a spreadsheet in a Russian locale (which
+    // would take Windows-1251 otherwise) that the file is UTF-8.
+    return QByteArrayLiteral("\xEF\xBB\xBF") + text.toUtf8();
 }

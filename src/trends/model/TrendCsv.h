@@ -21,8 +21,8 @@ struct TrendCsvSeries
 // in time order (series in the given order at equal times). The time is the
 // local time of `zone` with milliseconds; a number has the decimal separator
 // of `locale` and no group separators; a text series writes its text; a gap
-// leaves the value empty. UTF-8 without a byte-order mark, CR LF after every
-// line. Fields with ";" or quotes are quoted, and a text that a spreadsheet
+// leaves the value empty. UTF-8 with a byte-order mark (for spreadsheets
+// in a Russian locale), CR LF after every line. Fields with ";" or quotes are quoted, and a text that a spreadsheet
 // would take for a formula gets a leading apostrophe.
 QByteArray trendCsvBytes(const std::vector<TrendCsvSeries> &series, qint64 from, qint64 to, const QLocale &locale,
                          const QTimeZone &zone);

@@ -93,5 +93,27 @@ TrendReading readTrendText(QStringView text)
         return textReading;
     if (!bracketed)
         value *= byteUnitScale(s.mid(i));
-    return {TrendReading::Kind::Number, value};
+    return {TrendReading::Kind::Number, value, (s.data() - text.data()) + i};
+}
+
+QString trendUnit(QStringView rest)
+{
+    QStringView unit = rest.trimmed();
+    // "0 [0] B": the bracketed second number is not part of the unit.
+    while (unit.startsWith(QLatin1Char('['))) {
+        const qsizetype close = unit.indexOf(QLatin1Char(']'));
+        if (close < 0)
+            return QString();
+        unit = unit.mid(close + 1).trimmed();
+    }
+    if (byteUnitScale(unit) != 1.0 || unit == QLatin1String("B"))
+        return QStringLiteral("B");
+    constexpr qsizetype kLongestUnit = 8;
+    if (unit.isEmpty() || unit.size() > kLongestUnit)
+        return QString();
+    for (const QChar c : unit) {
+        if (c.isDigit() || c.isSpace())
+            return QString();
+    }
+    return unit.toString();
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QString>
 #include <QStringView>
 
 // What a value control's shown text means on a plot. The decoders show
@@ -11,6 +12,7 @@ struct TrendReading
     enum class Kind { Blank, Number, Text };
     Kind kind = Kind::Blank;
     double value = 0; // the number, when kind is Number
+    qsizetype unitAt = -1; // where the text after the number begins, when kind is Number
 };
 
 // Reads the number a shown text begins with, without allocating. The number
@@ -20,3 +22,9 @@ struct TrendReading
 // by ':', '.', ',' or '-' and another digit is a clock time, a date or an
 // address, not a number: it reads as a text.
 TrendReading readTrendText(QStringView text);
+
+// The unit a number's text carries after it, as an axis names it: "В",
+// "км/ч", "%"; the byte units give "B", the unit the byte counts are scaled
+// to. Empty for none (or for what is no unit: a bracketed second number,
+// a long text).
+QString trendUnit(QStringView rest);

@@ -280,6 +280,12 @@ void TrendRecorder::record(SeriesId id, qint64 msecs, const QString &text)
         return;
     }
     if (series.m_kind == TrendSeries::Kind::Numbers) {
+        // Kept from the first number that has one: the decoders write one
+        // unit per control (a byte count's "0" comes without).
+        if (!series.m_unitRead && reading.kind == TrendReading::Kind::Number) {
+            series.m_unit = trendUnit(QStringView(text).mid(reading.unitAt));
+            series.m_unitRead = !series.m_unit.isEmpty();
+        }
         store(series, msecs, reading.kind == TrendReading::Kind::Number ? reading.value : kGap);
         return;
     }

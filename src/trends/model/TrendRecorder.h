@@ -26,6 +26,8 @@ public:
     Kind kind() const { return m_kind; }
     // The distinct texts of a text series, in the order they first came.
     const QStringList &texts() const { return m_texts; }
+    // The unit of a number series, as its first number's text carried it.
+    const QString &unit() const { return m_unit; }
 
     int size() const { return int(m_olderTimes.size()) + m_recentCount; }
     bool isEmpty() const { return size() == 0; }
@@ -55,6 +57,8 @@ private:
     int textLevel(const QString &text, int maxTexts);
 
     QString m_name;
+    QString m_unit;
+    bool m_unitRead = false;
     Kind m_kind = Kind::Empty;
     bool m_ignored = false;
     quint64 m_version = 0;

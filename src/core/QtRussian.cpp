@@ -1,4 +1,4 @@
-#include "app/Translations.h"
+#include "core/QtRussian.h"
 
 #include <QCoreApplication>
 #include <QLibraryInfo>
