@@ -3,6 +3,7 @@
 #include "calibration/CalibrationColumn.h"
 #include "calibration/model/CalibrationExport.h"
 #include "core/CheckedFile.h"
+#include "core/StartFolders.h"
 #include "core/Controls.h"
 #include "core/StatusColors.h"
 
@@ -23,6 +24,11 @@
 #include <QScrollArea>
 
 namespace {
+
+// Kinds of file whose dialogs start where the last one of the kind went in
+// this run (the fixed-width table's dialog keeps its own fixed start).
+const QString kXyFiles = QStringLiteral("calibration-xy");
+const QString kLayoutFiles = QStringLiteral("calibration-layouts");
 
 
 struct XyFilter
@@ -589,7 +595,7 @@ bool CalibrationPage::SaveXyFile(int sensor)
 
     const QString filter = m_xyDialog->selectedNameFilter();
     const CalibrationExport::XyFormat proposedFormat = xyFormatFor(QString(), filter);
-    m_xyDialog->setDirectory(exportFolder());
+    m_xyDialog->setDirectory(StartFolders::lastUsed(kXyFiles));
     m_xyDialog->setDefaultSuffix(CalibrationExport::xyExtension(proposedFormat));
     m_xyDialog->selectFile(
         CalibrationExport::xyProposedFileName(unitId, source, m_clock().date(), proposedFormat));
@@ -602,10 +608,13 @@ bool CalibrationPage::SaveXyFile(int sensor)
     const QByteArray bytes = format == CalibrationExport::XyFormat::Xml
         ? CalibrationExport::xyXmlBytes(unitId, source, rows, comment)
         : CalibrationExport::xyCsvBytes(rows, QLocale());
-    return writeFile(path, bytes, QStringLiteral("Пары X/Y записаны в файл %1"),
-                     format == CalibrationExport::XyFormat::Xml ? CalibrationTable::Layout::Xml
-                                                                : CalibrationTable::Layout::Csv,
-                     CalibrationTable::Table{unitId, source, comment, rows});
+    const bool written = writeFile(path, bytes, QStringLiteral("Пары X/Y записаны в файл %1"),
+                                   format == CalibrationExport::XyFormat::Xml ? CalibrationTable::Layout::Xml
+                                                                              : CalibrationTable::Layout::Csv,
+                                   CalibrationTable::Table{unitId, source, comment, rows});
+    if (written)
+        StartFolders::remember(kXyFiles, path);
+    return written;
 }
 
 bool CalibrationPage::SaveLayoutFile(int sensor)
@@ -626,7 +635,7 @@ bool CalibrationPage::SaveLayoutFile(int sensor)
     }
     QString proposed = CalibrationExport::proposedFileName(table.unitId, table.source, m_clock().date());
     proposed.chop(3);
-    m_layoutDialog->setDirectory(exportFolder());
+    m_layoutDialog->setDirectory(StartFolders::lastUsed(kLayoutFiles));
     m_layoutDialog->setDefaultSuffix(QString::fromLatin1(chosen->extension));
     m_layoutDialog->selectFile(proposed + QString::fromLatin1(chosen->extension));
     if (m_layoutDialog->exec() != QDialog::Accepted)
@@ -664,10 +673,13 @@ bool CalibrationPage::SaveLayoutFile(int sensor)
     }
     const QByteArray bytes =
         CalibrationTable::write(table, layout, CalibrationTable::WriteContext{m_clock(), QLocale()});
-    return writeFile(path, bytes,
-                     QStringLiteral("Таблица записана в формате %1 в файл %2 и проверена чтением")
-                         .arg(QString::fromLatin1(chosen->name).toUpper(), QStringLiteral("%1")),
-                     layout, table);
+    const bool written = writeFile(path, bytes,
+                                   QStringLiteral("Таблица записана в формате %1 в файл %2 и проверена чтением")
+                                       .arg(QString::fromLatin1(chosen->name).toUpper(), QStringLiteral("%1")),
+                                   layout, table);
+    if (written)
+        StartFolders::remember(kLayoutFiles, path);
+    return written;
 }
 
 bool CalibrationPage::OpenTableFile(int sensor)
@@ -675,11 +687,14 @@ bool CalibrationPage::OpenTableFile(int sensor)
     CalibrationColumn *col = column(sensor);
     if (!col || !m_openDialog)
         return false;
-    m_openDialog->setDirectory(exportFolder());
+    m_openDialog->setDirectory(StartFolders::lastUsed(kLayoutFiles));
     if (m_openDialog->exec() != QDialog::Accepted)
         return false;
     const QString path = m_openDialog->selectedFiles().value(0);
-    return !path.isEmpty() && loadTable(sensor, path);
+    if (path.isEmpty() || !loadTable(sensor, path))
+        return false;
+    StartFolders::remember(kLayoutFiles, path);
+    return true;
 }
 
 bool CalibrationPage::loadTable(int sensor, const QString &path)

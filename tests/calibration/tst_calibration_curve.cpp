@@ -348,7 +348,8 @@ void TestCalibrationCurve::csv()
 {
     QFETCH(QLocale, locale);
     QFETCH(QByteArray, bytes);
-    QCOMPARE(CalibrationExport::xyCsvBytes(smallTable(), locale), bytes);
+    // The byte-order mark first: a Russian spreadsheet takes UTF-8 only with it.
+    QCOMPARE(CalibrationExport::xyCsvBytes(smallTable(), locale), QByteArray("\xEF\xBB\xBF") + bytes);
 }
 
 void TestCalibrationCurve::xml_bytes()

@@ -6,6 +6,7 @@
 #include "calibration/CalibrationColumn.h"
 #include "calibration/CalibrationCurveView.h"
 #include "calibration/CalibrationPage.h"
+#include "core/StartFolders.h"
 #include "calibration/model/CalibrationTable.h"
 #include "widgets/TMyPanel.h"
 #include "../support/DialogSupport.h"
@@ -916,6 +917,7 @@ void TestCalibrationPage::export_startsInDocumentsWhenTheProgramFolderCannotBeWr
     m_page->setAppFolder(program);
     const QString expected = inDocuments ? home + QStringLiteral("/Documents") : m_dir->filePath(programFolder);
 
+    StartFolders::forgetAll();
     m_page->SendTarDat("0", "Y", "1");
     choose(1, kLls0Y);
     saveRow(1, "14:00:00", "1", "10");
@@ -926,9 +928,22 @@ void TestCalibrationPage::export_startsInDocumentsWhenTheProgramFolderCannotBeWr
     };
     whenModal<QFileDialog>(m_answers, answerCancel);
     m_page->SaveTarFile(1);
+    // The X/Y pairs are an export of their own: they start in the documents
+    // folder, then where the last X/Y file went in this run.
     whenModal<QFileDialog>(m_answers, answerCancel);
     m_page->SaveXyFile(1);
-    QCOMPARE(folders, (QStringList{expected, expected}));
+    QCOMPARE(folders, (QStringList{expected, home + QStringLiteral("/Documents")}));
+
+    const QString elsewhere = m_dir->filePath(QStringLiteral("xy-out"));
+    QVERIFY(QDir().mkpath(elsewhere));
+    whenModal<QFileDialog>(m_answers, [&](QFileDialog *dialog) {
+        answerWith(dialog, elsewhere + QStringLiteral("/pairs.csv"));
+    });
+    QVERIFY(m_page->SaveXyFile(1));
+    whenModal<QFileDialog>(m_answers, answerCancel);
+    m_page->SaveXyFile(1);
+    QCOMPARE(folders.last(), elsewhere);
+    StartFolders::forgetAll();
 }
 
 void TestCalibrationPage::levelEdit_enterSavesOnlyWhileSaveMayBeUsed()
@@ -1419,7 +1434,7 @@ void TestCalibrationPage::xyExport_writesCsvOrXmlAndKeepsTheColumn_data()
     QTest::addColumn<QString>("fileName");
     QTest::addColumn<QByteArray>("bytes");
     QTest::newRow("CSV") << "CSV (*.csv)" << "U1_LLS0(уровень)_14-12-26.csv"
-                         << QStringLiteral("Показание;Уровень\r\n100;10\r\n3,5;20\r\n").toUtf8();
+                         << QByteArray("\xEF\xBB\xBF") + QStringLiteral("Показание;Уровень\r\n100;10\r\n3,5;20\r\n").toUtf8();
     QTest::newRow("XML") << "XML (*.xml)" << "U1_LLS0(уровень)_14-12-26.xml"
                          << QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
                                            "<calibration unitId=\"U1\" sensor=\"LLS0 (уровень)\" "
@@ -1488,7 +1503,8 @@ void TestCalibrationPage::xyExport_writesCsvOrXmlAndKeepsTheColumn()
     QVERIFY(m_page->SaveXyFile(1));
     const bool otherIsXml = other.startsWith(QLatin1String("XML"));
     const QByteArray otherFile = readFile(bare + (otherIsXml ? QStringLiteral(".xml") : QStringLiteral(".csv")));
-    QVERIFY2(otherFile.startsWith(otherIsXml ? QByteArray("<?xml") : QStringLiteral("Показание;").toUtf8()),
+    QVERIFY2(otherFile.startsWith(otherIsXml ? QByteArray("<?xml")
+                                            : QByteArray("\xEF\xBB\xBF") + QStringLiteral("Показание;").toUtf8()),
              otherFile.constData());
 }
 

@@ -173,9 +173,9 @@ private slots:
                                                 "{\"x\":10,\"a\":0.25,\"b\":0},\r\n"
                                                 "{\"x\":40,\"a\":0.25,\"b\":0}]\r\n");
         QTest::newRow("csv decimal comma") << Layout::Csv << QLocale(QLocale::Russian, QLocale::Russia)
-                                           << QByteArray("Показание;Уровень\r\n-5;0\r\n10;2,5\r\n40;10\r\n");
+                                           << QByteArray("\xEF\xBB\xBFПоказание;Уровень\r\n-5;0\r\n10;2,5\r\n40;10\r\n");
         QTest::newRow("csv decimal point") << Layout::Csv << QLocale::c()
-                                           << QByteArray("Показание,Уровень\r\n-5,0\r\n10,2.5\r\n40,10\r\n");
+                                           << QByteArray("\xEF\xBB\xBFПоказание,Уровень\r\n-5,0\r\n10,2.5\r\n40,10\r\n");
     }
     void writer()
     {

@@ -101,7 +101,9 @@ QByteArray xyCsvBytes(const QVector<CalibrationModel::TableRow> &rows, const QLo
         text += CalibrationCurve::numberText(row.value, decimal) + separator
             + CalibrationCurve::numberText(row.level, decimal) + QLatin1String("\r\n");
     }
-    return text.toUtf8();
+    // A spreadsheet in a Russian locale reads a CSV file as UTF-8 only after
+    // a byte-order mark; without one the captions come out garbled.
+    return QByteArray("\xEF\xBB\xBF") + text.toUtf8();
 }
 
 QByteArray xyXmlBytes(const QString &unitId, const QString &source,
