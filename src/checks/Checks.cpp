@@ -12,10 +12,10 @@ namespace Checks {
 
 namespace {
 
-struct Spec;
-using Judge = Result (*)(const CheckBoard &board, const Spec &spec);
+struct CheckEntry;
+using Judge = Result (*)(const CheckBoard &board, const CheckEntry &entry);
 
-struct Spec
+struct CheckEntry
 {
     const char *id;
     const char *title; // UTF-8
@@ -55,12 +55,12 @@ QString volts(int millivolts)
     return LocaleFormat::ratio(millivolts, 1000, 2) + QStringLiteral(" В");
 }
 
-Result make(const Spec &spec)
+Result make(const CheckEntry &entry)
 {
     Result result;
-    result.id = QLatin1String(spec.id);
-    result.title = QString::fromUtf8(spec.title);
-    for (const Control control : spec.controls)
+    result.id = QLatin1String(entry.id);
+    result.title = QString::fromUtf8(entry.title);
+    for (const Control control : entry.controls)
         result.controls << controlName(control);
     return result;
 }
@@ -87,9 +87,9 @@ Control decidingControl(const CheckBoard &board, const std::vector<Control> &con
     return deciding;
 }
 
-Result noData(const Spec &spec, const QString &records)
+Result noData(const CheckEntry &entry, const QString &records)
 {
-    Result result = make(spec);
+    Result result = make(entry);
     result.state = State::None;
     result.reason = QStringLiteral("нет данных: строка %1 не приходила").arg(records);
     return result;
@@ -99,12 +99,12 @@ Result noData(const Spec &spec, const QString &records)
 
 // ">DS=" set every row from one status word: a row in clRed failed its
 // self-test; a PIN that is not asked for (clOlive) is a sound setting.
-Result selfTest(const CheckBoard &board, const Spec &spec)
+Result selfTest(const CheckBoard &board, const CheckEntry &entry)
 {
-    const Control control = spec.controls.front();
+    const Control control = entry.controls.front();
     if (!board.has(control))
-        return noData(spec, QStringLiteral(">DS="));
-    Result result = make(spec);
+        return noData(entry, QStringLiteral(">DS="));
+    Result result = make(entry);
     const CheckBoard::Value &value = board.value(control);
     result.evidence = board.evidence(control);
     if (value.color == clRed) {
@@ -121,12 +121,12 @@ Result selfTest(const CheckBoard &board, const Spec &spec)
 
 // --- identity ----------------------------------------------------------------
 
-Result identity(const CheckBoard &board, const Spec &spec)
+Result identity(const CheckBoard &board, const CheckEntry &entry)
 {
-    Result result = make(spec);
+    Result result = make(entry);
     QStringList missing;
     qint64 newest = -1;
-    for (const Control control : spec.controls) {
+    for (const Control control : entry.controls) {
         if (!board.has(control) || board.value(control).text.trimmed().isEmpty()
             || board.value(control).text == QLatin1String("-")) {
             missing << controlName(control);
@@ -137,8 +137,8 @@ Result identity(const CheckBoard &board, const Spec &spec)
             result.evidence = board.evidence(control);
         }
     }
-    if (missing.size() == int(spec.controls.size()))
-        return noData(spec, QStringLiteral(">DI=, >DN=, >MN="));
+    if (missing.size() == int(entry.controls.size()))
+        return noData(entry, QStringLiteral(">DI=, >DN=, >MN="));
     const QString imei = board.value(Control::LL_MN).text.trimmed();
     if (board.has(Control::LL_MN) && !imei.isEmpty() && !imeiValid(imei)) {
         result.state = State::Warn;
@@ -168,13 +168,13 @@ Result identity(const CheckBoard &board, const Spec &spec)
 
 // --- power, by the decoder's colour bands -------------------------------------
 
-Result power(const CheckBoard &board, const Spec &spec)
+Result power(const CheckBoard &board, const CheckEntry &entry)
 {
     if (!board.has(Control::LL_PB0) && !board.has(Control::LL_PB1))
-        return noData(spec, QStringLiteral(">PB="));
-    Result result = make(spec);
+        return noData(entry, QStringLiteral(">PB="));
+    Result result = make(entry);
     State state = State::None;
-    const Control deciding = decidingControl(board, spec.controls, &state);
+    const Control deciding = decidingControl(board, entry.controls, &state);
     result.state = state;
     result.evidence = board.evidence(deciding);
     const QString supply = board.value(Control::LL_PB0).text.trimmed();
@@ -206,13 +206,13 @@ Result power(const CheckBoard &board, const Spec &spec)
 
 // --- update jobs: "требуется" waits for the technician, it is no fault ---------
 
-Result updateJobs(const CheckBoard &board, const Spec &spec)
+Result updateJobs(const CheckBoard &board, const CheckEntry &entry)
 {
     if (!board.has(Control::LL_DF0) && !board.has(Control::LL_DF1))
-        return noData(spec, QStringLiteral(">DF="));
-    Result result = make(spec);
+        return noData(entry, QStringLiteral(">DF="));
+    Result result = make(entry);
     State state = State::None;
-    const Control deciding = decidingControl(board, spec.controls, &state);
+    const Control deciding = decidingControl(board, entry.controls, &state);
     result.evidence = board.evidence(deciding);
     const QString settings = board.value(Control::LL_DF0).text;
     const QString firmware = board.value(Control::LL_DF1).text;
@@ -229,11 +229,11 @@ Result updateJobs(const CheckBoard &board, const Spec &spec)
 constexpr qint64 kClockWarnSeconds = 60;
 constexpr qint64 kClockFailSeconds = 3600;
 
-Result clockCheck(const CheckBoard &board, const Spec &spec)
+Result clockCheck(const CheckBoard &board, const CheckEntry &entry)
 {
     if (!board.has(Control::LL_TW0) || !board.terminalClock())
-        return noData(spec, QStringLiteral(">TW="));
-    Result result = make(spec);
+        return noData(entry, QStringLiteral(">TW="));
+    Result result = make(entry);
     result.evidence = board.evidence(Control::LL_TW0);
     const auto pc = board.pcTimeOfClockLine();
     if (!pc) {
@@ -269,13 +269,13 @@ Result clockCheck(const CheckBoard &board, const Spec &spec)
 
 // --- navigation ------------------------------------------------------------------
 
-Result satellites(const CheckBoard &board, const Spec &spec)
+Result satellites(const CheckBoard &board, const CheckEntry &entry)
 {
     if (!board.has(Control::LL_GS0))
-        return noData(spec, QStringLiteral(">GS="));
-    Result result = make(spec);
+        return noData(entry, QStringLiteral(">GS="));
+    Result result = make(entry);
     State state = State::None;
-    const Control deciding = decidingControl(board, spec.controls, &state);
+    const Control deciding = decidingControl(board, entry.controls, &state);
     result.state = state;
     result.evidence = board.evidence(deciding);
     const CheckBoard::Value &count = board.value(Control::LL_GS0);
@@ -305,11 +305,11 @@ bool coordinateShown(const QString &text)
     return ok && value != 0.0;
 }
 
-Result position(const CheckBoard &board, const Spec &spec)
+Result position(const CheckBoard &board, const CheckEntry &entry)
 {
     if (!board.has(Control::LL_GK0))
-        return noData(spec, QStringLiteral(">GK="));
-    Result result = make(spec);
+        return noData(entry, QStringLiteral(">GK="));
+    Result result = make(entry);
     result.evidence = board.evidence(Control::LL_GK0);
     const QString lat = board.value(Control::LL_GK0).text.trimmed();
     const QString lon = board.value(Control::LL_GK1).text.trimmed();
@@ -326,17 +326,17 @@ Result position(const CheckBoard &board, const Spec &spec)
 // --- GSM ---------------------------------------------------------------------------
 
 // The modem stage rows: clRed is an error, clGreen a stage still in progress.
-Result stages(const CheckBoard &board, const Spec &spec)
+Result stages(const CheckBoard &board, const CheckEntry &entry)
 {
-    if (!board.has(spec.controls.front()))
-        return noData(spec, QStringLiteral(">MS="));
-    Result result = make(spec);
+    if (!board.has(entry.controls.front()))
+        return noData(entry, QStringLiteral(">MS="));
+    Result result = make(entry);
     State state = State::None;
-    const Control deciding = decidingControl(board, spec.controls, &state);
+    const Control deciding = decidingControl(board, entry.controls, &state);
     result.state = state;
     result.evidence = board.evidence(deciding);
     QStringList parts;
-    for (const Control control : spec.controls)
+    for (const Control control : entry.controls)
         parts << quoted(board.value(control).text);
     result.reason = state == State::Pass
         ? QStringLiteral("Этапы: %1").arg(parts.join(QStringLiteral(", ")))
@@ -350,11 +350,11 @@ constexpr int kSignalWarnBelow = 10;
 constexpr int kSignalFailBelow = 5;
 constexpr int kSignalUnknown = 99;
 
-Result signalLevel(const CheckBoard &board, const Spec &spec)
+Result signalLevel(const CheckBoard &board, const CheckEntry &entry)
 {
     if (!board.has(Control::LL_ML))
-        return noData(spec, QStringLiteral(">ML="));
-    Result result = make(spec);
+        return noData(entry, QStringLiteral(">ML="));
+    Result result = make(entry);
     result.evidence = board.evidence(Control::LL_ML);
     const QString text = board.value(Control::LL_ML).text;
     bool ok = false;
@@ -378,11 +378,11 @@ Result signalLevel(const CheckBoard &board, const Spec &spec)
     return result;
 }
 
-Result traffic(const CheckBoard &board, const Spec &spec)
+Result traffic(const CheckBoard &board, const CheckEntry &entry)
 {
     if (!board.has(Control::LL_MT1))
-        return noData(spec, QStringLiteral(">MT="));
-    Result result = make(spec);
+        return noData(entry, QStringLiteral(">MT="));
+    Result result = make(entry);
     const CheckBoard::Value &sent = board.value(Control::LL_MT1);
     const CheckBoard::Value &received = board.value(Control::LL_MT2);
     result.evidence = board.evidence(Control::LL_MT1);
@@ -406,11 +406,11 @@ Result traffic(const CheckBoard &board, const Spec &spec)
 constexpr int kMemoryWarnPercent = 80;
 constexpr int kMemoryFailPercent = 95;
 
-Result memory(const CheckBoard &board, const Spec &spec)
+Result memory(const CheckBoard &board, const CheckEntry &entry)
 {
     if (!board.has(Control::LL_RWRES))
-        return noData(spec, QStringLiteral(">RW="));
-    Result result = make(spec);
+        return noData(entry, QStringLiteral(">RW="));
+    Result result = make(entry);
     result.evidence = board.evidence(Control::LL_RWRES);
     const QString text = board.value(Control::LL_RWRES).text;
     bool ok = false;
@@ -523,18 +523,18 @@ const SensorGroup kSensorGroups[] = {
     {"sensors.gas", judgeGas},       {"sensors.reefer", judgeReefer},       {"sensors.bills", judgeBills},
 };
 
-Result sensors(const CheckBoard &board, const Spec &spec)
+Result sensors(const CheckBoard &board, const CheckEntry &entry)
 {
     SensorJudge judge = nullptr;
     for (const SensorGroup &group : kSensorGroups) {
-        if (qstrcmp(group.id, spec.id) == 0)
+        if (qstrcmp(group.id, entry.id) == 0)
             judge = group.judge;
     }
-    Result result = make(spec);
+    Result result = make(entry);
     result.state = State::None;
     int rows = 0;
     qint64 newest = -1;
-    for (const Control control : spec.controls) {
+    for (const Control control : entry.controls) {
         if (!board.has(control))
             continue;
         ++rows;
@@ -560,11 +560,11 @@ Result sensors(const CheckBoard &board, const Spec &spec)
 
 // --- the link ---------------------------------------------------------------------------------
 
-Result linkCheck(const CheckBoard &board, const Spec &spec)
+Result linkCheck(const CheckBoard &board, const CheckEntry &entry)
 {
-    Result result = make(spec);
+    Result result = make(entry);
     if (board.lines() == 0)
-        return noData(spec, QStringLiteral("терминала"));
+        return noData(entry, QStringLiteral("терминала"));
     if (board.decodeErrors() > 0) {
         result.state = State::Warn;
         result.evidence = board.lastDecodeError();
@@ -593,10 +593,10 @@ std::vector<Control> range(Control first, Control last)
 }
 
 // The self-test rows in the order the status word table gives them.
-const std::vector<Spec> &specs()
+const std::vector<CheckEntry> &checkEntries()
 {
     using C = Control;
-    static const std::vector<Spec> table{
+    static const std::vector<CheckEntry> table{
         {"selftest.internal_memory", "Внутренняя память", {C::LL_DS0}, selfTest},
         {"selftest.external_memory", "Внешняя память", {C::LL_DS1}, selfTest},
         {"selftest.rtc", "Часы реального времени", {C::LL_DS2}, selfTest},
@@ -679,11 +679,11 @@ QString stateKey(State state)
 QList<Result> evaluate(const CheckBoard &board, qint64 nowMs)
 {
     QList<Result> results;
-    results.reserve(qsizetype(specs().size()));
-    for (const Spec &spec : specs()) {
-        Result result = spec.judge(board, spec);
+    results.reserve(qsizetype(checkEntries().size()));
+    for (const CheckEntry &entry : checkEntries()) {
+        Result result = entry.judge(board, entry);
         if (result.state == State::Pass) {
-            if (const auto age = staleAge(board, spec.controls, nowMs)) {
+            if (const auto age = staleAge(board, entry.controls, nowMs)) {
                 result.state = State::Warn;
                 result.reason = QStringLiteral("нет новых данных %1 с; %2").arg(*age / 1000).arg(result.reason);
             }
@@ -696,8 +696,8 @@ QList<Result> evaluate(const CheckBoard &board, qint64 nowMs)
 std::vector<Entry> table()
 {
     std::vector<Entry> entries;
-    for (const Spec &spec : specs())
-        entries.push_back({QLatin1String(spec.id), QString::fromUtf8(spec.title)});
+    for (const CheckEntry &entry : checkEntries())
+        entries.push_back({QLatin1String(entry.id), QString::fromUtf8(entry.title)});
     return entries;
 }
 
