@@ -219,3 +219,12 @@ std::optional<InputProblem> LogDecoder::decodeRaw(QIODevice &file)
     }
     return std::nullopt;
 }
+
+std::optional<QLocale> localeNamed(const QString &name)
+{
+    const QLocale locale(name);
+    const bool asksForC = name == QLatin1String("C") || name == QLatin1String("POSIX");
+    if (locale.language() == QLocale::C && !asksForC)
+        return std::nullopt;
+    return locale;
+}

@@ -4,6 +4,7 @@
 #include "telemetry/ReceivePath.h"
 
 #include <QByteArray>
+#include <QLocale>
 #include <QString>
 #include <QStringList>
 
@@ -50,6 +51,10 @@ private:
 // missing or unreadable one, an empty file and a device that never ends (in
 // --raw mode, where no stamped line tells a capture from noise).
 std::optional<InputProblem> openInput(QFile &file, const QString &path, bool raw);
+
+// The locale a --locale name stands for; none for a name Qt does not know
+// (QLocale falls back to C for those, which only "C" and "POSIX" ask for).
+std::optional<QLocale> localeNamed(const QString &name);
 
 // A session log shows a stamped line (terminal or note) early: the first
 // kHeadSize bytes must hold one, so an endless device (/dev/zero,

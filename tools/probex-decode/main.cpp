@@ -117,10 +117,10 @@ int parseArguments(const QCoreApplication &app, Options &options)
     options.raw = parser.isSet(raw);
     if (parser.isSet(locale)) {
         const QString name = parser.value(locale);
-        options.locale = QLocale(name);
-        const bool asksForC = name == QLatin1String("C") || name == QLatin1String("POSIX");
-        if (options.locale.language() == QLocale::C && !asksForC)
+        const std::optional<QLocale> named = localeNamed(name);
+        if (!named)
             return refuse(QStringLiteral("неизвестная локаль: %1").arg(name));
+        options.locale = *named;
     }
     return -1;
 }
