@@ -24,10 +24,12 @@
 #include "sessionlog/SessionLog.h"
 #include "sessionlog/model/LogText.h"
 #include "sessionlog/SessionLogSave.h"
+#include "sessionlog/SessionLogSaver.h"
 #include "telemetry/ReceivePath.h"
 #include "trends/TrendDashboard.h"
 #include "trends/TrendSession.h"
 #include "widgets/FileDialogLook.h"
+#include "widgets/FooterProgress.h"
 #include "widgets/WidgetColours.h"
 
 #include <QAbstractButton>
@@ -336,6 +338,11 @@ void TForm1::buildFrame()
     auto *memo = qobject_cast<QPlainTextEdit *>(m_dashboard->control(DashboardTables::kMemo));
     m_log = new SessionLog(memo, this);
     connect(m_log, &SessionLog::spoolError, this, &TForm1::showStreamProblem);
+    // Long actions show their progress and cancel in the band, beside the
+    // message that tells how they ended.
+    m_progress = new FooterProgress(panel119);
+    band->addWidget(m_progress);
+    wireLogSave();
     LogTools::Hooks hooks;
     hooks.proposedName = [this] {
         return LogText::proposedFileName(m_dashboard->text(Control::LL_DN), m_dashboard->text(Control::LL_MN),
@@ -547,6 +554,7 @@ void TForm1::closeEvent(QCloseEvent *event)
 {
     Q->Disconnect();
     m_log->stopRecording();
+    m_logSaver->waitForFinished();
     event->accept();
 }
 
@@ -613,11 +621,53 @@ void TForm1::showStaleValues(bool stale)
 
 void TForm1::SaveActionExecute()
 {
-    const QString written = saveSessionLog(this, SaveDialog1, *m_log, m_dashboard->text(Control::LL_DN),
-                                           m_dashboard->text(Control::LL_MN), QDateTime::currentDateTime());
-    // Said in the footer, as the exports say where their files went.
-    if (!written.isEmpty())
-        showStreamProblem(QStringLiteral("Лог записан в файл %1").arg(QDir::toNativeSeparators(written)));
+    if (refuseSecondLogSave())
+        return;
+    saveSessionLog(this, SaveDialog1, *m_logSaver, m_dashboard->text(Control::LL_DN),
+                   m_dashboard->text(Control::LL_MN), QDateTime::currentDateTime());
+}
+
+bool TForm1::saveLogTo(const QString &path)
+{
+    return !refuseSecondLogSave() && startSessionLogSave(this, *m_logSaver, path);
+}
+
+bool TForm1::refuseSecondLogSave()
+{
+    if (!m_logSaver->isRunning())
+        return false;
+    showStreamProblem(QStringLiteral("Лог ещё сохраняется в файл %1: второе сохранение не начато — "
+                                     "дождитесь конца или нажмите «Отмена»")
+                          .arg(QDir::toNativeSeparators(m_logSaver->path())));
+    return true;
+}
+
+void TForm1::wireLogSave()
+{
+    m_logSaver = new SessionLogSaver(*m_log, this);
+    connect(m_logSaver, &SessionLogSaver::started, this, [this] {
+        m_progress->begin(QStringLiteral("Сохранение лога"));
+    });
+    connect(m_logSaver, &SessionLogSaver::progress, m_progress, &FooterProgress::setProgress);
+    connect(m_progress, &FooterProgress::cancelRequested, m_logSaver, &SessionLogSaver::cancel);
+    // How the save ended is said in the footer, as the exports say where
+    // their files went; the file holds the session up to the save's start.
+    connect(m_logSaver, &SessionLogSaver::finished, this, [this](const SessionLogSaver::Result &result) {
+        m_progress->end();
+        const QString path = QDir::toNativeSeparators(result.path);
+        if (result.written) {
+            showStreamProblem(QStringLiteral("Лог записан в файл %1: строк %2, сеанс до %3 (начала сохранения)")
+                                  .arg(path)
+                                  .arg(result.lines)
+                                  .arg(result.upTo.toString(QStringLiteral("HH:mm:ss"))));
+        } else if (result.cancelled) {
+            showStreamProblem(QStringLiteral("Сохранение лога в файл %1 отменено: файл не записан, прежний "
+                                             "остался как был")
+                                  .arg(path));
+        } else {
+            showStreamProblem(QStringLiteral("Лог не сохранён в файл %1: %2").arg(path, result.error));
+        }
+    });
 }
 
 void TForm1::showStreamProblem(const QString &message)

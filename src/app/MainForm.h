@@ -11,6 +11,7 @@ class CalibrationPage;
 class CheckSession;
 class Dashboard;
 class DeviceReconnect;
+class FooterProgress;
 class LineSilence;
 class PortWatcher;
 class CommandLedgerWindow;
@@ -26,6 +27,7 @@ class QScrollArea;
 class QTabWidget;
 class ReceivePath;
 class SessionLog;
+class SessionLogSaver;
 class SettingsEditors;
 class StatusLine;
 class TCommPortDriver;
@@ -57,6 +59,13 @@ public:
     void WriteLog(const QString &text);
     void StatClearExecute();
     void SaveActionExecute();
+    // What the dialog's choice leads to: the session so far written to
+    // `path` in the background. False when a save already runs (said in
+    // the footer).
+    bool saveLogTo(const QString &path);
+    SessionLogSaver *logSaver() const { return m_logSaver; }
+    // The band's progress bar and cancel of a long action.
+    FooterProgress *footerProgress() const { return m_progress; }
     // The bytes received, as LL_PIN shows them: at most one display tick
     // behind the port.
     qint64 receivedTotal() const;
@@ -115,6 +124,8 @@ private:
     void onConnectionLost(const QString &reason);
     void onUnfinishedFrameDropped(int bytes);
     void showStreamProblem(const QString &message);
+    void wireLogSave();
+    bool refuseSecondLogSave();
     // Hot-plug and reconnect.
     void watchPorts();
     void onPortsChanged();
@@ -140,6 +151,8 @@ private:
     std::unique_ptr<ReceivePath> m_receive;
     Dashboard *m_dashboard = nullptr;
     SessionLog *m_log = nullptr;
+    SessionLogSaver *m_logSaver = nullptr;
+    FooterProgress *m_progress = nullptr;
     LogTools *m_logTools = nullptr;
     CommandLedgerWindow *m_ledger = nullptr;
     QHBoxLayout *m_footerBand = nullptr;

@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <system_error>
 
 #ifdef Q_OS_WIN
 #include <io.h>
@@ -54,6 +55,24 @@ int writeFully(int fd, const char *data, qint64 size)
     return 0;
 }
 
+#ifndef Q_OS_WIN
+// The umask can only be read by setting it, which for a moment gives every
+// other thread's new files the wrong mode; files are written from worker
+// threads, so it is read once, before main() starts any thread.
+mode_t readUmask()
+{
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    return mask;
+}
+const mode_t kProcessUmask = readUmask();
+
+mode_t processUmask()
+{
+    return kProcessUmask;
+}
+#endif
+
 int openTemporaryBeside(const QString &target, QString *tempPath)
 {
     const QFileInfo info(target);
@@ -85,9 +104,7 @@ int openTemporaryBeside(const QString &target, QString *tempPath)
     if (::stat(QFile::encodeName(target).constData(), &old) == 0) {
         ::fchmod(fd, old.st_mode & 07777);
     } else {
-        const mode_t mask = ::umask(0);
-        ::umask(mask);
-        ::fchmod(fd, 0666 & ~mask);
+        ::fchmod(fd, 0666 & ~processUmask());
     }
     *tempPath = QFile::decodeName(pattern);
     return fd;
@@ -141,7 +158,8 @@ QString SystemError::text(int errnum)
     for (const Reason &reason : kReasons)
         if (reason.errnum == errnum)
             return QString::fromUtf8(reason.text);
-    return QString::fromLocal8Bit(std::strerror(errnum));
+    // std::strerror may share one buffer between threads; this does not.
+    return QString::fromLocal8Bit(std::generic_category().message(errnum));
 }
 
 CheckedFile::CheckedFile(const QString &path) : m_path(path) {}

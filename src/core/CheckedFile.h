@@ -14,6 +14,10 @@
 // the device and only then renames it over the target: a failure at any step
 // leaves the old file exactly as it was, and errorString() holds the system's
 // reason in the user's language ("Нет места на устройстве").
+//
+// One CheckedFile belongs to one thread at a time; different files may be
+// written from different threads at once (a save in the background while the
+// window records): nothing here is shared between instances.
 class CheckedFile
 {
 public:

@@ -7,22 +7,11 @@
 #include "sessionlog/MemoLayout.h"
 #include "sessionlog/model/SessionLogLine.h"
 
-#include <QAbstractScrollArea>
-#include <QDir>
-#include <QEvent>
-#include <QFileInfo>
-#include <QKeyEvent>
 #include <QPlainTextEdit>
-#include <QScopeGuard>
-#include <QScopedValueRollback>
-#include <QScrollBar>
-#include <QTemporaryFile>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
-#include <QTextLayout>
 #include <QTimer>
-#include <QToolButton>
 
 #include <algorithm>
 
@@ -32,10 +21,6 @@ namespace {
 // once it is full.
 constexpr int kMemoTrimStep = SessionLog::kMemoMaxLines / 10;
 constexpr qsizetype kMemoCharTrimStep = SessionLog::kMemoMaxChars / 10;
-// Gap between the new-lines button and the memo's lower edge.
-constexpr int kButtonMargin = 6;
-constexpr qsizetype kSpoolChunk = 1024 * 1024;
-constexpr qint64 kCopyChunk = 1024 * 1024;
 constexpr int kStampChars = 12;
 
 const QByteArray kLineEnd = QByteArrayLiteral("\r\n");
@@ -54,228 +39,7 @@ QString memoText(const QString &line)
     return text;
 }
 
-bool isNavigationKey(int key)
-{
-    switch (key) {
-    case Qt::Key_Up:
-    case Qt::Key_Down:
-    case Qt::Key_PageUp:
-    case Qt::Key_PageDown:
-    case Qt::Key_Home:
-    case Qt::Key_End:
-    case Qt::Key_Space:
-        return true;
-    default:
-        return false;
-    }
-}
-
 } // namespace
-
-MemoFollower::MemoFollower(QPlainTextEdit *memo) : QObject(memo), m_memo(memo)
-{
-    m_button = new QToolButton(memo);
-    m_button->setObjectName(QStringLiteral("MemoNewLines"));
-    m_button->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    m_button->setFocusPolicy(Qt::NoFocus);
-    m_button->setCursor(Qt::PointingHandCursor);
-    m_button->setToolTip(tr("Лог приостановлен: показать новые строки и следить за ними"));
-    m_button->hide();
-    connect(m_button, &QToolButton::clicked, this, &MemoFollower::follow);
-
-    QScrollBar *bar = memo->verticalScrollBar();
-    // The reader's own moves (wheel, arrows, dragging, paging) come as
-    // actions, with the position they lead to; a relayout after a resize or
-    // a new width never does, so it cannot pause the memo.
-    connect(bar, &QScrollBar::actionTriggered, this, [this, bar] {
-        if (!m_scrolling)
-            setFollowing(bar->sliderPosition() >= bar->maximum());
-    });
-    connect(bar, &QScrollBar::rangeChanged, this, [this] {
-        if (m_following)
-            scrollToEnd();
-    });
-    memo->installEventFilter(this);
-}
-
-bool MemoFollower::eventFilter(QObject *watched, QEvent *event)
-{
-    if (watched == m_memo) {
-        switch (event->type()) {
-        case QEvent::Show:
-            // Lines appended while hidden make the memo bring its cursor
-            // into view as it shows; the end, or the paused reader's place,
-            // wins over that.
-            holdPlace();
-            static_cast<QObject *>(m_memo)->event(event);
-            if (m_following)
-                scrollToEnd();
-            else
-                restorePlace(0);
-            placeButton();
-            return true;
-        case QEvent::Resize:
-            if (m_following)
-                scrollToEnd();
-            placeButton();
-            break;
-        case QEvent::KeyPress:
-            // Keys move the view after this filter has run.
-            if (isNavigationKey(static_cast<QKeyEvent *>(event)->key())) {
-                QTimer::singleShot(0, this, [this] {
-                    if (!m_scrolling)
-                        setFollowing(atEnd());
-                });
-            }
-            break;
-        default:
-            break;
-        }
-    }
-    return QObject::eventFilter(watched, event);
-}
-
-bool MemoFollower::atEnd() const
-{
-    const QScrollBar *bar = m_memo->verticalScrollBar();
-    return bar->value() >= bar->maximum();
-}
-
-void MemoFollower::scrollToEnd()
-{
-    QScrollBar *bar = m_memo->verticalScrollBar();
-    const QScopedValueRollback<bool> guard(m_scrolling, true);
-    const int before = bar->value();
-    bar->setValue(bar->maximum());
-    // A scroll moves the pixels already drawn and paints only the strip it
-    // uncovered; when the newest line wraps (a note, a long record), the
-    // moved pixels may be stale and leave a blank band over its first line.
-    // Short lines, the steady stream, keep the cheap move.
-    if (bar->value() != before && m_memo->document()->lastBlock().lineCount() > 1)
-        m_memo->viewport()->update();
-}
-
-void MemoFollower::setFollowing(bool following)
-{
-    if (following == m_following)
-        return;
-    m_following = following;
-    if (following) {
-        m_unseen = 0;
-        scrollToEnd();
-    }
-    updateButton();
-}
-
-void MemoFollower::follow()
-{
-    m_unseen = 0;
-    m_following = true;
-    scrollToEnd();
-    updateButton();
-}
-
-void MemoFollower::pause()
-{
-    setFollowing(false);
-}
-
-void MemoFollower::linesAppended(int count)
-{
-    if (m_following) {
-        scrollToEnd();
-        return;
-    }
-    m_unseen += count;
-    updateButton();
-}
-
-void MemoFollower::holdPlace()
-{
-    m_placeBlock = -1;
-    if (m_following)
-        return;
-    // The first line the reader sees: its block and its line within it.
-    const QTextCursor top = m_memo->cursorForPosition(QPoint(0, 0));
-    m_placeBlock = top.blockNumber();
-    m_placeLine = 0;
-    if (const QTextLayout *layout = top.block().layout()) {
-        const QTextLine line = layout->lineForTextPosition(top.positionInBlock());
-        if (line.isValid())
-            m_placeLine = line.lineNumber();
-    }
-}
-
-void MemoFollower::restorePlace(int blocks)
-{
-    if (m_following || m_placeBlock < 0)
-        return;
-    // The memo scrolls by visual lines; the same lines are now `blocks`
-    // blocks higher up.
-    const int target = m_placeBlock - blocks;
-    QScrollBar *bar = m_memo->verticalScrollBar();
-    const QScopedValueRollback<bool> guard(m_scrolling, true);
-    if (target < 0) {
-        bar->setValue(0);
-    } else {
-        const QTextBlock block = m_memo->document()->findBlockByNumber(target);
-        bar->setValue(block.firstLineNumber() + m_placeLine);
-    }
-    m_placeBlock = -1;
-}
-
-namespace {
-
-// The memo's viewport margins are its own business; the follower takes the
-// bottom one while its button shows, so no line is ever under the button.
-struct ViewportMargins : QAbstractScrollArea
-{
-    static void setBottom(QAbstractScrollArea *area, int height)
-    {
-        const auto set = static_cast<void (QAbstractScrollArea::*)(const QMargins &)>(
-            &ViewportMargins::setViewportMargins);
-        (area->*set)(QMargins(0, 0, 0, height));
-    }
-};
-
-} // namespace
-
-void MemoFollower::updateButton()
-{
-    // Paused with nothing new below, there is nothing to go to.
-    if (m_following || m_unseen <= 0) {
-        if (m_button->isVisible() || m_buttonRoom != 0) {
-            m_button->hide();
-            setButtonRoom(0);
-        }
-        return;
-    }
-    m_button->setText(tr("↓ к новым строкам (%1)").arg(m_unseen));
-    m_button->adjustSize();
-    setButtonRoom(m_button->sizeHint().height() + 2 * kButtonMargin);
-    placeButton();
-    m_button->show();
-    m_button->raise();
-}
-
-void MemoFollower::setButtonRoom(int height)
-{
-    if (height == m_buttonRoom)
-        return;
-    m_buttonRoom = height;
-    // The line at the top stays where it is; the viewport only gets shorter.
-    const QScopedValueRollback<bool> guard(m_scrolling, true);
-    ViewportMargins::setBottom(m_memo, height);
-}
-
-void MemoFollower::placeButton()
-{
-    // In the strip below the lines, never over them.
-    const QRect area = m_memo->viewport()->geometry();
-    const QSize size = m_button->sizeHint();
-    m_button->setGeometry(area.left() + (area.width() - size.width()) / 2, area.bottom() + 1 + kButtonMargin,
-                          size.width(), size.height());
-}
 
 SessionLog::SessionLog(QPlainTextEdit *memo, QObject *parent) : QObject(parent), m_memo(memo)
 {
@@ -317,7 +81,7 @@ void SessionLog::appendAt(const QTime &time, const QString &received)
     // A secret cut by the receive buffer is carried into the next piece of
     // its line, so that piece is masked as the whole line would be.
     const qsizetype chars
-        = m_secrets.isEmpty() ? LogText::appendUsualSavedLine(m_spoolPending, time, received) : -1;
+        = m_secrets.isEmpty() ? LogText::appendUsualSavedLine(m_spool.pending(), time, received) : -1;
     if (chars < 0) {
         const QString masked = m_secrets.mask(received);
         appendLine(LogText::maskedLogLine(time, masked), masked, time);
@@ -325,7 +89,7 @@ void SessionLog::appendAt(const QTime &time, const QString &received)
     }
     m_secrets.passUsual(received);
     ++m_lineCount;
-    if (m_spoolPending.size() >= kSpoolChunk)
+    if (m_spool.pendingFull())
         flushSpool();
     addToMemo({received, time, chars, received, time, {}});
 }
@@ -336,9 +100,10 @@ void SessionLog::appendLine(const QString &line, const QString &raw, const QTime
 {
     ++m_lineCount;
 
-    m_spoolPending += Cp1251::fromUnicode(line);
-    m_spoolPending += kLineEnd;
-    if (m_spoolPending.size() >= kSpoolChunk)
+    QByteArray &spool = m_spool.pending();
+    spool += Cp1251::fromUnicode(line);
+    spool += kLineEnd;
+    if (m_spool.pendingFull())
         flushSpool();
     addToMemo({memoText(line), QTime(), line.size(), raw, stamp, {}});
 }
@@ -500,51 +265,18 @@ void SessionLog::flushMemo(qsizetype limit)
     m_sinceMemoFlush.start();
 }
 
-bool SessionLog::openSpool()
-{
-    const QString folder = QDir::tempPath();
-    if (folder.isEmpty() || !QFileInfo(folder).isDir()) {
-        failSpool(tr("нет временной папки"));
-        return false;
-    }
-    auto spool = std::make_unique<QTemporaryFile>(folder + QLatin1String("/probex-session-XXXXXX.log"));
-    // Unbuffered, so that a failed write leaves nothing behind in a buffer
-    // that a later seek or close would try to write again.
-    QFile &file = *spool;
-    if (!file.open(QIODevice::ReadWrite | QIODevice::Unbuffered)) {
-        failSpool(spool->errorString());
-        return false;
-    }
-    m_spool = std::move(spool);
-    return true;
-}
-
 void SessionLog::flushSpool()
 {
-    if (m_spoolPending.isEmpty())
+    if (m_spool.pending().isEmpty())
         return;
-    record(m_spoolPending);
-    if (!m_spoolFailed && (m_spool || openSpool())) {
-        if (m_spool->write(m_spoolPending) == m_spoolPending.size()) {
-            m_spoolBytes += m_spoolPending.size();
-            m_spoolPending.resize(0); // keeps its capacity for the next chunk
-            return;
-        }
-        const QString reason = m_spool->errorString();
-        // Only the first m_spoolBytes of the spool count; a partly written
-        // chunk is cut off where possible and kept whole in memory.
-        m_spool->resize(m_spoolBytes);
-        failSpool(reason);
-    }
-    m_held += m_spoolPending;
-    m_spoolPending.clear();
+    record(m_spool.pending());
+    const QString failure = m_spool.flush();
+    if (!failure.isNull())
+        failSpool(failure);
 }
 
 void SessionLog::failSpool(const QString &reason)
 {
-    if (m_spoolFailed)
-        return;
-    m_spoolFailed = true;
     emit spoolError(tr("Временный файл лога недоступен (%1): строки лога хранятся в памяти.")
                         .arg(reason));
 }
@@ -556,11 +288,7 @@ void SessionLog::clear()
     m_memoPendingChars = 0;
     m_memoPassedOver = 0;
     m_memoPushedOut = 0;
-    m_spoolPending.clear();
-    m_held.clear();
-    m_spool.reset();
-    m_spoolBytes = 0;
-    m_spoolFailed = false;
+    m_spool.clear();
     m_lineCount = 0;
     m_skippedOnScreen = 0;
     if (m_memo)
@@ -575,42 +303,19 @@ void SessionLog::clear()
     emit memoChanged(change);
 }
 
-bool SessionLog::saveTo(const QString &path, QString *error) const
+bool SessionLog::saveTo(const QString &path, QString *error)
 {
     const auto fail = [error](const QString &reason) {
         if (error)
             *error = reason;
         return false;
     };
-
     CheckedFile out(path);
     if (!out.open())
         return fail(out.errorString());
-
-    if (m_spool && m_spoolBytes > 0) {
-        // Read back through the spool's own handle: on Linux the file has
-        // no name at all (and vanishes with the process, even after a crash).
-        // Only the read position moves; writing continues where it was.
-        QTemporaryFile &spool = *m_spool;
-        const auto restore = qScopeGuard([&spool, this] { spool.seek(m_spoolBytes); });
-        if (!spool.seek(0))
-            return fail(spool.errorString());
-        qint64 left = m_spoolBytes;
-        while (left > 0) {
-            const QByteArray chunk = spool.read(qMin(left, kCopyChunk));
-            if (chunk.isEmpty())
-                return fail(spool.error() != QFileDevice::NoError
-                                ? spool.errorString()
-                                : tr("временный файл лога укорочен"));
-            if (!out.write(chunk))
-                return fail(out.errorString());
-            left -= chunk.size();
-        }
-    }
-    for (const QByteArray *tail : {&m_held, &m_spoolPending, &kLineEnd}) {
-        if (!out.write(*tail))
-            return fail(out.errorString());
-    }
+    QString reason;
+    if (!m_spool.writeSavedLog(out, &reason))
+        return fail(reason);
     if (!out.commit())
         return fail(out.errorString());
     return true;
@@ -662,18 +367,7 @@ void SessionLog::setStampMode(LogView::StampMode mode)
 SessionLog::SpoolSnapshot SessionLog::spoolSnapshot()
 {
     flushSpool();
-    SpoolSnapshot snapshot;
-    if (m_spool && m_spoolBytes > 0) {
-#ifdef Q_OS_LINUX
-        // The spool has no name on Linux; its open handle still reaches it.
-        snapshot.path = QStringLiteral("/proc/self/fd/%1").arg(m_spool->handle());
-#else
-        snapshot.path = m_spool->fileName();
-#endif
-        snapshot.bytes = m_spoolBytes;
-    }
-    snapshot.tail = m_held + m_spoolPending;
-    return snapshot;
+    return m_spool.snapshot();
 }
 
 bool SessionLog::startRecording(const QString &path, QString *error)

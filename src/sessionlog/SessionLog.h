@@ -3,6 +3,8 @@
 #include "sessionlog/model/LogText.h"
 #include "sessionlog/model/LogView.h"
 #include "sessionlog/model/SessionRecording.h"
+#include "sessionlog/MemoFollower.h"
+#include "sessionlog/SessionSpool.h"
 
 #include <QByteArray>
 #include <QElapsedTimer>
@@ -16,59 +18,6 @@
 #include <memory>
 
 class QPlainTextEdit;
-class QTemporaryFile;
-class QToolButton;
-
-// Keeps the memo on its newest line while the reader follows the stream,
-// whatever happens to the memo's size or visibility (a resize, a folded
-// section, another page). Once the reader scrolls up, the memo keeps their
-// place while lines arrive and shows it is paused: a button over its lower
-// edge counts the new lines and brings the reader back to the end, as does
-// scrolling to the end.
-class MemoFollower : public QObject
-{
-    Q_OBJECT
-public:
-    explicit MemoFollower(QPlainTextEdit *memo);
-
-    bool isFollowing() const { return m_following; }
-    // Lines appended since the reader paused.
-    qint64 unseenLines() const { return m_unseen; }
-    QToolButton *button() const { return m_button; }
-
-    // The log appended `count` lines at the end.
-    void linesAppended(int count);
-    // A paused reader's place (the first line in view) is held before the
-    // log drops lines from the memo's top, and restored once `blocks` lines
-    // went, so the reader stays on the lines they read.
-    void holdPlace();
-    void restorePlace(int blocks);
-    // Back to the newest line and following (the button, a clear).
-    void follow();
-    // Stops following, as a scroll by hand does (a search shows a match):
-    // the button brings the reader back.
-    void pause();
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
-
-private:
-    void scrollToEnd();
-    void setFollowing(bool following);
-    void placeButton();
-    void updateButton();
-    void setButtonRoom(int height);
-    bool atEnd() const;
-
-    QPlainTextEdit *m_memo;
-    QToolButton *m_button;
-    bool m_following = true;
-    bool m_scrolling = false; // our own scroll moves, not the reader's
-    qint64 m_unseen = 0;
-    int m_buttonRoom = 0; // the viewport's bottom margin the button stands in
-    int m_placeBlock = -1;
-    int m_placeLine = 0;
-};
 
 // The session log behind the memo `Memo`. Every frame gives one line
 // (LogText::logLine). A long connection must neither exhaust memory nor
@@ -137,7 +86,7 @@ public:
     // Lines since the last clear, pending ones included.
     qint64 lineCount() const { return m_lineCount; }
     // True while lines are kept in memory because the spool failed.
-    bool spoolFailed() const { return m_spoolFailed; }
+    bool spoolFailed() const { return m_spool.failed(); }
     // Follows the newest line of the memo; nullptr without a memo.
     MemoFollower *follower() const { return m_follower; }
 
@@ -145,7 +94,7 @@ public:
     // path. The target is replaced only once everything is written, so a
     // failed save leaves an existing file as it was. On failure returns
     // false with the system's reason in *error.
-    bool saveTo(const QString &path, QString *error) const;
+    bool saveTo(const QString &path, QString *error);
 
     // Records every line from now on to path as well (appended, in the saved
     // file's form), written at each display tick and synced to the device
@@ -162,12 +111,7 @@ public:
     // bytes of the spool, read through a handle of the reader's own at
     // `path`, then `tail`, the lines kept in memory. The spool only grows
     // until the next clear, so the reader's bytes stay valid.
-    struct SpoolSnapshot
-    {
-        QString path;
-        qint64 bytes = 0;
-        QByteArray tail;
-    };
+    using SpoolSnapshot = SessionSpool::Snapshot;
     SpoolSnapshot spoolSnapshot();
 
     // What a memo line (block) came from: its received text with CR and LF
@@ -229,7 +173,6 @@ private:
     // memo, after a line counting those passed over.
     void flushMemo(qsizetype limit = -1);
     void flushSpool();
-    bool openSpool();
     void failSpool(const QString &reason);
     void record(const QByteArray &savedBytes);
     void syncRecording();
@@ -249,14 +192,7 @@ private:
     qsizetype m_memoPassedOver = 0;
     qsizetype m_memoPushedOut = 0;
 
-    // Saved-file bytes not yet written to the spool.
-    QByteArray m_spoolPending;
-    std::unique_ptr<QTemporaryFile> m_spool;
-    qint64 m_spoolBytes = 0; // bytes known to be in the spool, in order
-    // After a spool failure the rest of the session lives here, after the
-    // spool's bytes.
-    QByteArray m_held;
-    bool m_spoolFailed = false;
+    SessionSpool m_spool;
 
     qint64 m_lineCount = 0;
     qint64 m_skippedOnScreen = 0;

@@ -2,14 +2,48 @@
 
 #include "core/StartFolders.h"
 #include "sessionlog/model/LogText.h"
-#include "sessionlog/SessionLog.h"
+#include "sessionlog/SessionLogSaver.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileDialog>
 #include <QMessageBox>
+#include <QPointer>
 
-QString saveSessionLog(QWidget *window, QFileDialog *saveDialog1, SessionLog &log,
+namespace {
+
+// The name and the reason are shown as they stand, never as rich text. Not
+// modal to the application: the save ends while the technician works on.
+void showSaveFailure(QWidget *window, const QString &path, const QString &reason)
+{
+    auto *box = new QMessageBox(QMessageBox::Critical,
+                                QCoreApplication::translate("SessionLog", "Сохранить лог-файл в.."),
+                                QCoreApplication::translate("SessionLog", "Не удалось сохранить лог-файл\n%1\n\n%2")
+                                    .arg(QDir::toNativeSeparators(path), reason),
+                                QMessageBox::Ok, window);
+    box->setTextFormat(Qt::PlainText);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->open();
+}
+
+} // namespace
+
+bool startSessionLogSave(QWidget *window, SessionLogSaver &saver, const QString &path)
+{
+    if (!saver.start(path))
+        return false;
+    QPointer<QWidget> owner = window;
+    QObject::connect(
+        &saver, &SessionLogSaver::finished, window,
+        [owner](const SessionLogSaver::Result &result) {
+            if (owner && !result.written && !result.cancelled)
+                showSaveFailure(owner, result.path, result.error);
+        },
+        Qt::SingleShotConnection);
+    return true;
+}
+
+QString saveSessionLog(QWidget *window, QFileDialog *saveDialog1, SessionLogSaver &saver,
                        const QString &unitId, const QString &imei, const QDateTime &now)
 {
     if (!saveDialog1)
@@ -38,16 +72,5 @@ QString saveSessionLog(QWidget *window, QFileDialog *saveDialog1, SessionLog &lo
         return QString();
 
     const QString path = chosen.constFirst();
-    QString reason;
-    if (log.saveTo(path, &reason))
-        return path;
-    // The name and the reason are shown as they stand, never as rich text.
-    QMessageBox box(QMessageBox::Critical,
-                    QCoreApplication::translate("SessionLog", "Сохранить лог-файл в.."),
-                    QCoreApplication::translate("SessionLog", "Не удалось сохранить лог-файл\n%1\n\n%2")
-                        .arg(QDir::toNativeSeparators(path), reason),
-                    QMessageBox::Ok, window);
-    box.setTextFormat(Qt::PlainText);
-    box.exec();
-    return QString();
+    return startSessionLogSave(window, saver, path) ? path : QString();
 }

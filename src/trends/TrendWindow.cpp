@@ -1,5 +1,6 @@
 #include "trends/TrendWindow.h"
 
+#include "core/BackgroundWrite.h"
 #include "core/CheckedFile.h"
 #include "core/FileNameParts.h"
 #include "core/StartFolders.h"
@@ -7,6 +8,7 @@
 #include "trends/TrendPlot.h"
 #include "trends/model/TrendRecorder.h"
 #include "widgets/FileDialogLook.h"
+#include "widgets/FooterProgress.h"
 
 #include <QBoxLayout>
 #include <QBuffer>
@@ -26,8 +28,11 @@
 #include <QPushButton>
 #include <QShortcut>
 #include <QTimer>
+#include <QTimeZone>
 
 #include <algorithm>
+#include <memory>
+#include <vector>
 
 namespace {
 
@@ -118,7 +123,25 @@ TrendWindow::TrendWindow(const TrendRecorder &recorder, QWidget *parent)
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(tools);
     layout->addLayout(middle, 1);
-    layout->addWidget(m_status);
+    // The status line and, while an export runs long, its progress.
+    auto *statusRow = new QHBoxLayout;
+    statusRow->addWidget(m_status, 1);
+    m_progress = new FooterProgress(this);
+    statusRow->addWidget(m_progress);
+    layout->addLayout(statusRow);
+    m_csvWriter = new BackgroundWrite(this);
+    connect(m_progress, &FooterProgress::cancelRequested, m_csvWriter, &BackgroundWrite::cancel);
+    connect(m_csvWriter, &BackgroundWrite::finished, this,
+            [this](const QString &path, bool written, bool cancelled, const QString &error) {
+                m_progress->end();
+                if (written)
+                    m_status->setText(QStringLiteral("Ряды записаны в файл %1").arg(QDir::toNativeSeparators(path)));
+                else if (cancelled)
+                    m_status->setText(QStringLiteral("Экспорт в файл %1 отменён: файл не записан")
+                                          .arg(QDir::toNativeSeparators(path)));
+                else
+                    showWriteFailure(path, error);
+            });
 
     m_saveDialog = new QFileDialog(this);
     m_saveDialog->setObjectName(QStringLiteral("TrendSaveDialog"));
@@ -376,14 +399,41 @@ void TrendWindow::savePngAs()
 
 bool TrendWindow::exportCsv(const QString &path)
 {
-    std::vector<TrendCsvSeries> shown;
-    for (const TrendCurve &curve : m_plot->curves()) {
-        if (curve.visible)
-            shown.push_back({m_recorder.series(curve.name), curve.caption});
+    if (m_csvWriter->isRunning()) {
+        m_status->setText(QStringLiteral("Экспорт в файл %1 ещё идёт: второй не начат")
+                              .arg(QDir::toNativeSeparators(m_csvWriter->path())));
+        return false;
     }
-    const QByteArray bytes =
-        trendCsvBytes(shown, m_plot->shownFrom(), m_plot->shownTo(), QLocale(), m_plot->timeZone());
-    return writeFile(path, bytes, QStringLiteral("Ряды записаны в файл %1"));
+    // A copy of the shown series (bounded: a few thousand points each), so
+    // the recorder goes on taking values while the rows are written.
+    auto copies = std::make_shared<std::vector<TrendSeries>>();
+    std::vector<QString> captions;
+    for (const TrendCurve &curve : m_plot->curves()) {
+        if (!curve.visible)
+            continue;
+        if (const TrendSeries *series = m_recorder.series(curve.name)) {
+            copies->push_back(*series);
+            captions.push_back(curve.caption);
+        }
+    }
+    if (copies->empty()) {
+        showWriteFailure(path, QStringLiteral("Нечего записывать"));
+        return false;
+    }
+    const qint64 from = m_plot->shownFrom();
+    const qint64 to = m_plot->shownTo();
+    const QTimeZone zone = m_plot->timeZone();
+    const QLocale locale;
+    m_progress->begin(QStringLiteral("Экспорт рядов"));
+    return m_csvWriter->start(
+        path,
+        [copies, captions, from, to, zone, locale] {
+            std::vector<TrendCsvSeries> shown;
+            for (std::size_t i = 0; i < copies->size(); ++i)
+                shown.push_back({&(*copies)[i], captions[i]});
+            return trendCsvBytes(shown, from, to, locale, zone);
+        },
+        QStringLiteral("Нечего записывать"));
 }
 
 bool TrendWindow::savePng(const QString &path)
@@ -422,6 +472,12 @@ bool TrendWindow::writeFile(const QString &path, const QByteArray &bytes, const 
         m_status->setText(writtenTo.arg(QDir::toNativeSeparators(path)));
         return true;
     }
+    showWriteFailure(path, reason);
+    return false;
+}
+
+void TrendWindow::showWriteFailure(const QString &path, const QString &reason)
+{
     QMessageBox box(QMessageBox::Critical, windowTitle(),
                     QStringLiteral("Не удалось записать файл\n%1\n\n%2")
                         .arg(QDir::toNativeSeparators(path),
@@ -429,5 +485,4 @@ bool TrendWindow::writeFile(const QString &path, const QByteArray &bytes, const 
                     QMessageBox::Ok, this);
     box.setTextFormat(Qt::PlainText);
     box.exec();
-    return false;
 }

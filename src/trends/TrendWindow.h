@@ -11,6 +11,8 @@
 class QButtonGroup;
 class QCheckBox;
 class QFileDialog;
+class BackgroundWrite;
+class FooterProgress;
 class QLabel;
 class QListWidget;
 class QListWidgetItem;
@@ -57,9 +59,12 @@ public:
     bool hasSeries(const QString &name) const;
     TrendPlot *plot() const { return m_plot; }
 
-    // The shown series over the shown time range. False after telling the
-    // user why in a message box.
+    // The shown series over the shown time range, written in the background
+    // from a copy taken now (the window keeps recording meanwhile); the
+    // status line says where it went, a message box why it failed. False
+    // when nothing is shown or an export still runs.
     bool exportCsv(const QString &path);
+    BackgroundWrite *csvWriter() const { return m_csvWriter; }
     bool savePng(const QString &path);
 
 protected:
@@ -71,6 +76,7 @@ private:
     void savePngAs();
     QString askPath(const QString &caption, const QString &filter, const QString &suffix);
     bool writeFile(const QString &path, const QByteArray &bytes, const QString &writtenTo);
+    void showWriteFailure(const QString &path, const QString &reason);
     void fillPicker();
     void syncLegend();
     void applyLegend(QListWidgetItem *item);
@@ -89,6 +95,8 @@ private:
     QButtonGroup *m_views = nullptr;
     QCheckBox *m_normalised = nullptr;
     QLabel *m_status = nullptr;
+    BackgroundWrite *m_csvWriter = nullptr;
+    FooterProgress *m_progress = nullptr;
     QFileDialog *m_saveDialog = nullptr;
     QTimer *m_pace = nullptr;
     quint64 m_paintedVersion = 0;

@@ -2,6 +2,7 @@
 // opens through ShowCheckAction, a GSM modem self-test error turns exactly
 // the "GSM модем" row to "ошибка" with its log line, and a double click
 // selects that line in the session log. Closed, it judges nothing.
+#include "core/BackgroundWrite.h"
 #include "app/CheckSession.h"
 #include "app/MainForm.h"
 #include "checks/window/CheckListModel.h"
@@ -213,6 +214,10 @@ private slots:
         QVERIFY2(proposed.startsWith(QStringLiteral("_b_VT__b_-352099001761481-")), qPrintable(proposed));
         QVERIFY2(proposed.endsWith(start.startsWith('%') ? QLatin1String(".pdf") : QLatin1String(".html")),
                  qPrintable(proposed));
+        // Made and written in the background; the note says where it went.
+        QTRY_VERIFY(!window->reportWriter()->isRunning());
+        QVERIFY2(window->findChild<QLabel *>(QStringLiteral("CheckNote"))->text().startsWith(QStringLiteral("Отчёт сохранён")),
+                 qPrintable(window->findChild<QLabel *>(QStringLiteral("CheckNote"))->text()));
         QFile file(written + (start.startsWith('%') ? QLatin1String(".pdf") : QLatin1String(".html")));
         QVERIFY2(file.open(QIODevice::ReadOnly), qPrintable(file.fileName()));
         QVERIFY(file.readAll().startsWith(start));

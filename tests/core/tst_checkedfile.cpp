@@ -6,8 +6,14 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 
 #include <cstdio>
+#include <memory>
+#include <vector>
+#ifdef Q_OS_UNIX
+#include <sys/stat.h>
+#endif
 
 namespace {
 
@@ -24,6 +30,51 @@ class CheckedFileTest : public QObject
     Q_OBJECT
 
 private slots:
+    // Files are written from worker threads (a save in the background) while
+    // the window writes its own: each file gets exactly its bytes and the
+    // usual mode for a new file, whatever the other threads do meanwhile.
+    void threadsWriteTheirOwnFilesAtOnce()
+    {
+        QTemporaryDir dir;
+        constexpr int kThreads = 4;
+        constexpr int kFilesEach = 60;
+        const auto bytesOf = [](int thread, int file) {
+            return QByteArray::number(thread).repeated(1000 + file) + QByteArray::number(file);
+        };
+        std::vector<std::unique_ptr<QThread>> threads;
+        std::vector<QString> errors(kThreads);
+        for (int t = 0; t < kThreads; ++t) {
+            threads.emplace_back(QThread::create([&, t] {
+                for (int f = 0; f < kFilesEach; ++f) {
+                    QString error;
+                    if (!CheckedFile::writeAll(dir.filePath(QStringLiteral("t%1-f%2").arg(t).arg(f)), bytesOf(t, f),
+                                               &error))
+                        errors[size_t(t)] = error.isEmpty() ? QStringLiteral("failed") : error;
+                }
+            }));
+            threads.back()->start();
+        }
+        for (auto &thread : threads)
+            QVERIFY(thread->wait(60000));
+#ifdef Q_OS_UNIX
+        const mode_t mask = ::umask(0);
+        ::umask(mask);
+#endif
+        for (int t = 0; t < kThreads; ++t) {
+            QVERIFY2(errors[size_t(t)].isEmpty(), qPrintable(errors[size_t(t)]));
+            for (int f = 0; f < kFilesEach; ++f) {
+                const QString path = dir.filePath(QStringLiteral("t%1-f%2").arg(t).arg(f));
+                QCOMPARE(readFile(path), bytesOf(t, f));
+#ifdef Q_OS_UNIX
+                struct stat info {};
+                QCOMPARE(::stat(QFile::encodeName(path).constData(), &info), 0);
+                QCOMPARE(info.st_mode & 0777, 0666 & ~mask);
+#endif
+            }
+        }
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), kThreads * kFilesEach);
+    }
+
     void writesEveryByteAndReplacesAtOnce()
     {
         QTemporaryDir dir;

@@ -6,6 +6,7 @@
 #include "sessionlog/SessionLog.h"
 #include "core/StartFolders.h"
 #include "sessionlog/SessionLogSave.h"
+#include "sessionlog/SessionLogSaver.h"
 #include "../support/DialogSupport.h"
 
 #include <QApplication>
@@ -81,6 +82,7 @@ private:
     QFileDialog *m_dialog = nullptr;
     QPlainTextEdit *m_memo = nullptr;
     SessionLog *m_log = nullptr;
+    SessionLogSaver *m_saver = nullptr;
 };
 
 void TestSessionLogSave::initTestCase()
@@ -112,6 +114,7 @@ void TestSessionLogSave::init()
     m_memo = new QPlainTextEdit(m_window);
     m_memo->setObjectName("Memo");
     m_log = new SessionLog(m_memo, m_window);
+    m_saver = new SessionLogSaver(*m_log, m_window);
     m_window->show();
 }
 
@@ -145,7 +148,7 @@ void TestSessionLogSave::dialog_isSetUpForSaving()
                  QStringLiteral("U-M-14-12-2026-09-05-22.log"));
         m_dialog->reject();
     });
-    saveSessionLog(m_window, m_dialog, *m_log, "U", "M", kNow);
+    saveSessionLog(m_window, m_dialog, *m_saver, "U", "M", kNow);
     QVERIFY(seen);
 }
 
@@ -160,7 +163,7 @@ void TestSessionLogSave::dialog_leavesSystemFolders()
         m_dialog->reject();
     });
     m_dialog->setDirectory(QStringLiteral("/usr/bin"));
-    saveSessionLog(m_window, m_dialog, *m_log, "U", "M", kNow);
+    saveSessionLog(m_window, m_dialog, *m_saver, "U", "M", kNow);
     QCOMPARE(startedIn, QDir(StartFolders::documentsFolder()).absolutePath());
     // The type list says what is offered rather than standing empty.
     QCOMPARE(m_dialog->nameFilters().size(), 1);
@@ -171,7 +174,7 @@ void TestSessionLogSave::dialog_leavesSystemFolders()
         m_dialog->reject();
     });
     m_dialog->setDirectory(m_tmp.path());
-    saveSessionLog(m_window, m_dialog, *m_log, "U", "M", kNow);
+    saveSessionLog(m_window, m_dialog, *m_saver, "U", "M", kNow);
     QCOMPARE(startedIn, QDir(m_tmp.path()).absolutePath());
 }
 
@@ -192,7 +195,8 @@ void TestSessionLogSave::proposedName_staysInsideTheFolder()
         chosen = m_dialog->selectedFiles().value(0);
         acceptDialog(m_dialog);
     });
-    saveSessionLog(m_window, m_dialog, *m_log, unitId, "355000000000001", kNow);
+    saveSessionLog(m_window, m_dialog, *m_saver, unitId, "355000000000001", kNow);
+    QTRY_VERIFY(!m_saver->isRunning());
 
     const QString name = QFileInfo(chosen).fileName();
     QVERIFY2(!name.contains('/') && !name.contains('\\'), qPrintable(chosen));
@@ -208,7 +212,8 @@ void TestSessionLogSave::save_writesWholeSession()
     whenModal<QFileDialog>(m_answers, [&](QFileDialog *) {
         answerWith(m_dialog, path);
     });
-    saveSessionLog(m_window, m_dialog, *m_log, "-", "-", kNow);
+    QCOMPARE(saveSessionLog(m_window, m_dialog, *m_saver, "-", "-", kNow), path);
+    QTRY_VERIFY(!m_saver->isRunning());
 
     QCOMPARE(readFile(path), QByteArray("09:05:03.007  >DN=\xD2\xE5\xF1\xF2\r\n"
                                         "09:05:03.007  >PIN1=****\r\n"
@@ -234,7 +239,7 @@ void TestSessionLogSave::existingFile_askedBeforeReplacing_noKeepsIt()
         QVERIFY(m_dialog->isVisible());
         m_dialog->reject();
     });
-    saveSessionLog(m_window, m_dialog, *m_log, "-", "-", kNow);
+    saveSessionLog(m_window, m_dialog, *m_saver, "-", "-", kNow);
 
     QVERIFY2(question.contains("kept.log"), qPrintable(question));
     QCOMPARE(readFile(path), QByteArray("earlier log\r\n"));
@@ -245,7 +250,7 @@ void TestSessionLogSave::cancel_writesNothing()
     fillLog();
     const QStringList before = QDir(m_tmp.path()).entryList(QDir::Files);
     whenModal<QFileDialog>(m_answers, [&](QFileDialog *) { m_dialog->reject(); });
-    saveSessionLog(m_window, m_dialog, *m_log, "U", "M", kNow);
+    saveSessionLog(m_window, m_dialog, *m_saver, "U", "M", kNow);
     QCOMPARE(QDir(m_tmp.path()).entryList(QDir::Files), before);
     QCOMPARE(m_log->lineCount(), qint64(3));
 }
@@ -281,7 +286,9 @@ void TestSessionLogSave::failedSave_showsMessageWithFileName()
         });
         answerWith(m_dialog, path);
     });
-    saveSessionLog(m_window, m_dialog, *m_log, "-", "-", kNow);
+    saveSessionLog(m_window, m_dialog, *m_saver, "-", "-", kNow);
+    // The save runs in the background; its failure comes as a message box.
+    QTRY_VERIFY(!message.isEmpty());
     QFile::setPermissions(m_tmp.filePath("readonly"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 
     QVERIFY2(message.contains(QDir::toNativeSeparators(path)), qPrintable(message));

@@ -1,6 +1,7 @@
 // The trends in the real window: values sent through a pseudo-terminal are
 // recorded, the value controls' menu opens the trend window with that
 // series, adds a second one, and the window exports what it shows.
+#include "core/BackgroundWrite.h"
 #include "app/MainForm.h"
 #include "dashboard/Dashboard.h"
 #include "trends/model/TrendCsv.h"
@@ -204,6 +205,10 @@ void TestTrendWindow::csvExportOfTheShownSeries()
     QTemporaryDir folder;
     const QString path = folder.filePath(QStringLiteral("trend.csv"));
     QVERIFY(window->exportCsv(path));
+    // Written in the background from a copy; the status line says where.
+    QTRY_VERIFY(!window->csvWriter()->isRunning());
+    QVERIFY2(window->findChild<QLabel *>(QStringLiteral("TrendStatus"))->text().contains(QStringLiteral("trend.csv")),
+             qPrintable(window->findChild<QLabel *>(QStringLiteral("TrendStatus"))->text()));
     QFile file(path);
     QVERIFY(file.open(QIODevice::ReadOnly));
     const QByteArray bytes = file.readAll();
@@ -279,7 +284,8 @@ void TestTrendWindow::exportsNamedAfterTheTerminal()
     window->findChild<QPushButton *>(QStringLiteral("TrendExportCsv"))->click();
     QVERIFY2(proposed.startsWith(QStringLiteral("Графики-UNIT-7-")), qPrintable(proposed));
     QVERIFY(proposed.endsWith(QStringLiteral(".csv")));
-    QVERIFY(QFile::exists(folder.filePath(QStringLiteral("first.csv"))));
+    QTRY_VERIFY(QFile::exists(folder.filePath(QStringLiteral("first.csv"))));
+    QTRY_VERIFY(!window->csvWriter()->isRunning());
     answer(QStringLiteral("second.csv"));
     window->findChild<QPushButton *>(QStringLiteral("TrendExportCsv"))->click();
     QCOMPARE(startedIn, QDir(folder.path()).absolutePath());

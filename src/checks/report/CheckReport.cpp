@@ -200,6 +200,13 @@ QString html(const Input &input)
 
 QByteArray pdf(const Input &input)
 {
+    return fileBytes(html(input), Format::Pdf);
+}
+
+QByteArray fileBytes(const QString &html, Format format)
+{
+    if (format == Format::Html)
+        return html.toUtf8();
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
@@ -210,7 +217,7 @@ QByteArray pdf(const Input &input)
         writer.setTitle(QStringLiteral("Проверка терминала"));
         writer.setCreator(QStringLiteral("Veltor Probex"));
         QTextDocument document;
-        document.setHtml(html(input));
+        document.setHtml(html);
         document.print(&writer);
     }
     return bytes;
@@ -218,8 +225,7 @@ QByteArray pdf(const Input &input)
 
 bool write(const QString &path, const Input &input, QString *error)
 {
-    const QByteArray bytes = formatOf(path) == Format::Pdf ? pdf(input) : html(input).toUtf8();
-    return CheckedFile::writeAll(path, bytes, error);
+    return CheckedFile::writeAll(path, fileBytes(html(input), formatOf(path)), error);
 }
 
 QString proposedFileName(const QString &unitId, const QString &imei, const QDateTime &now, Format format)

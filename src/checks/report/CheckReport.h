@@ -46,6 +46,11 @@ QString html(const Input &input);
 // A4, through Qt's own PDF writer (QtGui; no widgets).
 QByteArray pdf(const Input &input);
 
+// The file's bytes from the report's HTML. Safe on a worker thread: the
+// board is read only by html(), on its own thread, and a PDF is laid out in
+// a document and a writer that this call makes and owns.
+QByteArray fileBytes(const QString &html, Format format);
+
 // Writes the report in the format of the path's suffix through the checked
 // writer; false with the system's reason in *error.
 bool write(const QString &path, const Input &input, QString *error);

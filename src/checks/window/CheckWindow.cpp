@@ -6,6 +6,8 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QHBoxLayout>
+#include "core/BackgroundWrite.h"
+#include "widgets/FooterProgress.h"
 #include <QHeaderView>
 #include <QLabel>
 #include <QMessageBox>
@@ -75,6 +77,27 @@ CheckWindow::CheckWindow(const CheckBoard &board, QWidget *parent)
     m_note->setObjectName(QStringLiteral("CheckNote"));
     m_note->setTextFormat(Qt::PlainText);
     buttons->addWidget(m_note, 1);
+    m_progress = new FooterProgress(this);
+    buttons->addWidget(m_progress);
+    m_reportWriter = new BackgroundWrite(this);
+    connect(m_progress, &FooterProgress::cancelRequested, m_reportWriter, &BackgroundWrite::cancel);
+    connect(m_reportWriter, &BackgroundWrite::finished, this,
+            [this](const QString &path, bool written, bool cancelled, const QString &error) {
+                m_progress->end();
+                if (written) {
+                    showNote(QStringLiteral("Отчёт сохранён: %1").arg(path));
+                    emit reportWritten(path);
+                } else if (cancelled) {
+                    showNote(QStringLiteral("Отчёт %1 не сохранён: отменено").arg(path));
+                } else {
+                    auto *box = new QMessageBox(QMessageBox::Critical, QStringLiteral("Проверка терминала"),
+                                                QStringLiteral("Не удалось сохранить отчёт %1:\n%2").arg(path, error),
+                                                QMessageBox::Ok, this);
+                    box->setTextFormat(Qt::PlainText);
+                    box->setAttribute(Qt::WA_DeleteOnClose);
+                    box->open();
+                }
+            });
     m_save = new QPushButton(QStringLiteral("Сохранить отчёт…"), this);
     m_save->setObjectName(QStringLiteral("SaveReportButton"));
     buttons->addWidget(m_save);
@@ -219,6 +242,8 @@ QFileDialog *CheckWindow::makeReportDialog()
 
 void CheckWindow::saveReport()
 {
+    if (refuseSecondReport())
+        return;
     const CheckReport::Input input = reportInput();
     const std::unique_ptr<QFileDialog> dialog(makeReportDialog());
     const bool pdf = m_lastFilter == kPdfFilter;
@@ -235,16 +260,30 @@ void CheckWindow::saveReport()
     const QLatin1String suffix = pdfChosen ? QLatin1String(".pdf") : QLatin1String(".html");
     if (!path.endsWith(suffix, Qt::CaseInsensitive))
         path += suffix;
-    QString error;
-    if (!CheckReport::write(path, input, &error)) {
-        QMessageBox box(QMessageBox::Critical, QStringLiteral("Проверка терминала"),
-                        QStringLiteral("Не удалось сохранить отчёт %1:\n%2").arg(path, error), QMessageBox::Ok, this);
-        box.setTextFormat(Qt::PlainText);
-        box.exec();
-        return;
-    }
-    showNote(QStringLiteral("Отчёт сохранён: %1").arg(path));
-    emit reportWritten(path);
+    writeReport(path, input);
+}
+
+bool CheckWindow::refuseSecondReport()
+{
+    if (!m_reportWriter->isRunning())
+        return false;
+    showNote(QStringLiteral("Отчёт ещё сохраняется в %1: второй не начат").arg(m_reportWriter->path()));
+    return true;
+}
+
+bool CheckWindow::saveReportTo(const QString &path)
+{
+    return !refuseSecondReport() && writeReport(path, reportInput());
+}
+
+bool CheckWindow::writeReport(const QString &path, const CheckReport::Input &input)
+{
+    // The board is read here, on its own thread; the file is made from the
+    // text alone.
+    const QString text = CheckReport::html(input);
+    const CheckReport::Format format = CheckReport::formatOf(path);
+    m_progress->begin(QStringLiteral("Отчёт"));
+    return m_reportWriter->start(path, [text, format] { return CheckReport::fileBytes(text, format); });
 }
 
 void CheckWindow::showEvent(QShowEvent *event)

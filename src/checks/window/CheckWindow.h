@@ -15,6 +15,8 @@ class QFileDialog;
 class QLabel;
 class QPlainTextEdit;
 class QPushButton;
+class BackgroundWrite;
+class FooterProgress;
 class QTreeView;
 
 // "Проверка терминала": the checks as a list, problems first in sight and
@@ -51,6 +53,11 @@ public:
     CheckReport::Input reportInput() const;
     // "Сохранить отчёт…": the dialog, then the file in the chosen type.
     void saveReport();
+    // The report as it stands now, written to `path` in its suffix's format
+    // in the background (a PDF takes its time to lay out); the note says
+    // where it went, a message box why it failed. False while one is written.
+    bool saveReportTo(const QString &path);
+    BackgroundWrite *reportWriter() const { return m_reportWriter; }
     // Says below the list what became of a request (a log line no longer
     // shown, a report written).
     void showNote(const QString &text);
@@ -67,6 +74,8 @@ protected:
 
 private:
     QFileDialog *makeReportDialog();
+    bool refuseSecondReport();
+    bool writeReport(const QString &path, const CheckReport::Input &input);
     void tick();
     void applyFolding();
     void showEvidence();
@@ -78,6 +87,8 @@ private:
     QLabel *m_verdict;
     QPlainTextEdit *m_evidence;
     QLabel *m_note;
+    BackgroundWrite *m_reportWriter = nullptr;
+    FooterProgress *m_progress = nullptr;
     QPushButton *m_save;
     QString m_lastFilter;
     QString m_lastFolder;
