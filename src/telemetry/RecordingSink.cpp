@@ -2,7 +2,8 @@
 
 #include "core/StatusColors.h"
 
-RecordingSink::RecordingSink()
+RecordingSink::RecordingSink(History history)
+    : m_keepHistory(history == History::Kept)
 {
     resetCaptions();
 }
@@ -30,6 +31,8 @@ void RecordingSink::setValue(Control control, const QString &text, Rgb color)
     entry.set = true;
     entry.text = text;
     entry.color = color;
+    if (!m_keepHistory)
+        return;
     m_writes.append(Write{controlName(control), text, color});
     m_touched.append(controlName(control));
 }
@@ -37,7 +40,8 @@ void RecordingSink::setValue(Control control, const QString &text, Rgb color)
 void RecordingSink::setBar(Control bar, int position)
 {
     m_shown[size_t(controlIndex(bar))].position = position;
-    m_touched.append(controlName(bar));
+    if (m_keepHistory)
+        m_touched.append(controlName(bar));
 }
 
 QString RecordingSink::caption(Control label) const
@@ -48,7 +52,8 @@ QString RecordingSink::caption(Control label) const
 void RecordingSink::setCaption(Control label, const QString &text)
 {
     m_shown[size_t(controlIndex(label))].text = text;
-    m_touched.append(controlName(label));
+    if (m_keepHistory)
+        m_touched.append(controlName(label));
 }
 
 QString RecordingSink::caption(const QString &label) const
@@ -66,17 +71,20 @@ void RecordingSink::fullReset()
 
 void RecordingSink::feedCalibration(const QString &index, const QString &kind, const QString &value)
 {
-    m_feeds.append(Feed{index, kind, value});
+    if (m_keepHistory)
+        m_feeds.append(Feed{index, kind, value});
 }
 
 void RecordingSink::appendLog(const QString &text)
 {
-    m_log.append(text);
+    if (m_keepHistory)
+        m_log.append(text);
 }
 
 void RecordingSink::reportDecodeError(const QString &message)
 {
-    m_errors.append(message);
+    if (m_keepHistory)
+        m_errors.append(message);
 }
 
 bool RecordingSink::hasValue(const QString &control) const
@@ -95,6 +103,19 @@ Rgb RecordingSink::color(const QString &control) const
 {
     const Shown *entry = shown(control);
     return entry && entry->set ? entry->color : StatusColor::clGray;
+}
+
+const QString &RecordingSink::text(Control control) const
+{
+    static const QString none;
+    const Shown &entry = m_shown[size_t(controlIndex(control))];
+    return entry.set ? entry.text : none;
+}
+
+Rgb RecordingSink::color(Control control) const
+{
+    const Shown &entry = m_shown[size_t(controlIndex(control))];
+    return entry.set ? entry.color : StatusColor::clGray;
 }
 
 int RecordingSink::bar(const QString &bar) const
