@@ -47,12 +47,8 @@ const std::array<char, kReverseTableSize> &reverseTable()
 
 namespace Cp1251 {
 
-QString toUnicode(const char *data, qsizetype size)
+void toUnicode(const char *data, qsizetype size, char16_t *wide)
 {
-    if (!data || size <= 0)
-        return QString();
-    QString text(size, Qt::Uninitialized);
-    auto *wide = reinterpret_cast<char16_t *>(text.data());
     const auto *bytes = reinterpret_cast<const unsigned char *>(data);
     // A frame is mostly plain ASCII: widen it in one simple loop.
     unsigned char any = 0;
@@ -61,14 +57,35 @@ QString toUnicode(const char *data, qsizetype size)
     if (any < 0x80) {
         for (qsizetype i = 0; i < size; ++i)
             wide[i] = bytes[i];
-        return text;
+        return;
     }
-    QChar *out = text.data();
     for (qsizetype i = 0; i < size; ++i) {
-        const auto byte = static_cast<unsigned char>(data[i]);
-        out[i] = byte < 0x80 ? QChar(byte) : QChar(kHighHalf[byte - 0x80]);
+        const unsigned char byte = bytes[i];
+        wide[i] = byte < 0x80 ? char16_t(byte) : kHighHalf[byte - 0x80];
     }
+}
+
+QString toUnicode(const char *data, qsizetype size)
+{
+    if (!data || size <= 0)
+        return QString();
+    QString text(size, Qt::Uninitialized);
+    toUnicode(data, size, reinterpret_cast<char16_t *>(text.data()));
     return text;
+}
+
+void toUnicode(const char *data, qsizetype size, QString &text)
+{
+    if (!data || size <= 0) {
+        text.clear();
+        return;
+    }
+    // Someone keeps the last text (the window's log): it stays theirs, and
+    // this one gets a buffer of its own.
+    if (!text.isDetached())
+        text = QString();
+    text.resize(size);
+    toUnicode(data, size, reinterpret_cast<char16_t *>(text.data()));
 }
 
 QByteArray fromUnicode(QStringView text)

@@ -83,7 +83,8 @@ void ReceivePath::showTotal()
 void ReceivePath::decode(const char *data, int size)
 {
     m_lastFailure = Failure();
-    FieldScanner scanner(Cp1251::toUnicode(data, size));
+    Cp1251::toUnicode(data, size, m_text);
+    FieldScanner scanner(m_text, m_value);
     m_sink.appendLog(scanner.text());
 
     try {
