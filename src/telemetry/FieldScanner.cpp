@@ -119,11 +119,7 @@ const QString &FieldScanner::value(QStringView text)
     QString &buffer = *m_value;
     Q_ASSERT(text.isEmpty() || text.data() < buffer.constData()
              || text.data() >= buffer.constData() + buffer.size());
-    if (!buffer.isDetached())
-        buffer = QString();
-    buffer.resize(text.size());
-    if (!text.isEmpty())
-        std::memcpy(buffer.data(), text.data(), size_t(text.size()) * sizeof(QChar));
+    assignReusing(buffer, text);
     return buffer;
 }
 

@@ -1,25 +1,8 @@
 #include "RecordingSink.h"
 
 #include "core/StatusColors.h"
+#include "core/TextBuilder.h"
 
-#include <cstring>
-
-namespace {
-
-// The text copied into `kept`, reusing its buffer: sharing the decoders'
-// value buffer instead would make their next value allocate.
-void keepCopy(QString &kept, const QString &text)
-{
-    if (!kept.isDetached() || kept.capacity() < text.size()) {
-        kept = QString(text.constData(), text.size());
-        return;
-    }
-    kept.resize(text.size());
-    if (!text.isEmpty())
-        std::memcpy(kept.data(), text.constData(), size_t(text.size()) * sizeof(QChar));
-}
-
-} // namespace
 
 RecordingSink::RecordingSink(History history)
     : m_keepHistory(history == History::Kept)
@@ -48,7 +31,9 @@ void RecordingSink::setValue(Control control, const QString &text, Rgb color)
 {
     Shown &entry = m_shown[size_t(controlIndex(control))];
     entry.set = true;
-    keepCopy(entry.text, text);
+    // A copy of its own: sharing the decoders' value buffer instead would
+    // make their next value allocate.
+    assignReusing(entry.text, text);
     entry.color = color;
     if (!m_keepHistory)
         return;
@@ -70,7 +55,7 @@ QString RecordingSink::caption(Control label) const
 
 void RecordingSink::setCaption(Control label, const QString &text)
 {
-    keepCopy(m_shown[size_t(controlIndex(label))].text, text);
+    assignReusing(m_shown[size_t(controlIndex(label))].text, text);
     if (m_keepHistory)
         m_touched.append(controlName(label));
 }
