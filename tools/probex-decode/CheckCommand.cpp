@@ -217,7 +217,7 @@ int run(int argc, char *argv[])
     std::optional<InputProblem> problem;
     while (frames.next(problem)) {
         sink.setLine(frames.lineNumber(),
-                     QTime::fromMSecsSinceStartOfDay(SessionLogLine::stampMilliseconds(frames.stamp())));
+                     QTime::fromMSecsSinceStartOfDay(frames.stampMilliseconds()));
         receive.receive(frames.frame().data(), int(frames.frame().size()));
         sink.clearHistory();
     }

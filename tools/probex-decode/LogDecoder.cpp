@@ -110,6 +110,7 @@ bool SessionLogFrames::next(std::optional<InputProblem> &problem)
         if (parsed.kind == SessionLogLine::Kind::Note)
             continue;
         m_stamp = parsed.stamp;
+        m_stampMilliseconds = parsed.milliseconds;
         // A line saved with CR LF holds its frame as it is; one with a bare
         // LF (or none, at the end) gets the CR LF the terminal sent.
         const char *textEnd = parsed.text.data() + parsed.text.size();

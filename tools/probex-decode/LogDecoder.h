@@ -73,6 +73,8 @@ public:
     bool next(std::optional<InputProblem> &problem);
     // The line's stamp, "hh:mm:ss.zzz".
     QByteArrayView stamp() const { return m_stamp; }
+    // The stamp's time of day in milliseconds.
+    int stampMilliseconds() const { return m_stampMilliseconds; }
     // The line's text plus CR LF: the frame as the terminal sent it.
     QByteArrayView frame() const { return m_frame; }
     qint64 lineNumber() const { return m_reader.lineNumber(); }
@@ -82,6 +84,7 @@ public:
 private:
     LineReader m_reader;
     QByteArrayView m_stamp;
+    int m_stampMilliseconds = 0;
     QByteArrayView m_frame;
     // The frame of a line that ends in a bare LF (or none): its text plus
     // CR LF, put together here. Keeps its capacity from line to line.

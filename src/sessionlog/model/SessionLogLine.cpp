@@ -51,13 +51,19 @@ int stampValue(const Text &stamp)
     return ((hours * 60 + minutes) * 60 + seconds) * 1000 + millis;
 }
 
+// The line's kind; `milliseconds` gets its stamp's time of day when it has one.
 template <typename Text>
-Kind kindOfText(const Text &line)
+Kind kindOfText(const Text &line, int *milliseconds = nullptr)
 {
     if (line.isEmpty())
         return Kind::Blank;
-    if (line.size() < kTextOffset || stampValue(line.first(kStampLength)) < 0 || code(line[kStampLength]) != ' ')
+    if (line.size() < kTextOffset)
         return Kind::Invalid;
+    const int stamp = stampValue(line.first(kStampLength));
+    if (stamp < 0 || code(line[kStampLength]) != ' ')
+        return Kind::Invalid;
+    if (milliseconds)
+        *milliseconds = stamp;
     if (code(line[kStampLength + 1]) == ' ')
         return Kind::Terminal;
     if (code(line[kStampLength + 1]) == '#' && line.size() >= kNoteTextOffset
@@ -81,13 +87,16 @@ Parsed parse(QByteArrayView line)
 {
     line = withoutLineEnd(line);
     Parsed parsed;
-    parsed.kind = kindOfText(line);
+    int milliseconds = -1;
+    parsed.kind = kindOfText(line, &milliseconds);
     switch (parsed.kind) {
     case Kind::Terminal:
+        parsed.milliseconds = milliseconds;
         parsed.stamp = line.first(kStampLength);
         parsed.text = line.sliced(kTextOffset);
         break;
     case Kind::Note:
+        parsed.milliseconds = milliseconds;
         parsed.stamp = line.first(kStampLength);
         parsed.text = line.sliced(kNoteTextOffset);
         break;
