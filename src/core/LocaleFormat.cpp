@@ -531,7 +531,8 @@ bool appendSingleQuickly(TextBuilder &out, float value, const SingleParts &parts
         return false;
     const bool negative = parts.negative;
     const quint64 mantissa = parts.mantissa;
-    const int exponent2 = parts.exponent2;
+    // Zero (a common reading) has no exponent worth shifting by.
+    const int exponent2 = mantissa == 0 ? 0 : parts.exponent2;
     // Below 10^10, a non-negative exponent leaves the value an integer of at
     // most 34 bits; a negative one down to -127 fits the shift below.
     if (exponent2 < -127)

@@ -5,6 +5,7 @@
 #include <QStringView>
 #include <QVarLengthArray>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -82,10 +83,14 @@ private:
 // and leaves the shared one to its other owners. `text` must not lie in `to`.
 inline void assignReusing(QString &to, QStringView text)
 {
+    // Room for a value's usual length at once, so that a text growing by a
+    // digit (a byte count passing 99.9 KB) does not allocate again.
+    constexpr qsizetype kFirstCapacity = 32;
     const qsizetype size = text.size();
     if (!to.isDetached() || to.capacity() < size) {
-        to = text.toString();
-        return;
+        QString fresh;
+        fresh.reserve(std::max(size, kFirstCapacity));
+        to = std::move(fresh);
     }
     QString::DataPointer &chars = to.data_ptr();
     if (size > 0)
