@@ -87,11 +87,8 @@ inline void assignReusing(QString &to, QStringView text)
     // digit (a byte count passing 99.9 KB) does not allocate again.
     constexpr qsizetype kFirstCapacity = 32;
     const qsizetype size = text.size();
-    if (!to.isDetached() || to.capacity() < size) {
-        QString fresh;
-        fresh.reserve(std::max(size, kFirstCapacity));
-        to = std::move(fresh);
-    }
+    if (!to.isDetached() || to.capacity() < size)
+        to = QString(std::max(size, kFirstCapacity), Qt::Uninitialized); // its size is set below
     QString::DataPointer &chars = to.data_ptr();
     if (size > 0)
         std::memcpy(chars.data(), text.data(), size_t(size) * sizeof(char16_t));

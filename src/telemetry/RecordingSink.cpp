@@ -31,9 +31,13 @@ void RecordingSink::setValue(Control control, const QString &text, Rgb color)
 {
     Shown &entry = m_shown[size_t(controlIndex(control))];
     entry.set = true;
-    // A copy of its own: sharing the decoders' value buffer instead would
-    // make their next value allocate.
-    assignReusing(entry.text, text);
+    // Without a history, a copy of its own: sharing the decoders' value
+    // buffer would make their next value allocate. The history shares the
+    // text anyway, so then the entry shares it too.
+    if (m_keepHistory)
+        entry.text = text;
+    else
+        assignReusing(entry.text, text);
     entry.color = color;
     if (!m_keepHistory)
         return;
