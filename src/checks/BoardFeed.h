@@ -11,7 +11,8 @@
 class BoardFeed : public RecordingSink
 {
 public:
-    explicit BoardFeed(CheckBoard &board) : m_board(board) {}
+    // Only what is shown now is kept: the board holds the history it needs.
+    explicit BoardFeed(CheckBoard &board) : RecordingSink(History::Dropped), m_board(board) {}
 
     // The log line whose frame is decoded next.
     void setLine(qint64 number, const QTime &stamp)

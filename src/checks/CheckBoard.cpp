@@ -1,4 +1,5 @@
 #include "checks/CheckBoard.h"
+#include "core/TextBuilder.h"
 
 #include "sessionlog/model/LogText.h"
 #include "telemetry/FieldScanner.h"
@@ -52,9 +53,15 @@ void CheckBoard::beginLine(qint64 line, const QTime &stamp, const QString &frame
 void CheckBoard::noteValue(Control control, const QString &text, Rgb color)
 {
     Value &value = m_values[size_t(controlIndex(control))];
+    // Copied into the value's own buffer, and only when it changed: sharing
+    // the decoders' value buffer would make their next value allocate.
+    if (value.count == 0)
+        assignReusing(value.text, text);
     if (value.count > 0) {
-        if (value.text != text)
+        if (value.text != text) {
             ++value.changes;
+            assignReusing(value.text, text);
+        }
         value.lastGapMs = m_lastMs - value.lastMs;
         // A quarter of each new gap: the average follows a record that
         // comes more rarely once the terminal settles.
@@ -62,7 +69,6 @@ void CheckBoard::noteValue(Control control, const QString &text, Rgb color)
                                               : value.gapAverageMs + (value.lastGapMs - value.gapAverageMs) / 4;
     }
     ++value.count;
-    value.text = text;
     value.color = color;
     value.line = m_line;
     value.stamp = m_stamp;

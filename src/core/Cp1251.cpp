@@ -1,6 +1,7 @@
 #include "Cp1251.h"
 
 #include <array>
+#include <cstring>
 
 namespace {
 
@@ -47,28 +48,54 @@ const std::array<char, kReverseTableSize> &reverseTable()
 
 namespace Cp1251 {
 
+void toUnicode(const char *data, qsizetype size, char16_t *wide)
+{
+    const auto *bytes = reinterpret_cast<const unsigned char *>(data);
+    // A frame is mostly plain ASCII: widen it in one simple loop. Whether it
+    // is, eight bytes are asked at a time.
+    quint64 any = 0;
+    qsizetype i = 0;
+    for (; i + 8 <= size; i += 8) {
+        quint64 word;
+        std::memcpy(&word, bytes + i, sizeof word);
+        any |= word;
+    }
+    for (; i < size; ++i)
+        any |= bytes[i];
+    if ((any & 0x8080808080808080ull) == 0) {
+        for (qsizetype i = 0; i < size; ++i)
+            wide[i] = bytes[i];
+        return;
+    }
+    for (qsizetype i = 0; i < size; ++i) {
+        const unsigned char byte = bytes[i];
+        wide[i] = byte < 0x80 ? char16_t(byte) : kHighHalf[byte - 0x80];
+    }
+}
+
 QString toUnicode(const char *data, qsizetype size)
 {
     if (!data || size <= 0)
         return QString();
     QString text(size, Qt::Uninitialized);
-    auto *wide = reinterpret_cast<char16_t *>(text.data());
-    const auto *bytes = reinterpret_cast<const unsigned char *>(data);
-    // A frame is mostly plain ASCII: widen it in one simple loop.
-    unsigned char any = 0;
-    for (qsizetype i = 0; i < size; ++i)
-        any |= bytes[i];
-    if (any < 0x80) {
-        for (qsizetype i = 0; i < size; ++i)
-            wide[i] = bytes[i];
-        return text;
-    }
-    QChar *out = text.data();
-    for (qsizetype i = 0; i < size; ++i) {
-        const auto byte = static_cast<unsigned char>(data[i]);
-        out[i] = byte < 0x80 ? QChar(byte) : QChar(kHighHalf[byte - 0x80]);
-    }
+    toUnicode(data, size, reinterpret_cast<char16_t *>(text.data()));
     return text;
+}
+
+void toUnicode(const char *data, qsizetype size, QString &text)
+{
+    if (!data || size <= 0) {
+        text.clear();
+        return;
+    }
+    // Someone keeps the last text (the window's log): it stays theirs, and
+    // this one gets a buffer of its own.
+    if (!text.isDetached() || text.capacity() < size)
+        text = QString(size, Qt::Uninitialized);
+    QString::DataPointer &chars = text.data_ptr();
+    toUnicode(data, size, chars.data());
+    chars.size = size;
+    chars.data()[size] = u'\0'; // QString keeps room for its terminator
 }
 
 QByteArray fromUnicode(QStringView text)

@@ -409,26 +409,40 @@ QString exponentText(bool negative, QByteArray digits, int exponent10)
     return text;
 }
 
-} // namespace
+// A single-precision number's fields, unpacked once for both ways of
+// writing it: the value is mantissa × 2^exponent2.
+struct SingleParts
+{
+    bool negative = false;
+    quint32 mantissa = 0;
+    int exponent2 = -149;
+};
 
-QString formatSingleByExpansion(float value, int decimals)
+SingleParts unpackSingle(float value)
+{
+    quint32 bits = 0;
+    std::memcpy(&bits, &value, sizeof bits);
+    SingleParts parts;
+    parts.negative = bits >> 31;
+    const int biasedExponent = int((bits >> 23) & 0xFF);
+    parts.mantissa = bits & 0x7FFFFF;
+    if (biasedExponent != 0) {
+        parts.mantissa |= 0x800000;
+        parts.exponent2 = biasedExponent - 150;
+    }
+    return parts;
+}
+
+QString expansionText(float value, const SingleParts &parts, int decimals)
 {
     if (std::isnan(value))
         return QStringLiteral("NAN");
     if (std::isinf(value))
         return value < 0 ? QStringLiteral("-INF") : QStringLiteral("INF");
     decimals = qBound(0, decimals, 60);
-
-    quint32 bits = 0;
-    std::memcpy(&bits, &value, sizeof bits);
-    const bool negative = bits >> 31;
-    const int biasedExponent = int((bits >> 23) & 0xFF);
-    quint32 mantissa = bits & 0x7FFFFF;
-    int exponent2 = -149;
-    if (biasedExponent != 0) {
-        mantissa |= 0x800000;
-        exponent2 = biasedExponent - 150;
-    }
+    const bool negative = parts.negative;
+    const quint32 mantissa = parts.mantissa;
+    const int exponent2 = parts.exponent2;
 
     // The exact value is digits × 10^-fractionDigits: mantissa × 2^e, and for
     // a negative e, mantissa × 5^-e / 10^-e.
@@ -491,8 +505,6 @@ QString formatSingleByExpansion(float value, int decimals)
     return text;
 }
 
-namespace {
-
 constexpr quint64 kPowersOf10[] = {
     1ull,         10ull,         100ull,         1000ull,         10000ull,         100000ull,
     1000000ull,   10000000ull,   100000000ull,   1000000000ull,   10000000000ull,
@@ -503,29 +515,24 @@ constexpr quint64 kPowersOf10[] = {
 // 10^(10 - decimals)). The value times 10^decimals, rounded half away from
 // zero, is mantissa * 10^decimals / 2^shift in 128-bit integers. False when
 // the value needs the general expansion.
-bool formatSingleQuickly(float value, int decimals, QString &text)
+bool appendSingleQuickly(TextBuilder &out, float value, const SingleParts &parts, int decimals)
 {
 #ifndef __SIZEOF_INT128__
     // Compilers without a 128-bit integer (MSVC) take the general expansion.
     Q_UNUSED(value)
     Q_UNUSED(decimals)
-    Q_UNUSED(text)
+    Q_UNUSED(out)
+    Q_UNUSED(parts)
     return false;
 #else
     if (decimals < 0 || decimals > 10 || !std::isfinite(value))
         return false;
     if (std::fabs(double(value)) >= double(kPowersOf10[10 - decimals]))
         return false;
-    quint32 bits = 0;
-    std::memcpy(&bits, &value, sizeof bits);
-    const bool negative = bits >> 31;
-    const int biasedExponent = int((bits >> 23) & 0xFF);
-    quint64 mantissa = bits & 0x7FFFFF;
-    int exponent2 = -149;
-    if (biasedExponent != 0) {
-        mantissa |= 0x800000;
-        exponent2 = biasedExponent - 150;
-    }
+    const bool negative = parts.negative;
+    const quint64 mantissa = parts.mantissa;
+    // Zero (a common reading) has no exponent worth shifting by.
+    const int exponent2 = mantissa == 0 ? 0 : parts.exponent2;
     // Below 10^10, a non-negative exponent leaves the value an integer of at
     // most 34 bits; a negative one down to -127 fits the shift below.
     if (exponent2 < -127)
@@ -569,19 +576,30 @@ bool formatSingleQuickly(float value, int decimals, QString &text)
         }
         length += decimals;
     }
-    text = QString(reinterpret_cast<const QChar *>(buffer), length);
+    out << QStringView(buffer, length);
     return true;
 #endif
 }
 
 } // namespace
 
+QString formatSingleByExpansion(float value, int decimals)
+{
+    return expansionText(value, unpackSingle(value), decimals);
+}
+
+void appendSingle(TextBuilder &out, float value, int decimals)
+{
+    const SingleParts parts = unpackSingle(value);
+    if (!appendSingleQuickly(out, value, parts, decimals))
+        out << QStringView(expansionText(value, parts, decimals));
+}
+
 QString formatSingle(float value, int decimals)
 {
-    QString text;
-    if (formatSingleQuickly(value, decimals, text))
-        return text;
-    return formatSingleByExpansion(value, decimals);
+    TextBuilder text;
+    appendSingle(text, value, decimals);
+    return text.toString();
 }
 
 } // namespace LocaleFormat

@@ -50,6 +50,7 @@ void appendLongTime(TextBuilder &out, const QTime &time);
 // 10 significant digits, halves away from zero, the locale's separator;
 // exponent notation beyond 10 integer digits; "INF", "-INF", "NAN".
 QString formatSingle(float value, int decimals);
+void appendSingle(TextBuilder &out, float value, int decimals);
 // The same from the value's exact decimal expansion, for every value and
 // number of places. formatSingle takes a shorter way for the usual values;
 // this one is the reference it is checked against.

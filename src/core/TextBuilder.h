@@ -5,6 +5,8 @@
 #include <QStringView>
 #include <QVarLengthArray>
 
+#include <algorithm>
+#include <cstring>
 #include <string>
 
 // A short text put together on the stack and made a QString with a single
@@ -74,6 +76,25 @@ public:
 private:
     QVarLengthArray<char16_t, 64> m_chars;
 };
+
+// `to` holds the characters of `text` afterwards. While nobody shares `to`'s
+// buffer and it is large enough, they are copied into it: no allocation, and
+// none of resize()'s general work. Otherwise `to` gets a buffer of its own
+// and leaves the shared one to its other owners. `text` must not lie in `to`.
+inline void assignReusing(QString &to, QStringView text)
+{
+    // Room for a value's usual length at once, so that a text growing by a
+    // digit (a byte count passing 99.9 KB) does not allocate again.
+    constexpr qsizetype kFirstCapacity = 32;
+    const qsizetype size = text.size();
+    if (!to.isDetached() || to.capacity() < size)
+        to = QString(std::max(size, kFirstCapacity), Qt::Uninitialized); // its size is set below
+    QString::DataPointer &chars = to.data_ptr();
+    if (size > 0)
+        std::memcpy(chars.data(), text.data(), size_t(size) * sizeof(char16_t));
+    chars.size = size;
+    chars.data()[size] = u'\0'; // QString keeps room for its terminator
+}
 
 // A QString over text that lives as long as the program (a literal in a
 // table): neither allocated nor reference-counted when it is passed on.

@@ -91,9 +91,10 @@ namespace Decoders {
 // >CV=12;3456;7   CAN program number, valid and invalid frame counts
 void cv(FieldScanner &scanner, DashboardSink &sink)
 {
-    sink.setValue(Control::LL_CV0, scanner.ReadField(kFieldSeparator), clBlack);
-    const QString valid = scanner.ReadField(kFieldSeparator);
-    sink.setValue(Control::LL_CV1, valid + QLatin1Char('/') + scanner.ReadField(kRecordEnd), clBlack);
+    sink.setValue(Control::LL_CV0, scanner.ReadValue(kFieldSeparator), clBlack);
+    const QStringView valid = scanner.ReadFieldView(kFieldSeparator);
+    sink.setValue(Control::LL_CV1, scanner.value(TextBuilder() << valid << u'/' << scanner.ReadFieldView(kRecordEnd)),
+                  clBlack);
 }
 
 // One CAN value row, chosen by the tag FindTag found (see kCanRows).
@@ -103,10 +104,13 @@ void canValue(FieldScanner &scanner, DashboardSink &sink)
     const CanRow *row = rows.value(scanner.lastTag());
     if (!row)
         return;
-    const QString text = row->divisor == 0
-        ? scanner.ReadField(kRecordEnd)
-        : LocaleFormat::ratio(scanner.ReadIntField(kRecordEnd), row->divisor, row->decimals);
-    sink.setValue(row->control, text, clBlack);
+    if (row->divisor == 0) {
+        sink.setValue(row->control, scanner.ReadValue(kRecordEnd), clBlack);
+        return;
+    }
+    TextBuilder text;
+    LocaleFormat::appendRatio(text, scanner.ReadIntField(kRecordEnd), row->divisor, row->decimals);
+    sink.setValue(row->control, scanner.value(text), clBlack);
 }
 
 // One gas concentration, chosen by the tag FindTag found (see kGasRows). A
@@ -118,7 +122,7 @@ void gas(FieldScanner &scanner, DashboardSink &sink)
     const GasRow *row = rows.value(scanner.lastTag());
     if (!row)
         return;
-    sink.setValue(row->control, scanner.ReadFixedField(kRecordEnd, kGasDecimals), clBlack);
+    sink.setValue(row->control, scanner.ReadFixedValue(kRecordEnd, kGasDecimals), clBlack);
 }
 
 QStringList canValueTags()

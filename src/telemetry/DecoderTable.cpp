@@ -16,7 +16,7 @@ namespace Decoders {
 // >SERV=0   the terminal restarted: start the dashboard afresh
 void serv(FieldScanner &scanner, DashboardSink &sink)
 {
-    if (scanner.ReadField(kRecordEnd) == QLatin1String("0"))
+    if (scanner.ReadFieldView(kRecordEnd) == QLatin1String("0"))
         sink.fullReset();
 }
 

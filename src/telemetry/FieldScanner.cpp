@@ -84,12 +84,12 @@ bool parseTerminalInt64(QStringView text, qint64 &value)
     return parseTerminalInt(text, value);
 }
 
-QString FormatByteCount(qint64 bytes)
+TextBuilder byteCountText(qint64 bytes)
 {
-    if (bytes <= 0)
-        return QStringLiteral("0");
     TextBuilder text;
-    if (bytes < 10240) {
+    if (bytes <= 0) {
+        text << u'0';
+    } else if (bytes < 10240) {
         text << bytes << QLatin1String(" B");
     } else if (bytes < 1048576) {
         LocaleFormat::appendRatio(text, bytes, 1024, 1);
@@ -98,12 +98,30 @@ QString FormatByteCount(qint64 bytes)
         LocaleFormat::appendRatio(text, bytes, 1048576, 1);
         text << QLatin1String(" MB");
     }
-    return text.toString();
+    return text;
+}
+
+QString FormatByteCount(qint64 bytes)
+{
+    if (bytes <= 0)
+        return QStringLiteral("0");
+    return byteCountText(bytes).toString();
 }
 
 FieldScanner::FieldScanner(const QString &text) : m_text(text) {}
 
 FieldScanner::FieldScanner(QString &&text) : m_text(std::move(text)) {}
+
+FieldScanner::FieldScanner(const QString &text, QString &valueBuffer) : m_text(text), m_value(&valueBuffer) {}
+
+const QString &FieldScanner::value(QStringView text)
+{
+    QString &buffer = *m_value;
+    Q_ASSERT(text.isEmpty() || text.data() < buffer.constData()
+             || text.data() >= buffer.constData() + buffer.size());
+    assignReusing(buffer, text);
+    return buffer;
+}
 
 QChar FieldScanner::at(int position) const
 {
@@ -182,7 +200,7 @@ qint32 FieldScanner::ReadIntField(QChar delimiter)
     return value;
 }
 
-QString FieldScanner::ReadFixedField(QChar delimiter, int decimals)
+void FieldScanner::appendFixed(TextBuilder &out, QChar delimiter, int decimals)
 {
     const QStringView field = readFieldView(delimiter);
     qint64 wide = 0;
@@ -192,5 +210,19 @@ QString FieldScanner::ReadFixedField(QChar delimiter, int decimals)
     const auto pattern = quint32(quint64(wide) & 0xFFFFFFFFu);
     float value = 0;
     std::memcpy(&value, &pattern, sizeof value);
-    return LocaleFormat::formatSingle(value, decimals);
+    LocaleFormat::appendSingle(out, value, decimals);
+}
+
+QString FieldScanner::ReadFixedField(QChar delimiter, int decimals)
+{
+    TextBuilder text;
+    appendFixed(text, delimiter, decimals);
+    return text.toString();
+}
+
+const QString &FieldScanner::ReadFixedValue(QChar delimiter, int decimals)
+{
+    TextBuilder text;
+    appendFixed(text, delimiter, decimals);
+    return value(text);
 }

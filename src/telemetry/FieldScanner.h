@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/TextBuilder.h"
+
 #include <QString>
 #include <stdexcept>
 
@@ -30,6 +32,11 @@ class FieldScanner
 public:
     explicit FieldScanner(const QString &text);
     explicit FieldScanner(QString &&text);
+    // Values are put together in `valueBuffer`, which outlives the scanner:
+    // a stream of frames then builds its values without allocating.
+    FieldScanner(const QString &text, QString &valueBuffer);
+    FieldScanner(const FieldScanner &) = delete;
+    FieldScanner &operator=(const FieldScanner &) = delete;
 
     const QString &text() const { return m_text; }
     int cursor() const { return m_cursor; }
@@ -54,19 +61,34 @@ public:
     // ReadField without the copy: a view into the text, valid while the
     // scanner lives. For values put together from several fields.
     QStringView ReadFieldView(QChar delimiter) { return readFieldView(delimiter); }
+    // A value's text for a sink, in the scanner's value buffer: no allocation
+    // once the buffer has grown to it, unless a sink kept the last value
+    // (then that one stays the sink's and the buffer starts afresh). Valid
+    // until the next value; `text` must not point into the buffer.
+    const QString &value(QStringView text);
+    const QString &value(const TextBuilder &text) { return value(text.view()); }
+    // ReadField into the value buffer.
+    const QString &ReadValue(QChar delimiter) { return value(readFieldView(delimiter)); }
     // ReadField, then its integer value; 0 when it is not one.
     qint32 ReadIntField(QChar delimiter);
     // ReadField as a 64-bit integer whose low 32 bits are an IEEE 754 single;
     // the number formatted with `decimals` places. Throws ConversionError.
     QString ReadFixedField(QChar delimiter, int decimals);
+    // ReadFixedField into the value buffer.
+    const QString &ReadFixedValue(QChar delimiter, int decimals);
 
 private:
     bool foundAt(qsizetype index, qsizetype tagLength);
     // ReadField's characters, as a view into the text.
     QStringView readFieldView(QChar delimiter);
 
+    // The frame's single-precision number, appended to `out`.
+    void appendFixed(TextBuilder &out, QChar delimiter, int decimals);
+
     QString m_text;
     QString m_lastTag;
+    QString m_ownValue;
+    QString *m_value = &m_ownValue;
     int m_cursor = 1;
 };
 
@@ -75,3 +97,5 @@ inline constexpr QChar kRecordEnd = QLatin1Char('\r');
 
 // "0", "%d B", "%1.1f KB", "%1.1f MB".
 QString FormatByteCount(qint64 bytes);
+// The same characters, for a text put together without an allocation.
+TextBuilder byteCountText(qint64 bytes);

@@ -104,16 +104,16 @@ void showJobState(DashboardSink &sink, Control control, qint32 state)
 
 void showText(FieldScanner &scanner, DashboardSink &sink, Control control)
 {
-    sink.setValue(control, scanner.ReadField(kRecordEnd), clBlack);
+    sink.setValue(control, scanner.ReadValue(kRecordEnd), clBlack);
 }
 
 // Masked edits take the text only; the sink leaves their colour alone.
 void showAccessSettings(FieldScanner &scanner, DashboardSink &sink, Control apn, Control login,
                         Control password)
 {
-    sink.setValue(apn, scanner.ReadField(kFieldSeparator), clBlack);
-    sink.setValue(login, scanner.ReadField(kFieldSeparator), clBlack);
-    sink.setValue(password, scanner.ReadField(kRecordEnd), clBlack);
+    sink.setValue(apn, scanner.ReadValue(kFieldSeparator), clBlack);
+    sink.setValue(login, scanner.ReadValue(kFieldSeparator), clBlack);
+    sink.setValue(password, scanner.ReadValue(kRecordEnd), clBlack);
 }
 
 } // namespace
@@ -130,7 +130,7 @@ void di(FieldScanner &scanner, DashboardSink &sink)
     }
     const qint32 major = scanner.ReadIntField(kFieldSeparator);
     const qint32 minor = scanner.ReadIntField(kRecordEnd);
-    sink.setValue(Control::LL_DI1, (TextBuilder() << major << u'.' << minor).toString(), clBlack);
+    sink.setValue(Control::LL_DI1, scanner.value(TextBuilder() << major << u'.' << minor), clBlack);
 }
 
 // >DN=V3-004512
@@ -157,7 +157,7 @@ void tw(FieldScanner &scanner, DashboardSink &sink)
     LocaleFormat::appendShortDate(clockText, date);
     clockText << QLatin1String("  ");
     LocaleFormat::appendLongTime(clockText, time);
-    sink.setValue(Control::LL_TW0, clockText.toString(), clBlack);
+    sink.setValue(Control::LL_TW0, scanner.value(clockText), clBlack);
 
     // Hours run on past 24. A negative count (a garbled field) shows its
     // sign once in front rather than on every part.
@@ -169,7 +169,7 @@ void tw(FieldScanner &scanner, DashboardSink &sink)
     uptimeText.appendPadded(seconds / 3600, 1) << u':';
     uptimeText.appendPadded(seconds / 60 % 60, 2) << u':';
     uptimeText.appendPadded(seconds % 60, 2);
-    sink.setValue(Control::LL_TW1, uptimeText.toString(), clBlack);
+    sink.setValue(Control::LL_TW1, scanner.value(uptimeText), clBlack);
 }
 
 // >DF=0;2   settings update job, firmware update job
@@ -186,7 +186,7 @@ void pb(FieldScanner &scanner, DashboardSink &sink)
     const Rgb supplyColor = supply < 7000 ? clRed : supply < 12000 ? clOlive : clBlack;
     TextBuilder supplyText;
     appendVolts(supplyText, supply);
-    sink.setValue(Control::LL_PB0, supplyText.toString(), supplyColor);
+    sink.setValue(Control::LL_PB0, scanner.value(supplyText), supplyColor);
 
     const qint32 battery = scanner.ReadIntField(kRecordEnd);
     BatteryBand band = {0, 0, clRed};
@@ -200,7 +200,7 @@ void pb(FieldScanner &scanner, DashboardSink &sink)
     TextBuilder batteryText;
     batteryText << u' ';
     appendVolts(batteryText, battery);
-    sink.setValue(Control::LL_PB1, batteryText.toString(), band.color);
+    sink.setValue(Control::LL_PB1, scanner.value(batteryText), band.color);
 }
 
 // >DS=4087   status word: self-test bits
@@ -222,8 +222,8 @@ void rw(FieldScanner &scanner, DashboardSink &sink)
 {
     const qint32 readPointer = scanner.ReadIntField(kFieldSeparator);
     const qint32 writePointer = scanner.ReadIntField(kRecordEnd);
-    sink.setValue(Control::LL_RW0, numberText(readPointer), clBlack);
-    sink.setValue(Control::LL_RW1, numberText(writePointer), clBlack);
+    sink.setValue(Control::LL_RW0, scanner.value(TextBuilder() << readPointer), clBlack);
+    sink.setValue(Control::LL_RW1, scanner.value(TextBuilder() << writePointer), clBlack);
 
     // (w - r) * 100 wraps like the terminal's 32-bit arithmetic; the share of
     // 6592 positions then rounds half to even, in integers.
@@ -235,7 +235,7 @@ void rw(FieldScanner &scanner, DashboardSink &sink)
         ++quotient;
     else if (twiceRest < -kPositions || (twiceRest == -kPositions && quotient % 2 != 0))
         --quotient;
-    sink.setValue(Control::LL_RWRES, (TextBuilder() << quotient << QLatin1String(" %")).toString(), clBlack);
+    sink.setValue(Control::LL_RWRES, scanner.value(TextBuilder() << quotient << QLatin1String(" %")), clBlack);
 }
 
 // >PIN1=1234

@@ -44,12 +44,25 @@ bool readHeader(FieldScanner &scanner, QLatin1String kinds, QChar &kind, QChar &
     return true;
 }
 
-void showRow(DashboardSink &sink, QChar row, const QString &caption, const QString &value)
+// The row's caption and value, each handed over in the scanner's value buffer.
+void showRow(FieldScanner &scanner, DashboardSink &sink, QChar row, const TextBuilder &caption, QStringView value)
 {
     // readHeader let only the digits 0..7 through.
     const int n = row.unicode() - '0';
-    sink.setCaption(ControlRows::inputCaption(n), caption);
-    sink.setValue(ControlRows::inputValue(n), value, clBlack);
+    sink.setCaption(ControlRows::inputCaption(n), scanner.value(caption));
+    sink.setValue(ControlRows::inputValue(n), scanner.value(value), clBlack);
+}
+
+// A row digit 0..7 or an input kind as text, without building it each time.
+QString rowDigitText(QChar row)
+{
+    constexpr const char16_t *kDigits[kInputRows] = {u"0", u"1", u"2", u"3", u"4", u"5", u"6", u"7"};
+    return staticText(kDigits[row.unicode() - '0']);
+}
+
+QString analogKindText(QChar kind)
+{
+    return staticText(kind == QLatin1Char('A') ? u"A" : u"F");
 }
 
 } // namespace
@@ -72,16 +85,16 @@ void input(FieldScanner &scanner, DashboardSink &sink)
     QChar row;
     if (!readHeader(scanner, kInputKinds, kind, row))
         return;
-    QString value = scanner.ReadField(kRecordEnd);
+    QStringView value = scanner.ReadFieldView(kRecordEnd);
     if (kind == QLatin1Char('D')) {
         if (value == QLatin1String("1"))
-            value = QStringLiteral(u"замкнут");
+            value = u"замкнут";
         else if (value == QLatin1String("0"))
-            value = QStringLiteral(u"разомкнут");
+            value = u"разомкнут";
     }
     if (kind == QLatin1Char('A') || kind == QLatin1Char('F'))
-        sink.feedCalibration(QString(row), QString(kind), value);
-    showRow(sink, row, (TextBuilder() << QStringView(IoKindName(kind)) << row << u':').toString(), value);
+        sink.feedCalibration(rowDigitText(row), analogKindText(kind), scanner.value(value));
+    showRow(scanner, sink, row, TextBuilder() << QStringView(IoKindName(kind)) << row << u':', value);
 }
 
 // >O13=1   output of kind 1, row 3, activated
@@ -91,16 +104,16 @@ void output(FieldScanner &scanner, DashboardSink &sink)
     QChar row;
     if (!readHeader(scanner, kOutputKinds, kind, row))
         return;
-    QString value = scanner.ReadField(kRecordEnd);
+    QStringView value = scanner.ReadFieldView(kRecordEnd);
     if (value == QLatin1String("1"))
-        value = QStringLiteral(u"активирован");
+        value = u"активирован";
     else if (value == QLatin1String("0"))
-        value = QStringLiteral(u"не активирован");
+        value = u"не активирован";
     // "Выход [М": the letter before the kind is the Cyrillic capital Em.
-    const QString caption = (TextBuilder() << QStringView(IoKindName(kind)) << QStringView(u"Выход [\u041C") << kind
-                             << QLatin1String("] ") << row << u':')
-                                .toString();
-    showRow(sink, row, caption, value);
+    showRow(scanner, sink, row,
+            TextBuilder() << QStringView(IoKindName(kind)) << QStringView(u"Выход [\u041C") << kind
+                          << QLatin1String("] ") << row << u':',
+            value);
 }
 
 } // namespace Decoders

@@ -76,9 +76,9 @@ Rgb hdopColor(qint32 tenths)
 }
 
 // "first [second]", the form of the operator and last-packet rows.
-QString withBracketed(QStringView first, QStringView second)
+TextBuilder withBracketed(QStringView first, QStringView second)
 {
-    return (TextBuilder() << first << QLatin1String(" [") << second << u']').toString();
+    return TextBuilder() << first << QLatin1String(" [") << second << u']';
 }
 
 } // namespace
@@ -88,34 +88,36 @@ namespace Decoders {
 // >GK=55.755831;37.617673   latitude, longitude
 void gk(FieldScanner &scanner, DashboardSink &sink)
 {
-    sink.setValue(Control::LL_GK0, scanner.ReadField(kFieldSeparator), clBlack);
-    sink.setValue(Control::LL_GK1, scanner.ReadField(kRecordEnd), clBlack);
+    sink.setValue(Control::LL_GK0, scanner.ReadValue(kFieldSeparator), clBlack);
+    sink.setValue(Control::LL_GK1, scanner.ReadValue(kRecordEnd), clBlack);
 }
 
 // >GP=124;124   RMC and GGA sentence values
 void gp(FieldScanner &scanner, DashboardSink &sink)
 {
-    sink.setValue(Control::LL_RMC, scanner.ReadField(kFieldSeparator), clBlack);
-    sink.setValue(Control::LL_GCA, scanner.ReadField(kRecordEnd), clBlack);
+    sink.setValue(Control::LL_RMC, scanner.ReadValue(kFieldSeparator), clBlack);
+    sink.setValue(Control::LL_GCA, scanner.ReadValue(kRecordEnd), clBlack);
 }
 
 // >GS=9;45;120;12;270   satellites, speed, altitude, HDOP tenths, azimuth
 void gs(FieldScanner &scanner, DashboardSink &sink)
 {
     const qint32 satellites = scanner.ReadIntField(kFieldSeparator);
-    sink.setValue(Control::LL_GS0, numberText(satellites), satelliteColor(satellites));
-    sink.setValue(Control::LL_GS1, scanner.ReadField(kFieldSeparator), clBlack);
-    sink.setValue(Control::LL_GS2, scanner.ReadField(kFieldSeparator), clBlack);
+    sink.setValue(Control::LL_GS0, scanner.value(TextBuilder() << satellites), satelliteColor(satellites));
+    sink.setValue(Control::LL_GS1, scanner.ReadValue(kFieldSeparator), clBlack);
+    sink.setValue(Control::LL_GS2, scanner.ReadValue(kFieldSeparator), clBlack);
     const qint32 hdop = scanner.ReadIntField(kFieldSeparator);
-    sink.setValue(Control::LL_GS3, LocaleFormat::ratio(hdop, 10, 1), hdopColor(hdop));
-    sink.setValue(Control::LL_GS4, scanner.ReadField(kRecordEnd), clBlack);
+    TextBuilder hdopText;
+    LocaleFormat::appendRatio(hdopText, hdop, 10, 1);
+    sink.setValue(Control::LL_GS3, scanner.value(hdopText), hdopColor(hdop));
+    sink.setValue(Control::LL_GS4, scanner.ReadValue(kRecordEnd), clBlack);
 }
 
 // >MO=MTS RUS;25001   operator, second operator field
 void mo(FieldScanner &scanner, DashboardSink &sink)
 {
     const QStringView name = scanner.ReadFieldView(kFieldSeparator);
-    sink.setValue(Control::LL_MO, withBracketed(name, scanner.ReadFieldView(kRecordEnd)), clBlack);
+    sink.setValue(Control::LL_MO, scanner.value(withBracketed(name, scanner.ReadFieldView(kRecordEnd))), clBlack);
 }
 
 // >MD=track.veltor.ru;20332;3   server host, port, TCP sessions
@@ -123,8 +125,8 @@ void md(FieldScanner &scanner, DashboardSink &sink)
 {
     const QStringView host = scanner.ReadFieldView(kFieldSeparator);
     const QStringView port = scanner.ReadFieldView(kFieldSeparator);
-    sink.setValue(Control::LL_MD0, (TextBuilder() << host << u':' << port).toString(), clBlack);
-    sink.setValue(Control::LL_MD2, scanner.ReadField(kRecordEnd), clBlack);
+    sink.setValue(Control::LL_MD0, scanner.value(TextBuilder() << host << u':' << port), clBlack);
+    sink.setValue(Control::LL_MD2, scanner.ReadValue(kRecordEnd), clBlack);
 }
 
 // >ML=17   GSM signal level 0..31
@@ -133,15 +135,15 @@ void ml(FieldScanner &scanner, DashboardSink &sink)
     const qint32 level = scanner.ReadIntField(kRecordEnd);
     // A level outside the bar's range shows as an empty or a full bar.
     sink.setBar(Control::SB_ML, qBound(0, level, kSignalLevelMax));
-    sink.setValue(Control::LL_ML, (TextBuilder() << u'[' << level << u']').toString(), clBlack);
+    sink.setValue(Control::LL_ML, scanner.value(TextBuilder() << u'[' << level << u']'), clBlack);
 }
 
 // >MT=20480;1536;350   bytes sent, bytes received, answer wait in ms
 void mt(FieldScanner &scanner, DashboardSink &sink)
 {
-    sink.setValue(Control::LL_MT1, FormatByteCount(scanner.ReadIntField(kFieldSeparator)), clBlack);
-    sink.setValue(Control::LL_MT2, FormatByteCount(scanner.ReadIntField(kFieldSeparator)), clBlack);
-    sink.setValue(Control::LL_MT3, (TextBuilder() << scanner.ReadIntField(kRecordEnd) << QStringView(u" мс")).toString(),
+    sink.setValue(Control::LL_MT1, scanner.value(byteCountText(scanner.ReadIntField(kFieldSeparator))), clBlack);
+    sink.setValue(Control::LL_MT2, scanner.value(byteCountText(scanner.ReadIntField(kFieldSeparator))), clBlack);
+    sink.setValue(Control::LL_MT3, scanner.value(TextBuilder() << scanner.ReadIntField(kRecordEnd) << QStringView(u" мс")),
                   clBlack); // Cyrillic "мс"
     // The queue is empty after a report of traffic, unless ">MB=" follows.
     sink.setValue(Control::LL_MB, QStringLiteral("0 [0] B"), clBlack); // Latin B
@@ -152,8 +154,8 @@ void sms(FieldScanner &scanner, DashboardSink &sink)
 {
     const qint32 incoming = scanner.ReadIntField(kFieldSeparator);
     const qint32 valid = scanner.ReadIntField(kFieldSeparator);
-    sink.setValue(Control::LL_SMSIN, (TextBuilder() << incoming << u'/' << valid).toString(), clBlack);
-    sink.setValue(Control::LL_SMSOUT, numberText(scanner.ReadIntField(kRecordEnd)), clBlack);
+    sink.setValue(Control::LL_SMSIN, scanner.value(TextBuilder() << incoming << u'/' << valid), clBlack);
+    sink.setValue(Control::LL_SMSOUT, scanner.value(TextBuilder() << scanner.ReadIntField(kRecordEnd)), clBlack);
 }
 
 // >MB=3;1024   queued items, queued bytes
@@ -161,7 +163,7 @@ void mb(FieldScanner &scanner, DashboardSink &sink)
 {
     const qint32 items = scanner.ReadIntField(kFieldSeparator);
     const QStringView size = scanner.ReadFieldView(kRecordEnd);
-    sink.setValue(Control::LL_MB, (TextBuilder() << items << u'[' << size << QLatin1String("] B")).toString(),
+    sink.setValue(Control::LL_MB, scanner.value(TextBuilder() << items << u'[' << size << QLatin1String("] B")),
                   clBlack);
 }
 
@@ -169,21 +171,21 @@ void mb(FieldScanner &scanner, DashboardSink &sink)
 void mw(FieldScanner &scanner, DashboardSink &sink)
 {
     sink.setValue(Control::LL_MW1,
-                  (TextBuilder() << scanner.ReadIntField(kFieldSeparator) << QStringView(u" сек")).toString(),
+                  scanner.value(TextBuilder() << scanner.ReadIntField(kFieldSeparator) << QStringView(u" сек")),
                   clBlack); // Cyrillic "сек"
 }
 
 // >SA=OK   the server's last answer
 void sa(FieldScanner &scanner, DashboardSink &sink)
 {
-    sink.setValue(Control::LL_SA, scanner.ReadField(kRecordEnd), clBlack);
+    sink.setValue(Control::LL_SA, scanner.ReadValue(kRecordEnd), clBlack);
 }
 
 // >SS=#D#;12   last packet, second packet field
 void ss(FieldScanner &scanner, DashboardSink &sink)
 {
     const QStringView packet = scanner.ReadFieldView(kFieldSeparator);
-    sink.setValue(Control::LL_SS, withBracketed(packet, scanner.ReadFieldView(kRecordEnd)), clBlack);
+    sink.setValue(Control::LL_SS, scanner.value(withBracketed(packet, scanner.ReadFieldView(kRecordEnd))), clBlack);
 }
 
 // >MS=6   modem stage 0..7

@@ -6,6 +6,7 @@
 #include "DecoderTable.h"
 #include "FieldScanner.h"
 #include "core/StatusColors.h"
+#include "core/TextBuilder.h"
 
 namespace {
 
@@ -47,7 +48,8 @@ const QString &ReceivePath::ByteCountText::text(qint64 bytes)
     }
     const quint64 generation = LocaleFormat::localeGeneration();
     if (unit != m_unit || shown != m_shown || generation != m_localeGeneration || m_text.isNull()) {
-        m_text = FormatByteCount(bytes);
+        // Into the text's own buffer while no sink keeps the last one.
+        assignReusing(m_text, byteCountText(bytes).view());
         m_unit = unit;
         m_shown = shown;
         m_localeGeneration = generation;
@@ -83,7 +85,8 @@ void ReceivePath::showTotal()
 void ReceivePath::decode(const char *data, int size)
 {
     m_lastFailure = Failure();
-    FieldScanner scanner(Cp1251::toUnicode(data, size));
+    Cp1251::toUnicode(data, size, m_text);
+    FieldScanner scanner(m_text, m_value);
     m_sink.appendLog(scanner.text());
 
     try {

@@ -55,6 +55,10 @@ private:
 
     DashboardSink &m_sink;
     ByteCountText m_totalText;
+    // The frame's text and the decoders' value text, reused from frame to
+    // frame (FieldScanner::value): no allocation while no sink keeps them.
+    QString m_text;
+    QString m_value;
     qint64 m_total = 0;
     Failure m_lastFailure;
 };

@@ -1,8 +1,11 @@
 #include "RecordingSink.h"
 
 #include "core/StatusColors.h"
+#include "core/TextBuilder.h"
 
-RecordingSink::RecordingSink()
+
+RecordingSink::RecordingSink(History history)
+    : m_keepHistory(history == History::Kept)
 {
     resetCaptions();
 }
@@ -28,8 +31,16 @@ void RecordingSink::setValue(Control control, const QString &text, Rgb color)
 {
     Shown &entry = m_shown[size_t(controlIndex(control))];
     entry.set = true;
-    entry.text = text;
+    // Without a history, a copy of its own: sharing the decoders' value
+    // buffer would make their next value allocate. The history shares the
+    // text anyway, so then the entry shares it too.
+    if (m_keepHistory)
+        entry.text = text;
+    else
+        assignReusing(entry.text, text);
     entry.color = color;
+    if (!m_keepHistory)
+        return;
     m_writes.append(Write{controlName(control), text, color});
     m_touched.append(controlName(control));
 }
@@ -37,7 +48,8 @@ void RecordingSink::setValue(Control control, const QString &text, Rgb color)
 void RecordingSink::setBar(Control bar, int position)
 {
     m_shown[size_t(controlIndex(bar))].position = position;
-    m_touched.append(controlName(bar));
+    if (m_keepHistory)
+        m_touched.append(controlName(bar));
 }
 
 QString RecordingSink::caption(Control label) const
@@ -47,8 +59,9 @@ QString RecordingSink::caption(Control label) const
 
 void RecordingSink::setCaption(Control label, const QString &text)
 {
-    m_shown[size_t(controlIndex(label))].text = text;
-    m_touched.append(controlName(label));
+    assignReusing(m_shown[size_t(controlIndex(label))].text, text);
+    if (m_keepHistory)
+        m_touched.append(controlName(label));
 }
 
 QString RecordingSink::caption(const QString &label) const
@@ -66,17 +79,20 @@ void RecordingSink::fullReset()
 
 void RecordingSink::feedCalibration(const QString &index, const QString &kind, const QString &value)
 {
-    m_feeds.append(Feed{index, kind, value});
+    if (m_keepHistory)
+        m_feeds.append(Feed{index, kind, value});
 }
 
 void RecordingSink::appendLog(const QString &text)
 {
-    m_log.append(text);
+    if (m_keepHistory)
+        m_log.append(text);
 }
 
 void RecordingSink::reportDecodeError(const QString &message)
 {
-    m_errors.append(message);
+    if (m_keepHistory)
+        m_errors.append(message);
 }
 
 bool RecordingSink::hasValue(const QString &control) const
@@ -95,6 +111,19 @@ Rgb RecordingSink::color(const QString &control) const
 {
     const Shown *entry = shown(control);
     return entry && entry->set ? entry->color : StatusColor::clGray;
+}
+
+const QString &RecordingSink::text(Control control) const
+{
+    static const QString none;
+    const Shown &entry = m_shown[size_t(controlIndex(control))];
+    return entry.set ? entry.text : none;
+}
+
+Rgb RecordingSink::color(Control control) const
+{
+    const Shown &entry = m_shown[size_t(controlIndex(control))];
+    return entry.set ? entry.color : StatusColor::clGray;
 }
 
 int RecordingSink::bar(const QString &bar) const

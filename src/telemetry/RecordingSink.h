@@ -31,8 +31,13 @@ public:
         }
     };
 
+    // Whether every write, feed and log line is also kept in order. A sink
+    // that only needs what is shown now (a headless decoder over a long log)
+    // keeps none: a frame then costs no list append and no string copy.
+    enum class History { Kept, Dropped };
+
     // Starts as the window does after its start-up reset.
-    RecordingSink();
+    explicit RecordingSink(History history = History::Kept);
 
     void setValue(Control control, const QString &text, Rgb color) override;
     void setBar(Control bar, int position) override;
@@ -50,6 +55,10 @@ public:
     bool hasValue(const QString &control) const;
     QString text(const QString &control) const;
     Rgb color(const QString &control) const;
+    // The same by identity, without looking the name up.
+    bool hasValue(Control control) const { return m_shown[size_t(controlIndex(control))].set; }
+    const QString &text(Control control) const;
+    Rgb color(Control control) const;
     // A bar's position; 0 until set, as after the reset.
     int bar(const QString &bar) const;
     // A row caption by name (LL0, LLS3, LLOWT5); empty for other names.
@@ -87,4 +96,5 @@ private:
     QStringList m_log;
     QStringList m_errors;
     int m_fullResets = 0;
+    bool m_keepHistory = true;
 };

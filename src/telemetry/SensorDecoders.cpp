@@ -49,12 +49,46 @@ QString rowText(int row)
     return staticText(kRowTexts[row]);
 }
 
-qint32 strictInt(const QString &field)
+qint32 strictInt(QStringView field)
 {
     qint32 value = 0;
     if (!parseTerminalInt32(field, value))
-        throw ConversionError(field);
+        throw ConversionError(field.toString());
     return value;
+}
+
+// SignedByteText's characters.
+TextBuilder signedByte(QStringView text)
+{
+    TextBuilder shown;
+    qint32 value = 0;
+    if (!parseTerminalInt32(text, value))
+        return shown << QLatin1String("Err");
+    const auto lowByte = qint8(quint8(quint32(value) & 0xFFu));
+    if (lowByte >= 0)
+        shown << u'+';
+    return shown << int(lowByte);
+}
+
+// PackedCharsText's characters, appended to `out`.
+void appendPackedChars(TextBuilder &out, QStringView text)
+{
+    if (text.isEmpty())
+        return;
+    const auto value = quint32(strictInt(text));
+    // The lowest byte always; the higher ones, most significant first, when
+    // not zero.
+    char bytes[4];
+    int count = 0;
+    for (int shift = 24; shift >= 8; shift -= 8) {
+        const char byte = char((value >> shift) & 0xFFu);
+        if (byte != 0)
+            bytes[count++] = byte;
+    }
+    bytes[count++] = char(value & 0xFFu);
+    char16_t chars[4];
+    Cp1251::toUnicode(bytes, count, chars);
+    out << QStringView(chars, count);
 }
 
 } // namespace
@@ -71,31 +105,14 @@ int OwtSlot(DashboardSink &sink, QStringView identifier)
 
 QString SignedByteText(QStringView text)
 {
-    qint32 value = 0;
-    if (!parseTerminalInt32(text, value))
-        return QStringLiteral("Err");
-    const auto lowByte = qint8(quint8(quint32(value) & 0xFFu));
-    TextBuilder shown;
-    if (lowByte >= 0)
-        shown << u'+';
-    return (shown << int(lowByte)).toString();
+    return signedByte(text).toString();
 }
 
 QString PackedCharsText(const QString &text)
 {
-    if (text.isEmpty())
-        return QString();
-    const auto value = quint32(strictInt(text));
-    // The lowest byte always; the higher ones, most significant first, when
-    // not zero.
-    QByteArray bytes;
-    for (int shift = 24; shift >= 8; shift -= 8) {
-        const char byte = char((value >> shift) & 0xFFu);
-        if (byte != 0)
-            bytes += byte;
-    }
-    bytes += char(value & 0xFFu);
-    return Cp1251::toUnicode(bytes);
+    TextBuilder packed;
+    appendPackedChars(packed, text);
+    return packed.size() == 0 ? QString() : packed.toString();
 }
 
 namespace Decoders {
@@ -106,21 +123,22 @@ void lls(FieldScanner &scanner, DashboardSink &sink)
     scanner.ReadFieldView(kFieldSeparator);
     const int row = LlsSlot(sink, scanner.ReadFieldView(kFieldSeparator));
     const QString index = rowText(row);
-    const QString level = scanner.ReadField(kFieldSeparator);
-    const QString frequency = scanner.ReadField(kFieldSeparator);
-    const QString temperature = SignedByteText(scanner.ReadFieldView(kRecordEnd));
-    sink.setValue(ControlRows::fuelLevel(row), level, clBlack);
-    sink.setValue(ControlRows::fuelFrequency(row), frequency, clBlack);
-    sink.setValue(ControlRows::fuelTemperature(row), temperature, clBlack);
-    sink.feedCalibration(index, QStringLiteral("Y"), level);
-    sink.feedCalibration(index, QStringLiteral("Z"), frequency);
+    const QStringView level = scanner.ReadFieldView(kFieldSeparator);
+    const QStringView frequency = scanner.ReadFieldView(kFieldSeparator);
+    const TextBuilder temperature = signedByte(scanner.ReadFieldView(kRecordEnd));
+    // Each text reaches the sink in the scanner's value buffer, one at a time.
+    sink.setValue(ControlRows::fuelLevel(row), scanner.value(level), clBlack);
+    sink.setValue(ControlRows::fuelFrequency(row), scanner.value(frequency), clBlack);
+    sink.setValue(ControlRows::fuelTemperature(row), scanner.value(temperature), clBlack);
+    sink.feedCalibration(index, QStringLiteral("Y"), scanner.value(level));
+    sink.feedCalibration(index, QStringLiteral("Z"), scanner.value(frequency));
 }
 
 // >OWT=28FF4C5A61150301;+21.5   thermometer identifier, value
 void owt(FieldScanner &scanner, DashboardSink &sink)
 {
     const int row = OwtSlot(sink, scanner.ReadFieldView(kFieldSeparator));
-    sink.setValue(ControlRows::thermometerValue(row), scanner.ReadField(kRecordEnd), clBlack);
+    sink.setValue(ControlRows::thermometerValue(row), scanner.ReadValue(kRecordEnd), clBlack);
 }
 
 // >ML3=0;1101004800   selector 0..2: a temperature as IEEE 754 single bits
@@ -128,21 +146,22 @@ void owt(FieldScanner &scanner, DashboardSink &sink)
 // >ML3=5;AB123   serial number
 void ml3(FieldScanner &scanner, DashboardSink &sink)
 {
-    const qint32 selector = strictInt(scanner.ReadField(kFieldSeparator));
+    const qint32 selector = strictInt(scanner.ReadFieldView(kFieldSeparator));
     switch (selector) {
     case 0:
     case 1:
     case 2:
-        sink.setValue(kReeferTemperatures[selector], scanner.ReadFixedField(kRecordEnd, kReeferDecimals),
+        sink.setValue(kReeferTemperatures[selector], scanner.ReadFixedValue(kRecordEnd, kReeferDecimals),
                       clBlack);
         return;
     case 3: {
-        const QString code = PackedCharsText(scanner.ReadField(kFieldSeparator));
-        sink.setValue(Control::LL_ML3, code + scanner.ReadField(kRecordEnd), clBlack);
+        TextBuilder code;
+        appendPackedChars(code, scanner.ReadFieldView(kFieldSeparator));
+        sink.setValue(Control::LL_ML3, scanner.value(code << scanner.ReadFieldView(kRecordEnd)), clBlack);
         return;
     }
     case 5:
-        sink.setValue(Control::LL_ML5, scanner.ReadField(kRecordEnd), clBlack);
+        sink.setValue(Control::LL_ML5, scanner.ReadValue(kRecordEnd), clBlack);
         return;
     default:
         return; // selector 4 and unknown ones carry nothing shown
@@ -152,9 +171,9 @@ void ml3(FieldScanner &scanner, DashboardSink &sink)
 // >ICT=100;1500;12   last bill, sum, number of bills
 void ict(FieldScanner &scanner, DashboardSink &sink)
 {
-    sink.setValue(Control::LL_ICT0, scanner.ReadField(kFieldSeparator), clBlack);
-    sink.setValue(Control::LL_ICT1, scanner.ReadField(kFieldSeparator), clBlack);
-    sink.setValue(Control::LL_ICT2, scanner.ReadField(kRecordEnd), clBlack);
+    sink.setValue(Control::LL_ICT0, scanner.ReadValue(kFieldSeparator), clBlack);
+    sink.setValue(Control::LL_ICT1, scanner.ReadValue(kFieldSeparator), clBlack);
+    sink.setValue(Control::LL_ICT2, scanner.ReadValue(kRecordEnd), clBlack);
 }
 
 } // namespace Decoders

@@ -29,7 +29,6 @@ namespace {
 
 constexpr int kBadInput = 2;
 constexpr qint64 kDayMs = 24 * 3600 * 1000;
-const QByteArray kFrameEnd = QByteArrayLiteral("\r\n");
 
 int refuse(const QString &message)
 {
@@ -199,10 +198,6 @@ int run(int argc, char *argv[])
     QFile input;
     if (const auto problem = openInput(input, options.file, false))
         return refuse(problem->message(options.file));
-    if (const auto problem = checkSessionLog(input))
-        return refuse(problem->message(options.file));
-    if (!input.seek(0))
-        return refuse(InputProblem{0, input.errorString()}.message(options.file));
 
     CheckBoard board;
     if (options.date) {
@@ -216,21 +211,18 @@ int run(int argc, char *argv[])
     }
     BoardFeed sink(board);
     ReceivePath receive(sink);
-    LineReader reader(input);
+    // Checked as it is read: nothing is judged or written before the end,
+    // and a bad line refuses the whole log.
+    SessionLogFrames frames(input);
     std::optional<InputProblem> problem;
-    QByteArray frame;
-    while (const auto line = reader.next(problem)) {
-        const SessionLogLine::Parsed parsed = SessionLogLine::parse(*line);
-        if (parsed.kind != SessionLogLine::Kind::Terminal)
-            continue;
-        sink.setLine(reader.lineNumber(),
-                     QTime::fromMSecsSinceStartOfDay(SessionLogLine::stampMilliseconds(parsed.stamp)));
-        frame.clear();
-        frame.append(parsed.text.data(), parsed.text.size());
-        frame.append(kFrameEnd);
-        receive.receive(frame.constData(), int(frame.size()));
+    while (frames.next(problem)) {
+        sink.setLine(frames.lineNumber(),
+                     QTime::fromMSecsSinceStartOfDay(frames.stampMilliseconds()));
+        receive.receive(frames.frame().data(), int(frames.frame().size()));
         sink.clearHistory();
     }
+    if (!problem && frames.lines() == 0)
+        problem = InputProblem{1, QStringLiteral("пустой файл")};
     if (problem)
         return refuse(problem->message(options.file));
 

@@ -6,7 +6,9 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
 
 #ifdef Q_OS_UNIX
 #include <qplatformdefs.h>
@@ -15,7 +17,6 @@
 namespace {
 
 constexpr qsizetype kRawChunk = 64 * 1024;
-const QByteArray kFrameEnd = QByteArrayLiteral("\r\n");
 
 } // namespace
 
@@ -30,26 +31,102 @@ QString InputProblem::message(const QString &file) const
 
 LineReader::LineReader(QIODevice &device)
     : m_device(device)
-    , m_buffer(kMaxLineLength + 1, Qt::Uninitialized)
+    // Room for the longest line and one more block after it.
+    , m_buffer(kMaxLineLength + kBlock + 1, Qt::Uninitialized)
 {
+}
+
+bool LineReader::fill()
+{
+    const qsizetype left = m_end - m_begin;
+    if (left > 0 && m_begin > 0)
+        std::memmove(m_buffer.data(), m_buffer.constData() + m_begin, size_t(left));
+    m_begin = 0;
+    m_end = left;
+    const qint64 n = m_device.read(m_buffer.data() + m_end, m_buffer.size() - m_end);
+    if (n < 0)
+        return false;
+    if (n == 0)
+        m_atEnd = true;
+    m_end += n;
+    return true;
 }
 
 std::optional<QByteArrayView> LineReader::next(std::optional<InputProblem> &problem)
 {
-    if (m_device.atEnd())
-        return std::nullopt;
-    ++m_lineNumber;
-    const qint64 n = m_device.readLine(m_buffer.data(), m_buffer.size());
-    if (n < 0) {
-        problem = InputProblem{m_lineNumber, QStringLiteral("ошибка чтения: %1").arg(m_device.errorString())};
-        return std::nullopt;
+    for (;;) {
+        const qsizetype available = m_end - m_begin;
+        const char *start = m_buffer.constData() + m_begin;
+        const auto *feed = static_cast<const char *>(
+            std::memchr(start, '\n', size_t(std::min(available, kMaxLineLength))));
+        if (feed) {
+            const qsizetype length = feed - start + 1;
+            m_begin += length;
+            ++m_lineNumber;
+            return QByteArrayView(start, length);
+        }
+        if (available > kMaxLineLength) {
+            problem = InputProblem{m_lineNumber + 1, QStringLiteral("не журнал сеанса: строка длиннее %1 байт")
+                                                         .arg(kMaxLineLength)};
+            return std::nullopt;
+        }
+        if (m_atEnd) {
+            if (available == 0)
+                return std::nullopt;
+            // The last line, without a line feed.
+            m_begin = m_end;
+            ++m_lineNumber;
+            return QByteArrayView(start, available);
+        }
+        if (!fill()) {
+            problem = InputProblem{m_lineNumber + 1, QStringLiteral("ошибка чтения: %1").arg(m_device.errorString())};
+            return std::nullopt;
+        }
     }
-    if (n > 0 && m_buffer.at(n - 1) != '\n' && !m_device.atEnd()) {
-        problem = InputProblem{m_lineNumber, QStringLiteral("не журнал сеанса: строка длиннее %1 байт")
-                                                 .arg(kMaxLineLength)};
-        return std::nullopt;
+}
+
+bool SessionLogFrames::next(std::optional<InputProblem> &problem)
+{
+    while (const auto line = m_reader.next(problem)) {
+        const SessionLogLine::Parsed parsed = SessionLogLine::parse(*line);
+        switch (parsed.kind) {
+        case SessionLogLine::Kind::Invalid:
+            problem = InputProblem{m_reader.lineNumber(), QStringLiteral("не журнал сеанса: строка без метки времени "
+                                                                         "«чч:мм:сс.ммм» и двух пробелов")};
+            return false;
+        case SessionLogLine::Kind::Blank:
+            // Blank lines are the saved file's closing CR LF: they may only end it.
+            if (m_firstBlank == 0)
+                m_firstBlank = m_reader.lineNumber();
+            continue;
+        case SessionLogLine::Kind::Note:
+        case SessionLogLine::Kind::Terminal:
+            break;
+        }
+        if (m_firstBlank > 0) {
+            problem = InputProblem{m_firstBlank, QStringLiteral("не журнал сеанса: пустая строка внутри журнала")};
+            return false;
+        }
+        if (parsed.kind == SessionLogLine::Kind::Note)
+            continue;
+        m_stamp = parsed.stamp;
+        m_stampMilliseconds = parsed.milliseconds;
+        // A line saved with CR LF holds its frame as it is; one with a bare
+        // LF (or none, at the end) gets the CR LF the terminal sent.
+        const char *textEnd = parsed.text.data() + parsed.text.size();
+        const char *lineEnd = line->data() + line->size();
+        if (lineEnd - textEnd == 2 && textEnd[0] == '\r' && textEnd[1] == '\n') {
+            m_frame = QByteArrayView(parsed.text.data(), parsed.text.size() + 2);
+        } else {
+            m_built.resize(parsed.text.size() + 2);
+            std::memcpy(m_built.data(), parsed.text.data(), size_t(parsed.text.size()));
+            m_built[parsed.text.size()] = '\r';
+            m_built[parsed.text.size() + 1] = '\n';
+            m_frame = QByteArrayView(m_built);
+        }
+        return true;
     }
-    return QByteArrayView(m_buffer.constData(), n);
+    return false;
 }
 
 std::optional<InputProblem> openInput(QFile &file, const QString &path, bool raw)
@@ -121,33 +198,20 @@ std::optional<InputProblem> checkHead(const QByteArray &head, bool complete)
 
 std::optional<InputProblem> checkSessionLog(QIODevice &file)
 {
-    LineReader reader(file);
+    SessionLogFrames frames(file);
     std::optional<InputProblem> problem;
-    // Blank lines are the saved file's closing CR LF: they may only end it.
-    qint64 firstBlank = 0;
-    qint64 lines = 0;
-    while (const auto line = reader.next(problem)) {
-        ++lines;
-        const SessionLogLine::Kind kind = SessionLogLine::parse(*line).kind;
-        if (kind == SessionLogLine::Kind::Invalid)
-            return InputProblem{reader.lineNumber(), QStringLiteral("не журнал сеанса: строка без метки времени "
-                                                                    "«чч:мм:сс.ммм» и двух пробелов")};
-        if (kind == SessionLogLine::Kind::Blank) {
-            if (firstBlank == 0)
-                firstBlank = reader.lineNumber();
-        } else if (firstBlank > 0) {
-            return InputProblem{firstBlank, QStringLiteral("не журнал сеанса: пустая строка внутри журнала")};
-        }
+    while (frames.next(problem)) {
     }
     if (problem)
         return problem;
-    if (lines == 0)
+    if (frames.lines() == 0)
         return InputProblem{1, QStringLiteral("пустой файл")};
     return std::nullopt;
 }
 
 LogDecoder::LogDecoder()
-    : m_receive(static_cast<DashboardSink &>(*this))
+    : RecordingSink(History::Dropped)
+    , m_receive(static_cast<DashboardSink &>(*this))
 {
 }
 
@@ -159,20 +223,21 @@ bool LogDecoder::isSecret(Control control)
 
 void LogDecoder::setValue(Control identity, const QString &text, Rgb color)
 {
-    const QString &control = controlName(identity);
     const QString &shown = isSecret(identity) ? kMask : text;
-    if (!hasValue(control) && !m_written.contains(control))
-        m_written.append(control);
+    bool &written = m_everWritten[size_t(controlIndex(identity))];
+    if (!written) {
+        written = true;
+        m_written.push_back(identity);
+    }
     RecordingSink::setValue(identity, shown, color);
     if (m_onWrite)
-        m_onWrite(control, shown, color);
+        m_onWrite(controlName(identity), shown, color);
 }
 
 void LogDecoder::decodeFrame(QByteArrayView frame, qint64 number)
 {
     ++m_frames;
     m_receive.receive(frame.data(), int(frame.size()));
-    clearHistory();
     const ReceivePath::Failure &failure = m_receive.lastFailure();
     if (m_onError && !failure.record.isEmpty())
         m_onError(number, failure.field, failure.record);
@@ -181,22 +246,12 @@ void LogDecoder::decodeFrame(QByteArrayView frame, qint64 number)
 std::optional<InputProblem> LogDecoder::decodeLog(QIODevice &file,
                                                   const std::function<void(QByteArrayView, qint64)> &onLine)
 {
-    LineReader reader(file);
+    SessionLogFrames frames(file);
     std::optional<InputProblem> problem;
-    QByteArray frame;
-    while (const auto line = reader.next(problem)) {
-        const SessionLogLine::Parsed parsed = SessionLogLine::parse(*line);
-        if (parsed.kind == SessionLogLine::Kind::Invalid)
-            return InputProblem{reader.lineNumber(), QStringLiteral("не журнал сеанса: строка без метки времени "
-                                                                    "«чч:мм:сс.ммм» и двух пробелов")};
-        if (parsed.kind != SessionLogLine::Kind::Terminal)
-            continue;
+    while (frames.next(problem)) {
         if (onLine)
-            onLine(parsed.stamp, reader.lineNumber());
-        frame.clear();
-        frame.append(parsed.text.data(), parsed.text.size());
-        frame.append(kFrameEnd);
-        decodeFrame(frame, reader.lineNumber());
+            onLine(frames.stamp(), frames.lineNumber());
+        decodeFrame(frames.frame(), frames.lineNumber());
     }
     return problem;
 }

@@ -9,6 +9,7 @@
 #include "TempSpool.h"
 
 #include "core/CheckedFile.h"
+#include "sessionlog/model/SessionLogLine.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -18,6 +19,7 @@
 #include <QLocale>
 
 #include <cstdio>
+#include <cstring>
 
 namespace {
 
@@ -125,10 +127,10 @@ int parseArguments(const QCoreApplication &app, Options &options)
     return -1;
 }
 
-QByteArray timelineRecord(const QByteArray &time, qint64 line, const QString &control, const QString &text,
+QByteArray timelineRecord(QByteArrayView time, qint64 line, const QString &control, const QString &text,
                           Rgb color)
 {
-    return "{\"time\":" + time + ",\"line\":" + QByteArray::number(line) + ",\"control\":"
+    return "{\"time\":" + time.toByteArray() + ",\"line\":" + QByteArray::number(line) + ",\"control\":"
            + JsonText::string(control) + ",\"text\":" + JsonText::string(text) + ",\"color\":\""
            + JsonText::color(color).toLatin1() + "\"}\n";
 }
@@ -136,11 +138,12 @@ QByteArray timelineRecord(const QByteArray &time, qint64 line, const QString &co
 QByteArray controlsObject(const LogDecoder &decoder)
 {
     QJsonObject controls;
-    for (const QString &name : decoder.writtenControls()) {
-        if (!decoder.shows(name))
+    for (const Control control : decoder.writtenControls()) {
+        if (!decoder.shows(control))
             continue;
-        controls.insert(name, QJsonObject{{QStringLiteral("text"), decoder.shownText(name)},
-                                          {QStringLiteral("color"), JsonText::color(decoder.shownColor(name))}});
+        controls.insert(controlName(control),
+                        QJsonObject{{QStringLiteral("text"), decoder.shownText(control)},
+                                    {QStringLiteral("color"), JsonText::color(decoder.shownColor(control))}});
     }
     return QJsonDocument(controls).toJson(QJsonDocument::Indented).trimmed();
 }
@@ -197,19 +200,27 @@ int main(int argc, char *argv[])
         } else if (!input.seek(0)) {
             return refuse(InputProblem{0, input.errorString()}.message(options.file));
         }
-        // Checked in full before anything is printed: a bad log gives no
-        // output but the message.
-        if (const auto problem = checkSessionLog(*source))
-            return refuse(problem->message(options.file));
-        if (!source->seek(0))
-            return refuse(InputProblem{0, source->errorString()}.message(options.file));
+        // A bad log gives no output but the message. The summary is printed
+        // at the end, so the log is checked as it is decoded; the timeline
+        // prints as it goes, so its log is checked in full first.
+        if (options.timeline) {
+            if (const auto problem = checkSessionLog(*source))
+                return refuse(problem->message(options.file));
+            if (!source->seek(0))
+                return refuse(InputProblem{0, source->errorString()}.message(options.file));
+        }
     }
 
     LogDecoder decoder;
-    QByteArray time = "null";
+    // The current line's stamp as a JSON string, null for a raw capture.
+    char stampJson[SessionLogLine::kStampLength + 2] = {};
+    QByteArrayView time("null");
     qint64 line = 0;
     const auto onLine = [&](QByteArrayView stamp, qint64 number) {
-        time = '"' + stamp.toByteArray() + '"';
+        stampJson[0] = '"';
+        std::memcpy(stampJson + 1, stamp.data(), size_t(SessionLogLine::kStampLength));
+        stampJson[SessionLogLine::kStampLength + 1] = '"';
+        time = QByteArrayView(stampJson, sizeof stampJson);
         line = number;
     };
 

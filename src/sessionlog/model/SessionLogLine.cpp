@@ -32,19 +32,16 @@ int stampValue(const Text &stamp)
 {
     if (stamp.size() != kStampLength)
         return -1;
-    int digits[9];
-    int count = 0;
-    for (int i = 0; i < kStampLength; ++i) {
-        const auto c = stamp[i];
-        if (kStampPattern[i] == 'd') {
-            const int d = digit(c);
-            if (d < 0)
-                return -1;
-            digits[count++] = d;
-        } else if (code(c) != kStampPattern[i]) {
-            return -1;
-        }
-    }
+    // Every line of a log is read through here: the pattern is checked
+    // position by position without a loop, the separators first.
+    if (code(stamp[2]) != kStampPattern[2] || code(stamp[5]) != kStampPattern[5]
+        || code(stamp[8]) != kStampPattern[8])
+        return -1;
+    static_assert(kStampPattern[2] == ':' && kStampPattern[5] == ':' && kStampPattern[8] == '.');
+    const int digits[9] = {digit(stamp[0]), digit(stamp[1]), digit(stamp[3]), digit(stamp[4]), digit(stamp[6]),
+                           digit(stamp[7]), digit(stamp[9]), digit(stamp[10]), digit(stamp[11])};
+    if ((digits[0] | digits[1] | digits[2] | digits[3] | digits[4] | digits[5] | digits[6] | digits[7] | digits[8]) < 0)
+        return -1;
     const int hours = digits[0] * 10 + digits[1];
     const int minutes = digits[2] * 10 + digits[3];
     const int seconds = digits[4] * 10 + digits[5];
@@ -54,13 +51,19 @@ int stampValue(const Text &stamp)
     return ((hours * 60 + minutes) * 60 + seconds) * 1000 + millis;
 }
 
+// The line's kind; `milliseconds` gets its stamp's time of day when it has one.
 template <typename Text>
-Kind kindOfText(const Text &line)
+Kind kindOfText(const Text &line, int *milliseconds = nullptr)
 {
     if (line.isEmpty())
         return Kind::Blank;
-    if (line.size() < kTextOffset || stampValue(line.first(kStampLength)) < 0 || code(line[kStampLength]) != ' ')
+    if (line.size() < kTextOffset)
         return Kind::Invalid;
+    const int stamp = stampValue(line.first(kStampLength));
+    if (stamp < 0 || code(line[kStampLength]) != ' ')
+        return Kind::Invalid;
+    if (milliseconds)
+        *milliseconds = stamp;
     if (code(line[kStampLength + 1]) == ' ')
         return Kind::Terminal;
     if (code(line[kStampLength + 1]) == '#' && line.size() >= kNoteTextOffset
@@ -84,13 +87,16 @@ Parsed parse(QByteArrayView line)
 {
     line = withoutLineEnd(line);
     Parsed parsed;
-    parsed.kind = kindOfText(line);
+    int milliseconds = -1;
+    parsed.kind = kindOfText(line, &milliseconds);
     switch (parsed.kind) {
     case Kind::Terminal:
+        parsed.milliseconds = milliseconds;
         parsed.stamp = line.first(kStampLength);
         parsed.text = line.sliced(kTextOffset);
         break;
     case Kind::Note:
+        parsed.milliseconds = milliseconds;
         parsed.stamp = line.first(kStampLength);
         parsed.text = line.sliced(kNoteTextOffset);
         break;

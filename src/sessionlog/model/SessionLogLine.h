@@ -33,6 +33,7 @@ struct Parsed
     Kind kind = Kind::Invalid;
     QByteArrayView stamp; // the 12 characters, empty for Blank and Invalid
     QByteArrayView text;  // after the blanks (or " # "), without the line end
+    int milliseconds = -1; // the stamp's time of day, -1 for Blank and Invalid
 };
 
 // The line without its LF and the one CR before it. The frame's text never
