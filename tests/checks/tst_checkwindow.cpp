@@ -159,7 +159,7 @@ private slots:
         QVERIFY(memo->cursorRect().intersects(memo->viewport()->rect()));
         QVERIFY(!form().sessionLog()->follower()->isFollowing());
         QVERIFY(feed(">ML=17\r\n"));
-        QTest::qWait(3 * CheckWindow::kDisplayIntervalMs);
+        QTest::qWait(3 * CheckWindow::kJudgeIntervalMs);
         QVERIFY(memo->cursorRect().intersects(memo->viewport()->rect()));
     }
 
@@ -171,7 +171,7 @@ private slots:
         QTRY_COMPARE(stateOf(*window->model(), QStringLiteral("GSM модем")), QStringLiteral("ошибка"));
         window->close();
         QVERIFY(feed(kSoundStatus));
-        QTest::qWait(3 * CheckWindow::kDisplayIntervalMs);
+        QTest::qWait(3 * CheckWindow::kJudgeIntervalMs);
         QCOMPARE(stateOf(*window->model(), QStringLiteral("GSM модем")), QStringLiteral("ошибка"));
         QVERIFY(openThroughTheAction() == window);
         QTRY_COMPARE(stateOf(*window->model(), QStringLiteral("GSM модем")), QStringLiteral("норма"));
