@@ -31,15 +31,6 @@ LogTools::LogTools(QWidget *window, SessionLog &log, QPlainTextEdit *memo, QHBox
     m_recordAction->setToolTip(tr("Каждая принятая строка сразу пишется в файл в формате сохранённого лога"));
     connect(m_recordAction, &QAction::triggered, this, &LogTools::onRecordTriggered);
 
-    m_recordDialog = new QFileDialog(window);
-    m_recordDialog->setObjectName(QStringLiteral("RecordDialog"));
-    m_recordDialog->setOption(QFileDialog::DontUseNativeDialog);
-    // An existing file is appended to, never replaced: no question about it.
-    m_recordDialog->setOption(QFileDialog::DontConfirmOverwrite);
-    m_recordDialog->setAcceptMode(QFileDialog::AcceptSave);
-    m_recordDialog->setFileMode(QFileDialog::AnyFile);
-    m_recordDialog->setWindowTitle(tr("Записывать сеанс в файл"));
-
     if (footerBand) {
         m_recordButton = new QToolButton;
         m_recordButton->setObjectName(QStringLiteral("RecordSessionButton"));
@@ -114,6 +105,23 @@ void LogTools::showMemoMenu(const QPoint &position)
     addViewMenus(menu, m_memo->cursorForPosition(position).blockNumber());
     menu->popup(m_memo->viewport()->mapToGlobal(position));
 }
+// Made at the first recording chosen by hand: a file dialog costs the
+// start-up of a file list, and --record or no recording at all needs none.
+QFileDialog *LogTools::recordDialog()
+{
+    if (m_recordDialog)
+        return m_recordDialog;
+    m_recordDialog = new QFileDialog(m_window);
+    m_recordDialog->setObjectName(QStringLiteral("RecordDialog"));
+    m_recordDialog->setOption(QFileDialog::DontUseNativeDialog);
+    // An existing file is appended to, never replaced: no question about it.
+    m_recordDialog->setOption(QFileDialog::DontConfirmOverwrite);
+    m_recordDialog->setAcceptMode(QFileDialog::AcceptSave);
+    m_recordDialog->setFileMode(QFileDialog::AnyFile);
+    m_recordDialog->setWindowTitle(tr("Записывать сеанс в файл"));
+    return m_recordDialog;
+}
+
 
 void LogTools::onRecordTriggered(bool checked)
 {
@@ -124,11 +132,12 @@ void LogTools::onRecordTriggered(bool checked)
     }
     if (m_log.isRecording())
         return;
-    if (m_hooks.proposedName && m_recordDialog->selectedFiles().value(0).isEmpty())
-        m_recordDialog->selectFile(m_hooks.proposedName());
-    const bool chosen = m_recordDialog->exec() == QDialog::Accepted && !m_recordDialog->selectedFiles().isEmpty();
+    QFileDialog *dialog = recordDialog();
+    if (m_hooks.proposedName && dialog->selectedFiles().value(0).isEmpty())
+        dialog->selectFile(m_hooks.proposedName());
+    const bool chosen = dialog->exec() == QDialog::Accepted && !dialog->selectedFiles().isEmpty();
     if (chosen)
-        startRecording(m_recordDialog->selectedFiles().constFirst());
+        startRecording(dialog->selectedFiles().constFirst());
     showRecordingState();
 }
 

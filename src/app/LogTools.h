@@ -57,6 +57,7 @@ public:
     void addMenuAction(QAction *action);
 
 private:
+    QFileDialog *recordDialog();
     void onRecordTriggered(bool checked);
     void showRecordingState();
     void onRecordingFailed(const QString &reason);

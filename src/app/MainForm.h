@@ -5,6 +5,7 @@
 
 #include <QMainWindow>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class CalibrationPage;
@@ -194,4 +195,7 @@ private:
     // The device behind the open (or last opened) port, as it was listed:
     // what a reconnect waits for.
     PortEntry m_connectedDevice;
+    // The system's ports as the last refresh listed them, until the port
+    // watch takes them as its starting point.
+    std::optional<QList<SystemPort>> m_systemListing;
 };

@@ -84,7 +84,13 @@ void TForm1::FindActionExecute()
                 delete *it;
         }
     }
-    for (const PortEntry &port : PortDirectory::instance().listPorts())
+    PortDirectory &directory = PortDirectory::instance();
+    const QList<SystemPort> system = PortDirectory::systemPorts();
+    // The port watch that starts with the window takes this listing as its
+    // starting point: start-up lists the system's ports once.
+    if (!m_portWatcher)
+        m_systemListing = system;
+    for (const PortEntry &port : directory.listPorts(system, PortDirectory::presentPaths(directory.extraPorts())))
         addPort(port);
     // The open port's new button shows it in use at once.
     UpdatePort();
@@ -239,7 +245,10 @@ void TForm1::onUnfinishedFrameDropped(int bytes)
 
 void TForm1::watchPorts()
 {
-    m_portWatcher = new PortWatcher(PortDirectory::instance().extraPorts(), true, this);
+    const QStringList extraPaths = PortDirectory::instance().extraPorts();
+    m_portWatcher = m_systemListing ? new PortWatcher(extraPaths, *m_systemListing, this)
+                                    : new PortWatcher(extraPaths, true, this);
+    m_systemListing.reset();
     connect(m_portWatcher, &PortWatcher::portsChanged, this, &TForm1::onPortsChanged);
     m_reconnect = new DeviceReconnect([] { return PortDirectory::instance().listPorts(); },
                                       [this](const PortEntry &port) { return reopen(port); }, this);

@@ -1,9 +1,12 @@
+#include "app/BenchViews.h"
 #include "app/MainForm.h"
+#include "app/ShownProbe.h"
 #include "app/StartupOptions.h"
 #include "app/Translations.h"
 
 #include <QApplication>
 #include <QEvent>
+#include <QTimer>
 #include <QWidget>
 #include <QVariant>
 
@@ -81,9 +84,20 @@ int main(int argc, char *argv[])
     QApplication::setDesktopFileName(QStringLiteral("com.veltor.Probex"));
     TForm1 form;
     installTextProbe(form);
+    ShownProbe::installOn(form);
     form.show();
     QString problem;
     if (!applyStartupOptions(form, options, &problem))
         std::fprintf(stderr, "probex: %s\n", qPrintable(problem));
+    // Benchmark hooks (app/BenchViews.h): optional views opened once the
+    // window is up, for tools/bench-pair.sh. Nothing happens when unset.
+    const QString benchOpen = qEnvironmentVariable("PROBEX_BENCH_OPEN");
+    const QString benchSearch = qEnvironmentVariable("PROBEX_BENCH_SEARCH");
+    if (!benchOpen.isEmpty() || !benchSearch.isEmpty()) {
+        QTimer::singleShot(0, &form, [&form, benchOpen, benchSearch] {
+            for (const QString &problem : openBenchViews(form, benchOpen, benchSearch))
+                std::fprintf(stderr, "probex: benchmark hook: %s\n", qPrintable(problem));
+        });
+    }
     return app.exec();
 }

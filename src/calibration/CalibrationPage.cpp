@@ -66,55 +66,6 @@ CalibrationPage::CalibrationPage(QScrollArea *scb2, QFileDialog *sd, QWidget *wi
     for (QString &selection : m_selected)
         selection = CalibrationModel::noSource();
 
-    // A dialog of its own for the X/Y pairs: SD offers the fixed-width
-    // table only.
-    m_xyDialog = new QFileDialog(window);
-    m_xyDialog->setObjectName(QStringLiteral("SDXY"));
-    m_xyDialog->setOption(QFileDialog::DontUseNativeDialog);
-    m_xyDialog->setAcceptMode(QFileDialog::AcceptSave);
-    m_xyDialog->setFileMode(QFileDialog::AnyFile);
-    QStringList filters;
-    for (const XyFilter &f : kXyFilters)
-        filters << QLatin1String(f.filter);
-    m_xyDialog->setNameFilters(filters);
-    // Picking the other format renames the proposal to match.
-    connect(m_xyDialog, &QFileDialog::filterSelected, this, [this](const QString &filter) {
-        const QString extension = CalibrationExport::xyExtension(xyFormatFor(QString(), filter));
-        m_xyDialog->setDefaultSuffix(extension);
-        auto *nameEdit = m_xyDialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
-        if (!nameEdit || nameEdit->text().isEmpty())
-            return;
-        const QFileInfo name(nameEdit->text());
-        nameEdit->setText(name.completeBaseName() + QLatin1Char('.') + extension);
-    });
-    // The platform layouts, every one a file type of its own.
-    m_layoutDialog = new QFileDialog(window);
-    m_layoutDialog->setObjectName(QStringLiteral("SDFMT"));
-    m_layoutDialog->setOption(QFileDialog::DontUseNativeDialog);
-    m_layoutDialog->setAcceptMode(QFileDialog::AcceptSave);
-    m_layoutDialog->setFileMode(QFileDialog::AnyFile);
-    QStringList layoutFilters;
-    for (const CalibrationTable::LayoutInfo &l : CalibrationTable::layouts())
-        layoutFilters << QString::fromUtf8(l.filter);
-    m_layoutDialog->setNameFilters(layoutFilters);
-    connect(m_layoutDialog, &QFileDialog::filterSelected, this, [this](const QString &filter) {
-        for (const CalibrationTable::LayoutInfo &l : CalibrationTable::layouts()) {
-            if (filter != QString::fromUtf8(l.filter))
-                continue;
-            const QString extension = QString::fromLatin1(l.extension);
-            m_layoutDialog->setDefaultSuffix(extension);
-            auto *nameEdit = m_layoutDialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
-            if (nameEdit && !nameEdit->text().isEmpty())
-                nameEdit->setText(QFileInfo(nameEdit->text()).completeBaseName() + QLatin1Char('.') + extension);
-        }
-    });
-    m_openDialog = new QFileDialog(window);
-    m_openDialog->setObjectName(QStringLiteral("ODTAB"));
-    m_openDialog->setOption(QFileDialog::DontUseNativeDialog);
-    m_openDialog->setAcceptMode(QFileDialog::AcceptOpen);
-    m_openDialog->setFileMode(QFileDialog::ExistingFile);
-    m_openDialog->setNameFilters({QStringLiteral("Тарировочные таблицы (*.txt *.csv *.xml *.xy *.json)"),
-                                  QStringLiteral("Все файлы (*)")});
     if (!scb2)
         return;
 
@@ -583,28 +534,101 @@ bool CalibrationPage::SaveTXT(const QString &source, const QVector<CalibrationMo
                      CalibrationTable::Layout::Txt, expected);
 }
 
+// The page's own file dialogs are made at their first use: each costs the
+// start-up of a file list, and most sessions never open them. Once made,
+// each keeps its filter and folder for the rest of the run.
+QFileDialog *CalibrationPage::xyDialog()
+{
+    if (m_xyDialog)
+        return m_xyDialog;
+    // A dialog of its own for the X/Y pairs: SD offers the fixed-width
+    // table only.
+    m_xyDialog = new QFileDialog(m_window);
+    m_xyDialog->setObjectName(QStringLiteral("SDXY"));
+    m_xyDialog->setOption(QFileDialog::DontUseNativeDialog);
+    m_xyDialog->setAcceptMode(QFileDialog::AcceptSave);
+    m_xyDialog->setFileMode(QFileDialog::AnyFile);
+    QStringList filters;
+    for (const XyFilter &f : kXyFilters)
+        filters << QLatin1String(f.filter);
+    m_xyDialog->setNameFilters(filters);
+    // Picking the other format renames the proposal to match.
+    connect(m_xyDialog, &QFileDialog::filterSelected, this, [this](const QString &filter) {
+        const QString extension = CalibrationExport::xyExtension(xyFormatFor(QString(), filter));
+        m_xyDialog->setDefaultSuffix(extension);
+        auto *nameEdit = m_xyDialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+        if (!nameEdit || nameEdit->text().isEmpty())
+            return;
+        const QFileInfo name(nameEdit->text());
+        nameEdit->setText(name.completeBaseName() + QLatin1Char('.') + extension);
+    });
+    return m_xyDialog;
+}
+
+QFileDialog *CalibrationPage::layoutDialog()
+{
+    if (m_layoutDialog)
+        return m_layoutDialog;
+    // The platform layouts, every one a file type of its own.
+    m_layoutDialog = new QFileDialog(m_window);
+    m_layoutDialog->setObjectName(QStringLiteral("SDFMT"));
+    m_layoutDialog->setOption(QFileDialog::DontUseNativeDialog);
+    m_layoutDialog->setAcceptMode(QFileDialog::AcceptSave);
+    m_layoutDialog->setFileMode(QFileDialog::AnyFile);
+    QStringList layoutFilters;
+    for (const CalibrationTable::LayoutInfo &l : CalibrationTable::layouts())
+        layoutFilters << QString::fromUtf8(l.filter);
+    m_layoutDialog->setNameFilters(layoutFilters);
+    connect(m_layoutDialog, &QFileDialog::filterSelected, this, [this](const QString &filter) {
+        for (const CalibrationTable::LayoutInfo &l : CalibrationTable::layouts()) {
+            if (filter != QString::fromUtf8(l.filter))
+                continue;
+            const QString extension = QString::fromLatin1(l.extension);
+            m_layoutDialog->setDefaultSuffix(extension);
+            auto *nameEdit = m_layoutDialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+            if (nameEdit && !nameEdit->text().isEmpty())
+                nameEdit->setText(QFileInfo(nameEdit->text()).completeBaseName() + QLatin1Char('.') + extension);
+        }
+    });
+    return m_layoutDialog;
+}
+
+QFileDialog *CalibrationPage::openDialog()
+{
+    if (m_openDialog)
+        return m_openDialog;
+    m_openDialog = new QFileDialog(m_window);
+    m_openDialog->setObjectName(QStringLiteral("ODTAB"));
+    m_openDialog->setOption(QFileDialog::DontUseNativeDialog);
+    m_openDialog->setAcceptMode(QFileDialog::AcceptOpen);
+    m_openDialog->setFileMode(QFileDialog::ExistingFile);
+    m_openDialog->setNameFilters({QStringLiteral("Тарировочные таблицы (*.txt *.csv *.xml *.xy *.json)"),
+                                  QStringLiteral("Все файлы (*)")});
+    return m_openDialog;
+}
+
 bool CalibrationPage::SaveXyFile(int sensor)
 {
     CalibrationColumn *col = column(sensor);
-    if (!col || !m_xyDialog)
+    if (!col)
         return false;
     const QString unitId = m_textOf ? m_textOf(controlName(Control::LL_DN)) : QString();
     const QString source = col->selector()->currentText();
     const QString comment = col->commentEdit()->text();
     const QVector<CalibrationModel::TableRow> rows = col->table().shownRows();
 
-    const QString filter = m_xyDialog->selectedNameFilter();
+    const QString filter = xyDialog()->selectedNameFilter();
     const CalibrationExport::XyFormat proposedFormat = xyFormatFor(QString(), filter);
-    m_xyDialog->setDirectory(StartFolders::lastUsed(kXyFiles));
-    m_xyDialog->setDefaultSuffix(CalibrationExport::xyExtension(proposedFormat));
-    m_xyDialog->selectFile(
+    xyDialog()->setDirectory(StartFolders::lastUsed(kXyFiles));
+    xyDialog()->setDefaultSuffix(CalibrationExport::xyExtension(proposedFormat));
+    xyDialog()->selectFile(
         CalibrationExport::xyProposedFileName(unitId, source, m_clock().date(), proposedFormat));
-    if (m_xyDialog->exec() != QDialog::Accepted)
+    if (xyDialog()->exec() != QDialog::Accepted)
         return false;
-    const QString path = m_xyDialog->selectedFiles().value(0);
+    const QString path = xyDialog()->selectedFiles().value(0);
     if (path.isEmpty())
         return false;
-    const CalibrationExport::XyFormat format = xyFormatFor(path, m_xyDialog->selectedNameFilter());
+    const CalibrationExport::XyFormat format = xyFormatFor(path, xyDialog()->selectedNameFilter());
     const QByteArray bytes = format == CalibrationExport::XyFormat::Xml
         ? CalibrationExport::xyXmlBytes(unitId, source, rows, comment)
         : CalibrationExport::xyCsvBytes(rows, QLocale());
@@ -620,7 +644,7 @@ bool CalibrationPage::SaveXyFile(int sensor)
 bool CalibrationPage::SaveLayoutFile(int sensor)
 {
     CalibrationColumn *col = column(sensor);
-    if (!col || !m_layoutDialog)
+    if (!col)
         return false;
     CalibrationTable::Table table = tableOf(sensor);
     if (table.rows.isEmpty())
@@ -630,21 +654,21 @@ bool CalibrationPage::SaveLayoutFile(int sensor)
 
     const CalibrationTable::LayoutInfo *chosen = &CalibrationTable::layouts().first();
     for (const CalibrationTable::LayoutInfo &l : CalibrationTable::layouts()) {
-        if (m_layoutDialog->selectedNameFilter() == QString::fromUtf8(l.filter))
+        if (layoutDialog()->selectedNameFilter() == QString::fromUtf8(l.filter))
             chosen = &l;
     }
     QString proposed = CalibrationExport::proposedFileName(table.unitId, table.source, m_clock().date());
     proposed.chop(3);
-    m_layoutDialog->setDirectory(StartFolders::lastUsed(kLayoutFiles));
-    m_layoutDialog->setDefaultSuffix(QString::fromLatin1(chosen->extension));
-    m_layoutDialog->selectFile(proposed + QString::fromLatin1(chosen->extension));
-    if (m_layoutDialog->exec() != QDialog::Accepted)
+    layoutDialog()->setDirectory(StartFolders::lastUsed(kLayoutFiles));
+    layoutDialog()->setDefaultSuffix(QString::fromLatin1(chosen->extension));
+    layoutDialog()->selectFile(proposed + QString::fromLatin1(chosen->extension));
+    if (layoutDialog()->exec() != QDialog::Accepted)
         return false;
-    const QString path = m_layoutDialog->selectedFiles().value(0);
+    const QString path = layoutDialog()->selectedFiles().value(0);
     if (path.isEmpty())
         return false;
     for (const CalibrationTable::LayoutInfo &l : CalibrationTable::layouts()) {
-        if (m_layoutDialog->selectedNameFilter() == QString::fromUtf8(l.filter))
+        if (layoutDialog()->selectedNameFilter() == QString::fromUtf8(l.filter))
             chosen = &l;
     }
     const CalibrationTable::Layout layout = chosen->layout;
@@ -685,12 +709,12 @@ bool CalibrationPage::SaveLayoutFile(int sensor)
 bool CalibrationPage::OpenTableFile(int sensor)
 {
     CalibrationColumn *col = column(sensor);
-    if (!col || !m_openDialog)
+    if (!col)
         return false;
-    m_openDialog->setDirectory(StartFolders::lastUsed(kLayoutFiles));
-    if (m_openDialog->exec() != QDialog::Accepted)
+    openDialog()->setDirectory(StartFolders::lastUsed(kLayoutFiles));
+    if (openDialog()->exec() != QDialog::Accepted)
         return false;
-    const QString path = m_openDialog->selectedFiles().value(0);
+    const QString path = openDialog()->selectedFiles().value(0);
     if (path.isEmpty() || !loadTable(sensor, path))
         return false;
     StartFolders::remember(kLayoutFiles, path);

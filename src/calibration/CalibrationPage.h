@@ -141,6 +141,9 @@ private:
     ClearReason m_clearReason = ClearReason::SourceChange;
     QString m_lastFileMessage;
     QStringList m_emptied; // columns emptied by one reset, for one footer line
+    QFileDialog *xyDialog();
+    QFileDialog *layoutDialog();
+    QFileDialog *openDialog();
     QPointer<QFileDialog> m_layoutDialog;
     QPointer<QFileDialog> m_openDialog;
 

@@ -64,13 +64,6 @@ CommandLedgerWindow::CommandLedgerWindow(QWidget *mainWindow) : QWidget(mainWind
     column->addLayout(row);
     connect(save, &QPushButton::clicked, this, &CommandLedgerWindow::saveAs);
 
-    m_saveDialog = new QFileDialog(this);
-    m_saveDialog->setObjectName(QStringLiteral("CommandLedgerSaveDialog"));
-    m_saveDialog->setOption(QFileDialog::DontUseNativeDialog);
-    m_saveDialog->setAcceptMode(QFileDialog::AcceptSave);
-    m_saveDialog->setNameFilter(tr("Текст (*.txt)"));
-    m_saveDialog->setDefaultSuffix(QStringLiteral("txt"));
-
     m_expiry.setInterval(kExpiryCheckMs);
     connect(&m_expiry, &QTimer::timeout, this, &CommandLedgerWindow::checkExpiry);
     refresh();
@@ -165,6 +158,16 @@ bool CommandLedgerWindow::saveTo(const QString &path, QString *error) const
 
 void CommandLedgerWindow::saveAs()
 {
+    // Made at the first save: the window itself is built at start-up, and
+    // a file dialog costs the start-up of a file list.
+    if (!m_saveDialog) {
+        m_saveDialog = new QFileDialog(this);
+        m_saveDialog->setObjectName(QStringLiteral("CommandLedgerSaveDialog"));
+        m_saveDialog->setOption(QFileDialog::DontUseNativeDialog);
+        m_saveDialog->setAcceptMode(QFileDialog::AcceptSave);
+        m_saveDialog->setNameFilter(tr("Текст (*.txt)"));
+        m_saveDialog->setDefaultSuffix(QStringLiteral("txt"));
+    }
     m_saveDialog->selectFile(QStringLiteral("commands-%1.txt")
                                  .arg(QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd-HH-mm-ss"))));
     if (m_saveDialog->exec() != QDialog::Accepted || m_saveDialog->selectedFiles().isEmpty())

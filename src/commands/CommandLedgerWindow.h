@@ -50,6 +50,6 @@ private:
     QTimer m_expiry;
     QTableWidget *m_table;
     QLabel *m_summary;
-    QFileDialog *m_saveDialog;
+    QFileDialog *m_saveDialog = nullptr;
     bool m_dirty = false;
 };

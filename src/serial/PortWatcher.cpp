@@ -25,13 +25,26 @@ PortWatcher::PortWatcher(const QStringList &extraPaths, bool systemPorts, QObjec
     , m_extraPaths(extraPaths)
     , m_folders(new QFileSystemWatcher(this))
 {
+    start(systemPorts ? std::optional<QList<SystemPort>>(PortDirectory::systemPorts()) : std::nullopt);
+}
+
+PortWatcher::PortWatcher(const QStringList &extraPaths, const QList<SystemPort> &systemPortsNow, QObject *parent)
+    : QObject(parent)
+    , m_extraPaths(extraPaths)
+    , m_folders(new QFileSystemWatcher(this))
+{
+    start(systemPortsNow);
+}
+
+void PortWatcher::start(const std::optional<QList<SystemPort>> &systemPortsNow)
+{
     m_settle.setSingleShot(true);
     m_settle.setInterval(kSettleMs);
     connect(&m_settle, &QTimer::timeout, this, &PortWatcher::checkNow);
     connect(m_folders, &QFileSystemWatcher::directoryChanged, this, &PortWatcher::scheduleCheck);
 
-    if (systemPorts) {
-        m_systemSeen = systemPresence();
+    if (systemPortsNow) {
+        m_systemSeen = presenceOf(*systemPortsNow);
         watchSystemPorts();
     }
     m_extraSeen = extraPresence();
@@ -158,13 +171,17 @@ void PortWatcher::checkNow()
         emit portsChanged();
 }
 
-QStringList PortWatcher::systemPresence() const
+QStringList PortWatcher::presenceOf(const QList<SystemPort> &ports)
 {
     QStringList seen;
-    const QList<SystemPort> ports = PortDirectory::systemPorts();
     for (const SystemPort &port : ports)
         seen.append(port.devicePath + QLatin1Char('\t') + port.serialNumber);
     return seen;
+}
+
+QStringList PortWatcher::systemPresence() const
+{
+    return presenceOf(PortDirectory::systemPorts());
 }
 
 QStringList PortWatcher::extraPresence() const

@@ -1,8 +1,13 @@
 #pragma once
 
+#include "serial/PortDirectory.h"
+
+#include <QList>
 #include <QObject>
 #include <QStringList>
 #include <QTimer>
+
+#include <optional>
 
 class QFileSystemWatcher;
 class QSocketNotifier;
@@ -38,6 +43,10 @@ public:
     // Watches the system's ports (when systemPorts is true) and the given
     // extra paths, starting now.
     explicit PortWatcher(const QStringList &extraPaths, bool systemPorts = true, QObject *parent = nullptr);
+    // Watches the system's ports too, taking `systemPortsNow` (a listing
+    // just made, as the window's own at start-up) as what is there now
+    // rather than listing them again.
+    PortWatcher(const QStringList &extraPaths, const QList<SystemPort> &systemPortsNow, QObject *parent = nullptr);
     ~PortWatcher() override;
 
     Source source() const { return m_source; }
@@ -59,6 +68,8 @@ private:
     void watchExtraFolders();
     void scheduleCheck();
     void checkExtraPaths();
+    void start(const std::optional<QList<SystemPort>> &systemPortsNow);
+    static QStringList presenceOf(const QList<SystemPort> &ports);
     QStringList systemPresence() const;
     QStringList extraPresence() const;
 

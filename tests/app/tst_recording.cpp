@@ -12,6 +12,7 @@
 #include "../support/WindowSupport.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -211,9 +212,16 @@ private slots:
         };
         feed(">SB=before\r\n");
         for (int round = 0; round < 2; ++round) {
-            auto *dialog = form.findChild<QFileDialog *>(QStringLiteral("RecordDialog"));
-            QTimer::singleShot(0, this, [dialog, path] { answerWith(dialog, path); });
+            // The dialog is made at the first use; the same one comes back.
+            QFileDialog *asked = nullptr;
+            QTimer::singleShot(0, this, [&asked, path] {
+                asked = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+                if (asked)
+                    answerWith(asked, path);
+            });
             record->trigger();
+            QVERIFY(asked);
+            QCOMPARE(asked, form.findChild<QFileDialog *>(QStringLiteral("RecordDialog")));
             QVERIFY(form.sessionLog()->isRecording());
             QVERIFY(button->isChecked());
             QVERIFY(button->text().contains(QStringLiteral("rec.log")));

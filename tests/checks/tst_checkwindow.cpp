@@ -159,8 +159,36 @@ private slots:
         QVERIFY(memo->cursorRect().intersects(memo->viewport()->rect()));
         QVERIFY(!form().sessionLog()->follower()->isFollowing());
         QVERIFY(feed(">ML=17\r\n"));
-        QTest::qWait(3 * CheckWindow::kDisplayIntervalMs);
+        QTest::qWait(3 * CheckWindow::kJudgeIntervalMs);
         QVERIFY(memo->cursorRect().intersects(memo->viewport()->rect()));
+    }
+
+    // The verdict stays while its evidence moves on to newer lines: the
+    // selected check's evidence follows, another check's new line leaves it.
+    void evidenceFollowsTheSelectedCheck()
+    {
+        CheckWindow *window = openThroughTheAction();
+        QVERIFY(window);
+        QVERIFY(feed(kModemError));
+        const qint64 first = form().sessionLog()->lineCount();
+        const QAbstractItemModel &model = *window->model();
+        QTRY_COMPARE(stateOf(model, QStringLiteral("GSM модем")), QStringLiteral("ошибка"));
+        const QModelIndex modem = model.index(rowTitled(model, QStringLiteral("GSM модем")), 0);
+        window->list()->setCurrentIndex(modem);
+        QTRY_VERIFY(window->evidenceText().startsWith(QStringLiteral("Строка %1:").arg(first)));
+
+        QVERIFY(feed(">ML=18\r\n" + kModemError));
+        const qint64 second = form().sessionLog()->lineCount();
+        QVERIFY(second > first);
+        QTRY_VERIFY2(window->evidenceText().startsWith(QStringLiteral("Строка %1:").arg(second)),
+                     qPrintable(window->evidenceText()));
+        QCOMPARE(modem.data(CheckListModel::LineRole).toLongLong(), second);
+        QCOMPARE(stateOf(model, QStringLiteral("GSM модем")), QStringLiteral("ошибка"));
+
+        QVERIFY(feed(">ML=19\r\n"));
+        QTest::qWait(3 * CheckWindow::kJudgeIntervalMs);
+        QVERIFY(window->evidenceText().startsWith(QStringLiteral("Строка %1:").arg(second)));
+        QVERIFY(window->evidenceText().contains(QStringLiteral(">DS=69191")));
     }
 
     void closedWindowJudgesNothing()
@@ -171,7 +199,7 @@ private slots:
         QTRY_COMPARE(stateOf(*window->model(), QStringLiteral("GSM модем")), QStringLiteral("ошибка"));
         window->close();
         QVERIFY(feed(kSoundStatus));
-        QTest::qWait(3 * CheckWindow::kDisplayIntervalMs);
+        QTest::qWait(3 * CheckWindow::kJudgeIntervalMs);
         QCOMPARE(stateOf(*window->model(), QStringLiteral("GSM модем")), QStringLiteral("ошибка"));
         QVERIFY(openThroughTheAction() == window);
         QTRY_COMPARE(stateOf(*window->model(), QStringLiteral("GSM модем")), QStringLiteral("норма"));

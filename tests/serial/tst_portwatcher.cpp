@@ -35,6 +35,8 @@ private slots:
     void init();
     void extraPathComingAndGoingIsAChange();
     void symlinkToAVanishedDeviceIsNotListed();
+    void startsFromTheListingItIsGiven_data();
+    void startsFromTheListingItIsGiven();
     void find_data();
     void find();
     void reconnectsWhenTheSameDeviceComesBack();
@@ -103,6 +105,42 @@ void TestPortWatcher::symlinkToAVanishedDeviceIsNotListed()
     QTRY_COMPARE_WITH_TIMEOUT(changed.count(), 1, kNoticeMs);
     QCOMPARE(PortDirectory::presentPaths(extras), QStringList());
     QVERIFY(directory.listPorts({}, PortDirectory::presentPaths(extras)).isEmpty());
+}
+
+void TestPortWatcher::startsFromTheListingItIsGiven_data()
+{
+    QTest::addColumn<bool>("addPort");
+    QTest::addColumn<bool>("dropPort");
+    QTest::addColumn<int>("changes");
+    // The listing as it is now: nothing to report. A listing with a port
+    // the system does not have, or without one it has: the first look
+    // reports the difference.
+    QTest::newRow("the system's own listing") << false << false << 0;
+    QTest::newRow("a port the system lacks") << true << false << 1;
+    QTest::newRow("without the system's first port") << false << true << 1;
+}
+
+void TestPortWatcher::startsFromTheListingItIsGiven()
+{
+    QFETCH(bool, addPort);
+    QFETCH(bool, dropPort);
+    QFETCH(int, changes);
+    QList<SystemPort> listing = PortDirectory::systemPorts();
+    if (dropPort) {
+        if (listing.isEmpty())
+            QSKIP("this machine lists no serial port");
+        listing.removeFirst();
+    }
+    if (addPort)
+        listing.append({QStringLiteral("ttyNONE9"), link("ttyNONE9"), QStringLiteral("A1B2")});
+    PortWatcher watcher(QStringList(), listing);
+    QVERIFY(watcher.source() != PortWatcher::Source::None);
+    QSignalSpy changed(&watcher, &PortWatcher::portsChanged);
+    watcher.checkNow();
+    QCOMPARE(changed.count(), changes);
+    // What the first look saw is the new starting point.
+    watcher.checkNow();
+    QCOMPARE(changed.count(), changes);
 }
 
 void TestPortWatcher::find_data()

@@ -10,7 +10,19 @@
 //
 // Phases: idle probes, line rate (115-byte chunks every 10 ms, 11 520 B/s),
 // full rate (as fast as the pty takes bytes). Figures only, nothing asserted.
+//
+// --setup starts the window with one of its optional views on, so that
+// tools/bench-pair.sh can run it next to the plain window: the check window
+// open, the log's search bar open on a pattern that matches about every
+// fourth line of the feed, or every line recorded to a file.
+//
+// --start-runs N measures the start instead: from fork to the window's first
+// picture with its event loop free again (the window's PROBEX_SHOWN_PROBE
+// hook), N times, alternated with the bare window of probex-bench-paintfloor
+// (--floor) on the same display, and for probex also to the first value it
+// shows from the port.
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cmath>
 #include <csignal>
@@ -43,6 +55,29 @@ constexpr long long kProbeTimeout = 3 * kSecond;
 // most kQuietTicks of CPU over kQuietSpan.
 constexpr long long kQuietSpan = 500 * kMs;
 constexpr long long kQuietTicks = 1;
+// The search setup's pattern: ">C" begins the 21 counter and calibration
+// records (">CA=" to ">CV=") of the 90 feed lines, about one in four; the
+// feeder prints the share it finds.
+constexpr const char *kSearchPattern = ">C";
+constexpr long long kStartTimeout = 60 * kSecond;
+constexpr long long kStartProbeInterval = 20 * kMs;
+
+// The window's optional views, each started through the window's own
+// benchmark hooks or command line.
+struct Setup
+{
+    const char *name;
+    const char *variable; // set in the window's environment, or nullptr
+    const char *value;
+    bool record;          // --record to a temporary file
+};
+
+const Setup kSetups[] = {
+    {"plain", nullptr, nullptr, false},
+    {"check", "PROBEX_BENCH_OPEN", "check", false},
+    {"search", "PROBEX_BENCH_SEARCH", kSearchPattern, false},
+    {"record", nullptr, nullptr, true},
+};
 
 long long nowNs()
 {
@@ -65,7 +100,19 @@ struct Options
     double fullSeconds = 30;
     int idleProbes = 20;
     long long probeInterval = 250 * kMs;
+    const Setup *setup = &kSetups[0];
+    int startRuns = 0;
+    std::string floor;
 };
+
+const Setup *findSetup(const std::string &name)
+{
+    for (const Setup &setup : kSetups) {
+        if (name == setup.name)
+            return &setup;
+    }
+    fail("unknown setup " + name + " (plain, check, search, record)");
+}
 
 Options parseOptions(int argc, char **argv)
 {
@@ -89,12 +136,21 @@ Options parseOptions(int argc, char **argv)
             options.idleProbes = std::stoi(value());
         else if (arg == "--probe-interval-ms")
             options.probeInterval = std::stoll(value()) * kMs;
+        else if (arg == "--setup")
+            options.setup = findSetup(value());
+        else if (arg == "--start-runs")
+            options.startRuns = std::stoi(value());
+        else if (arg == "--floor")
+            options.floor = value();
         else
             fail("unknown option " + arg + " (--probex PATH --data FILE [--line-seconds N] [--full-seconds N] "
-                 "[--idle-probes N] [--probe-interval-ms N])");
+                 "[--idle-probes N] [--probe-interval-ms N] [--setup plain|check|search|record] "
+                 "[--start-runs N --floor PATH])");
     }
     if (options.probex.empty() || options.data.empty())
         fail("--probex and --data are required");
+    if (options.startRuns > 0 && options.floor.empty())
+        fail("--start-runs needs --floor");
     return options;
 }
 
@@ -287,6 +343,51 @@ public:
             waitpid(m_child, &status, 0);
             m_child = -1;
         }
+        if (!m_recordPath.empty()) {
+            std::remove(m_recordPath.c_str());
+            m_recordPath.clear();
+        }
+        if (m_master >= 0)
+            close(m_master);
+        if (m_slave >= 0)
+            close(m_slave);
+        if (m_stderr >= 0)
+            close(m_stderr);
+        m_master = m_slave = m_stderr = -1;
+    }
+
+    ~Bench() { stop(); }
+
+    struct StartFigures
+    {
+        double shownMs = -1;      // fork to the first picture, event loop free
+        double firstValueMs = -1; // fork to the first probe value painted
+    };
+
+    // Starts the window and sends a probe line every kStartProbeInterval
+    // until one is painted.
+    StartFigures timeStart()
+    {
+        openPty();
+        spawnProbex();
+        const long long deadline = m_spawnedAt + kStartTimeout;
+        while (m_probeShownAt.empty()) {
+            if (nowNs() > deadline)
+                fail("the window never showed a probe value within a minute");
+            queueProbe();
+            flushAll(nowNs() + kSecond);
+            pumpUntil(nowNs() + kStartProbeInterval);
+        }
+        while (m_shownAt < 0 && nowNs() < deadline)
+            pumpOnce(nowNs() + 5 * kMs);
+        StartFigures figures;
+        figures.firstValueMs = double(m_probeShownAt.begin()->second - m_spawnedAt) / kMs;
+        for (const auto &[id, at] : m_probeShownAt)
+            figures.firstValueMs = std::min(figures.firstValueMs, double(at - m_spawnedAt) / kMs);
+        if (m_shownAt >= 0)
+            figures.shownMs = double(m_shownAt - m_spawnedAt) / kMs;
+        stop();
+        return figures;
     }
 
 private:
@@ -312,9 +413,19 @@ private:
 
     void spawnProbex()
     {
+        const Setup &setup = *m_options.setup;
+        if (setup.record) {
+            char path[] = "/tmp/probex-bench-record-XXXXXX";
+            const int fd = mkstemp(path);
+            if (fd < 0)
+                fail("cannot make a file to record to");
+            close(fd);
+            m_recordPath = path;
+        }
         int pipeFds[2];
         if (pipe(pipeFds) != 0)
             fail("pipe");
+        m_spawnedAt = nowNs();
         m_child = fork();
         if (m_child < 0)
             fail("fork");
@@ -325,9 +436,16 @@ private:
             close(m_master);
             close(m_slave);
             setenv("PROBEX_TEXT_PROBE", kProbeControl, 1);
+            setenv("PROBEX_SHOWN_PROBE", "1", 1);
             setenv("PROBEX_EXTRA_PORTS", m_slavePath.c_str(), 1);
-            execl(m_options.probex.c_str(), m_options.probex.c_str(), "--port", m_slavePath.c_str(),
-                  static_cast<char *>(nullptr));
+            if (setup.variable)
+                setenv(setup.variable, setup.value, 1);
+            if (setup.record)
+                execl(m_options.probex.c_str(), m_options.probex.c_str(), "--port", m_slavePath.c_str(), "--record",
+                      m_recordPath.c_str(), static_cast<char *>(nullptr));
+            else
+                execl(m_options.probex.c_str(), m_options.probex.c_str(), "--port", m_slavePath.c_str(),
+                      static_cast<char *>(nullptr));
             std::fprintf(stderr, "cannot start %s: %s\n", m_options.probex.c_str(), std::strerror(errno));
             _exit(127);
         }
@@ -424,6 +542,11 @@ private:
         while ((newline = m_stderrLine.find('\n')) != std::string::npos) {
             const std::string line = m_stderrLine.substr(0, newline);
             m_stderrLine.erase(0, newline + 1);
+            static const std::string shownPrefix = "probex-shown ";
+            if (line.rfind(shownPrefix, 0) == 0) {
+                m_shownAt = std::stoll(line.substr(shownPrefix.size()));
+                continue;
+            }
             static const std::string prefix = "probex-probe ";
             if (line.rfind(prefix, 0) != 0) {
                 std::fprintf(stderr, "probex: %s\n", line.c_str());
@@ -492,6 +615,9 @@ private:
     int m_stderr = -1;
     std::string m_slavePath;
     pid_t m_child = -1;
+    long long m_spawnedAt = -1;
+    long long m_shownAt = -1;
+    std::string m_recordPath;
     bool m_childGone = false;
     std::string m_stderrLine;
 
@@ -504,6 +630,58 @@ private:
     std::map<int, long long> m_probeSentAt;
     std::map<int, long long> m_probeShownAt;
 };
+
+// Starts the bare window in its start mode and returns the milliseconds
+// from fork to its "probex-shown" line; it is killed then.
+double timeFloorStart(const std::string &floor)
+{
+    int pipeFds[2];
+    if (pipe(pipeFds) != 0)
+        fail("pipe");
+    const long long spawnedAt = nowNs();
+    const pid_t child = fork();
+    if (child < 0)
+        fail("fork");
+    if (child == 0) {
+        dup2(pipeFds[1], STDERR_FILENO);
+        close(pipeFds[0]);
+        close(pipeFds[1]);
+        setenv("PROBEX_SHOWN_PROBE", "1", 1);
+        execl(floor.c_str(), floor.c_str(), "--start", static_cast<char *>(nullptr));
+        std::fprintf(stderr, "cannot start %s: %s\n", floor.c_str(), std::strerror(errno));
+        _exit(127);
+    }
+    close(pipeFds[1]);
+    std::string text;
+    long long shownAt = -1;
+    const long long deadline = spawnedAt + kStartTimeout;
+    while (shownAt < 0 && nowNs() < deadline) {
+        pollfd fd {pipeFds[0], POLLIN, 0};
+        poll(&fd, 1, 100);
+        char buffer[4096];
+        const ssize_t n = read(pipeFds[0], buffer, sizeof buffer);
+        if (n == 0)
+            break;
+        if (n > 0)
+            text.append(buffer, size_t(n));
+        size_t newline;
+        while ((newline = text.find('\n')) != std::string::npos) {
+            const std::string line = text.substr(0, newline);
+            text.erase(0, newline + 1);
+            if (line.rfind("probex-shown ", 0) == 0)
+                shownAt = std::stoll(line.substr(13));
+            else
+                std::fprintf(stderr, "floor: %s\n", line.c_str());
+        }
+    }
+    kill(child, SIGTERM);
+    int status = 0;
+    waitpid(child, &status, 0);
+    close(pipeFds[0]);
+    if (shownAt < 0)
+        fail("the bare window never reported its first picture (is DISPLAY set?)");
+    return double(shownAt - spawnedAt) / kMs;
+}
 
 std::string figure(double value, int decimals)
 {
@@ -526,12 +704,74 @@ void printFigures(const PhaseFigures &f)
     std::fflush(stdout);
 }
 
+std::string spread(const std::vector<double> &values)
+{
+    if (values.empty())
+        return "-";
+    return figure(percentile(values, 0.5), 0) + " (" + figure(*std::min_element(values.begin(), values.end()), 0)
+        + "-" + figure(*std::max_element(values.begin(), values.end()), 0) + ")";
+}
+
+// Alternates the bare window and the probex window, `runs` starts each, and
+// prints every start and then the medians, ranges and their ratio.
+void runStarts(const Options &options)
+{
+    std::printf("%-4s %10s %12s %16s\n", "run", "bare ms", "probex ms", "first value ms");
+    std::vector<double> bare, shown, firstValue;
+    for (int run = 1; run <= options.startRuns; ++run) {
+        // Who goes first alternates: a start right after another finds more
+        // of its files in the page cache.
+        Bench::StartFigures figures;
+        if (run % 2 == 1) {
+            bare.push_back(timeFloorStart(options.floor));
+            figures = Bench(options).timeStart();
+        } else {
+            figures = Bench(options).timeStart();
+            bare.push_back(timeFloorStart(options.floor));
+        }
+        if (figures.shownMs >= 0)
+            shown.push_back(figures.shownMs);
+        firstValue.push_back(figures.firstValueMs);
+        std::printf("%-4d %10s %12s %16s\n", run, figure(bare.back(), 1).c_str(), figure(figures.shownMs, 1).c_str(),
+                    figure(figures.firstValueMs, 1).c_str());
+        std::fflush(stdout);
+    }
+    std::printf("median (min-max): bare %s ms, probex %s ms, probex's first value %s ms\n", spread(bare).c_str(),
+                spread(shown).c_str(), spread(firstValue).c_str());
+    if (!bare.empty() && !shown.empty())
+        std::printf("probex / bare, medians: %.2f\n", percentile(shown, 0.5) / percentile(bare, 0.5));
+}
+
+// The share of feed lines the search setup's pattern matches, as the
+// search bar matches: a substring, whatever the letters' case.
+void printSearchShare(const Options &options)
+{
+    const auto lower = [](std::string text) {
+        std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+        return text;
+    };
+    const std::vector<std::string> lines = readFeedLines(options.data);
+    const std::string pattern = lower(kSearchPattern);
+    const auto matching = std::count_if(lines.begin(), lines.end(), [&](const std::string &line) {
+        return lower(line).find(pattern) != std::string::npos;
+    });
+    std::printf("search setup: \"%s\" matches %ld of %zu feed lines\n", kSearchPattern, long(matching),
+                lines.size());
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
     std::signal(SIGPIPE, SIG_IGN);
     const Options options = parseOptions(argc, argv);
+    if (options.startRuns > 0) {
+        runStarts(options);
+        return 0;
+    }
+    if (std::strcmp(options.setup->name, "search") == 0)
+        printSearchShare(options);
+    std::printf("setup: %s\n", options.setup->name);
     Bench bench(options);
     bench.start();
     std::printf("%-10s %7s %9s %9s %9s %7s %5s %8s %8s %8s %8s %8s\n", "phase", "s", "MB/s", "CPU s/s", "busy ms",

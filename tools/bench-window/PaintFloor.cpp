@@ -4,6 +4,13 @@
 // second are printed. No decoding, no port: the cost of pictures alone, the
 // floor below which a window that shows every value at display pace cannot
 // go. Figures only, nothing asserted (tools/bench-window.sh runs it).
+//
+// With --start it only opens the window of the setup most like the probex
+// window (24 labels and a memo) and runs until it is killed: the start
+// benchmark (tools/bench-start.sh) times it from process start to its first
+// picture, the way it times the probex window (app/ShownProbe.h).
+#include "app/ShownProbe.h"
+
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QGridLayout>
@@ -17,6 +24,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -34,6 +42,7 @@ struct Setup
     int memoEvery; // the memo takes them every n-th tick
 };
 
+constexpr std::size_t kStartSetup = 3;
 const Setup kSetups[] = {
     {"no label: the timer alone", 0, 0, 1},
     {"1 label of 60x20", 1, 0, 1},
@@ -111,6 +120,12 @@ int main(int argc, char **argv)
     if (qEnvironmentVariableIsEmpty("QT_XCB_NO_MITSHM"))
         qputenv("QT_XCB_NO_MITSHM", "1");
     QApplication app(argc, argv);
+    if (argc > 1 && std::strcmp(argv[1], "--start") == 0) {
+        FloorWindow window(kSetups[kStartSetup]);
+        ShownProbe::installOn(window);
+        window.show();
+        return app.exec();
+    }
     // Each setup closes its window before the next one opens.
     app.setQuitOnLastWindowClosed(false);
     const int seconds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 10;

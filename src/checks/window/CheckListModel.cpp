@@ -40,12 +40,6 @@ QIcon stateMark(Checks::State state)
     return mark;
 }
 
-bool sameShown(const Checks::Result &a, const Checks::Result &b)
-{
-    return a.state == b.state && a.reason == b.reason && a.evidence.line == b.evidence.line
-        && a.evidence.stamp == b.evidence.stamp && a.title == b.title;
-}
-
 } // namespace
 
 CheckListModel::CheckListModel(QObject *parent) : QAbstractTableModel(parent) {}
@@ -139,12 +133,21 @@ void CheckListModel::setResults(const QList<Checks::Result> &results)
         return;
     }
     for (int row = 0; row < results.size(); ++row) {
-        if (sameShown(results.at(row), m_results.at(row))) {
-            m_results[row] = results.at(row);
-            continue;
+        const Checks::Result &now = results.at(row);
+        const Checks::Result &was = m_results.at(row);
+        const bool verdictChanged = now.state != was.state || now.reason != was.reason || now.title != was.title;
+        const bool evidenceMoved = now.evidence.line != was.evidence.line || now.evidence.stamp != was.evidence.stamp;
+        m_results[row] = now;
+        if (verdictChanged) {
+            emit dataChanged(index(row, 0), index(row, ColumnCount - 1));
+        } else if (evidenceMoved) {
+            // Under a steady stream the evidence of most rows moves on at
+            // every judgement. Single cells: a view repaints one cell for
+            // each, where a range of cells repaints the whole list. The
+            // evidence's line is read from the first column.
+            emit dataChanged(index(row, TitleColumn), index(row, TitleColumn), {LineRole, LogLineRole});
+            emit dataChanged(index(row, StampColumn), index(row, StampColumn));
         }
-        m_results[row] = results.at(row);
-        emit dataChanged(index(row, 0), index(row, ColumnCount - 1));
     }
     if (sound != m_sound) {
         m_sound = sound;

@@ -110,10 +110,16 @@ CheckWindow::CheckWindow(const CheckBoard &board, QWidget *parent)
     });
     connect(m_list, &QAbstractItemView::doubleClicked, this, &CheckWindow::onActivated);
     connect(m_list->selectionModel(), &QItemSelectionModel::currentRowChanged, this, &CheckWindow::showEvidence);
-    connect(m_model, &QAbstractItemModel::dataChanged, this, &CheckWindow::showEvidence);
+    // A new verdict changes rows; the evidence only when the selected one.
+    connect(m_model, &QAbstractItemModel::dataChanged, this,
+            [this](const QModelIndex &topLeft, const QModelIndex &bottomRight) {
+                const int row = m_list->currentIndex().row();
+                if (row >= topLeft.row() && row <= bottomRight.row())
+                    showEvidence();
+            });
     connect(m_model, &QAbstractItemModel::modelReset, this, &CheckWindow::applyFolding);
 
-    m_timer.setInterval(kDisplayIntervalMs);
+    m_timer.setInterval(kJudgeIntervalMs);
     connect(&m_timer, &QTimer::timeout, this, &CheckWindow::tick);
     refresh();
 }
@@ -180,8 +186,10 @@ void CheckWindow::showEvidence()
                               .arg(current.siblingAtColumn(0).data(CheckListModel::LogLineRole).toString())
                         : QStringLiteral("Нет строки: значение ещё не приходило.");
     }
-    if (m_evidence->toPlainText() != text)
-        m_evidence->setPlainText(text);
+    if (text == m_evidenceShown)
+        return;
+    m_evidenceShown = text;
+    m_evidence->setPlainText(text);
 }
 
 void CheckWindow::onActivated(const QModelIndex &index)

@@ -21,14 +21,17 @@ class QTreeView;
 
 // "Проверка терминала": the checks as a list, problems first in sight and
 // the sound ones folded into one line that opens; the selected check's
-// evidence line below; "Сохранить отчёт…". The list is judged again at
-// display pace while the window is shown, only when the board changed (or
-// once a second, for staleness), and not at all while it is closed.
+// evidence line below; "Сохранить отчёт…". The list is judged again twice
+// a second while the window is shown, only when the board changed (or once
+// a second, for staleness), and not at all while it is closed: a verdict is
+// read, not watched, and under a steady stream every judgement repaints the
+// rows whose evidence moved on (their stamps), which at display pace cost
+// the window as much again as all the rest of its line-rate work.
 class CheckWindow : public QWidget
 {
     Q_OBJECT
 public:
-    static constexpr int kDisplayIntervalMs = 33;
+    static constexpr int kJudgeIntervalMs = 500;
     static constexpr int kStalenessIntervalMs = 1000;
 
     explicit CheckWindow(const CheckBoard &board, QWidget *parent = nullptr);
@@ -86,6 +89,7 @@ private:
     QTreeView *m_list;
     QLabel *m_verdict;
     QPlainTextEdit *m_evidence;
+    QString m_evidenceShown; // what m_evidence holds, kept to compare without reading it back
     QLabel *m_note;
     BackgroundWrite *m_reportWriter = nullptr;
     FooterProgress *m_progress = nullptr;
