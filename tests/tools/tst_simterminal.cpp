@@ -69,12 +69,11 @@ QByteArrayList send(SimTerminal &terminal, const QByteArray &body)
     return terminal.receive("\r" + body + "\n");
 }
 
-FieldScanner scannerFor(const QByteArray &line, const QByteArray &tag)
+// Places the scanner of `line` right after `tag`, which the line must hold.
+void placeAfterTag(FieldScanner &scanner, const QByteArray &line, const QByteArray &tag)
 {
-    FieldScanner scanner(Cp1251::toUnicode(line));
     if (!scanner.FindTag(QString::fromLatin1(tag)))
         qFatal("tag %s not in %s", tag.constData(), line.constData());
-    return scanner;
 }
 
 } // namespace
@@ -231,13 +230,15 @@ void TestSimTerminal::singlePatternsDecode()
     int reefer = 0;
     for (const QByteArray &line : lines) {
         if (line.startsWith(">GAS=")) {
-            FieldScanner scanner = scannerFor(line, tagOf(line));
+            FieldScanner scanner(Cp1251::toUnicode(line));
+            placeAfterTag(scanner, line, tagOf(line));
             const double value = scanner.ReadFixedField(kRecordEnd, 4).toDouble();
             QVERIFY2(value > 0 && value < 20, line.constData());
             ++gases;
         }
         if (line.startsWith(">ML3=")) {
-            FieldScanner scanner = scannerFor(line, ">ML3=");
+            FieldScanner scanner(Cp1251::toUnicode(line));
+            placeAfterTag(scanner, line, ">ML3=");
             const qint32 selector = scanner.ReadIntField(kFieldSeparator);
             if (selector <= 2) {
                 const double celsius = scanner.ReadFixedField(kRecordEnd, 2).toDouble();
