@@ -10,6 +10,7 @@
 #include "calibration/model/CalibrationModel.h"
 #include "calibration/CalibrationPage.h"
 #include "commands/ActionBinding.h"
+#include "commands/CommandGate.h"
 #include "commands/CommandHistory.h"
 #include "commands/CommandLedgerWindow.h"
 #include "commands/CommandTable.h"
@@ -192,11 +193,11 @@ void TForm1::buildActions()
         auto *act = new QAction(QString::fromUtf8(row.caption), list);
         act->setObjectName(QLatin1String(row.action));
         act->setProperty("category", QString::fromUtf8(row.category));
-        act->setProperty("tag", row.tag);
         m_actions[size_t(row.command)] = act;
         if (row.line || row.build)
-            connect(act, &QAction::triggered, this, [this, &row, act] { runCommand(row, act); });
+            connect(act, &QAction::triggered, this, [this, &row] { runCommand(row); });
     }
+    m_gate = std::make_unique<CommandGate>([this](Command command) { return action(command); });
     // The actions without a line are the window's own.
     static const struct { Command command; void (TForm1::*run)(); } handlers[] = {
         {Command::Stop, &TForm1::StopActionExecute},   {Command::FindPorts, &TForm1::FindActionExecute},
@@ -207,11 +208,9 @@ void TForm1::buildActions()
         connect(action(handler.command), &QAction::triggered, this, handler.run);
 }
 
-void TForm1::runCommand(const CommandRow &row, const QAction *act)
+void TForm1::runCommand(const CommandRow &row)
 {
-    // A blocked write (its input fails its check) sends nothing, whoever
-    // triggers it.
-    if (act->property("tag").toInt() != 0)
+    if (m_gate->blocked(row.command))
         return;
     if (!m_settingsEditors->mayWrite(row.command, this))
         return;
@@ -452,7 +451,7 @@ void TForm1::wireDashboard()
     if (m_commandInputs.console)
         new ConsoleKeys(m_commandInputs.console, action(Command::RunConsole));
     wireCommandLedger();
-    m_settingsEditors = new SettingsEditors(this, m_commandInputs, actionOf, [this] { return Q->Connected(); }, button);
+    m_settingsEditors = new SettingsEditors(this, m_commandInputs, *m_gate, button);
 }
 
 void TForm1::wireCommandLedger()
@@ -497,13 +496,19 @@ QStringList TForm1::commandLedgerLines() const
 
 void TForm1::wireReceivePath()
 {
-    m_sink = std::make_unique<WindowSink>(
-        *m_dashboard, *m_log, *m_calibration, [this] { StatClearExecute(); },
-        [this](const QString &message) { showStreamProblem(message); });
+    m_sink = std::make_unique<WindowSink>(*m_dashboard, *m_log, *m_calibration,
+                                          [this](const QString &message) { showStreamProblem(message); });
+    // After a full reset, whoever asked for it, the footer's message and the
+    // band over stale values go too.
+    m_sink->setResetObserver([this] {
+        showFooterMessage(QString(), false);
+        showStaleValues(false);
+    });
     m_receive = std::make_unique<ReceivePath>(*m_sink);
-    // Each frame goes straight to the receive path; the byte total, the
-    // values and the memo's new lines are shown once the driver has
-    // delivered all frames of a read, at display pace.
+    // The frame's way, one-way: the driver hands each frame to the receive
+    // path, which decodes it into the sink; once the driver has delivered
+    // all frames of a read, the receive path gives LL_PIN its total and the
+    // sink shows what changed, at display pace.
     Q->setOnReceiveData([this, path = m_receive.get()](TCommPortDriver *, const char *data, int size) {
         ++m_framesReceived;
         path->receiveFrame(data, size);
@@ -513,9 +518,8 @@ void TForm1::wireReceivePath()
 
 void TForm1::readHandled()
 {
-    if (m_sink->takeTotalDue())
-        m_receive->showTotal();
-    m_sink->readHandled(m_receive->receivedTotal());
+    m_receive->endRead();
+    m_sink->readHandled();
     // A full buffer handed on without its end byte is no line.
     const bool framed = m_framesReceived != m_framesSeen;
     const bool overflowed = Q->overflowCount() != m_overflows;
@@ -568,8 +572,7 @@ void TForm1::QReceiveData(TCommPortDriver *, const char *DataPtr, int DataSize)
 
 qint64 TForm1::receivedTotal() const
 {
-    // Until the next picture, the total LL_PIN stands for.
-    return m_sink->totalPending() ? m_sink->shownTotal() : m_receive->receivedTotal();
+    return m_receive->shownTotal();
 }
 
 void TForm1::WriteLog(const QString &text)
@@ -598,16 +601,7 @@ void TForm1::wireChecks()
 
 void TForm1::StatClearExecute()
 {
-    // What was received before the reset is shown first, then cleared.
-    m_sink->applyNow();
-    m_dashboard->resetDashboard();
-    m_trends->clear();
-    m_log->clear();
-    if (m_checks)
-        m_checks->reset();
-    m_calibration->InitTar();
-    showFooterMessage(QString(), false);
-    showStaleValues(false);
+    m_sink->fullReset();
 }
 
 void TForm1::showStaleValues(bool stale)

@@ -10,6 +10,7 @@
 
 class CalibrationPage;
 class CheckSession;
+class CommandGate;
 class Dashboard;
 class DeviceReconnect;
 class FooterProgress;
@@ -120,7 +121,7 @@ private:
     void wireCommandLedger();
     void readHandled();
     void sendLine(const QString &line);
-    void runCommand(const CommandRow &row, const QAction *act);
+    void runCommand(const CommandRow &row);
     void onSpeedItem(QAction *item);
     void onConnectionLost(const QString &reason);
     void onUnfinishedFrameDropped(int bytes);
@@ -168,6 +169,8 @@ private:
     // The action list in the order of the command table, and the edits its
     // built lines read.
     std::vector<QAction *> m_actions;
+    // Which of them may run: the port's state and each one's input checks.
+    std::unique_ptr<CommandGate> m_gate;
     CommandInputs m_commandInputs;
     SettingsEditors *m_settingsEditors = nullptr;
     QMenu *DeviceItem = nullptr;

@@ -5,6 +5,7 @@
 
 #include "app/StatusLine.h"
 #include "app/WindowSink.h"
+#include "commands/CommandGate.h"
 #include "core/StatusColors.h"
 #include "dashboard/Dashboard.h"
 #include "dashboard/DashboardTables.h"
@@ -14,7 +15,6 @@
 #include "serial/PortDirectory.h"
 #include "serial/PortWatcher.h"
 #include "sessionlog/SessionLog.h"
-#include "telemetry/FieldScanner.h"
 #include "telemetry/ReceivePath.h"
 #include "widgets/WidgetColours.h"
 
@@ -181,7 +181,8 @@ void TForm1::StartExecute(QObject *Sender)
     }
     UpdatePort();
     showPortName();
-    m_dashboard->setValue(Control::LL_PIN, FormatByteCount(m_receive->receivedTotal()), StatusColor::clGray);
+    // Straight onto the page: the sink's next picture is not held back by it.
+    m_dashboard->setValue(Control::LL_PIN, m_receive->totalText(), StatusColor::clGray);
     UpdateStatus();
 }
 
@@ -393,10 +394,7 @@ void TForm1::UpdateStatus()
     if (auto *status = m_dashboard->control(DashboardTables::kPortStatusLabel))
         status->setToolTip(StatusLine::plainToolTip(open ? m_silence->message() : problem));
     // The command buttons follow their actions.
-    for (QAction *act : m_actions) {
-        if (act->property("category").toString() == QLatin1String(kDeviceCategory))
-            act->setEnabled(open && tagOf(act) == 0);
-    }
+    m_gate->setPortOpen(open);
 }
 
 void TForm1::onSilenceChanged(const QString &message)
