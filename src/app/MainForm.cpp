@@ -4,6 +4,7 @@
 #include "app/CheckSession.h"
 #include "app/MenuKeys.h"
 #include "app/MenuTable.h"
+#include "app/PortList.h"
 #include "app/StatusLine.h"
 #include "app/WindowSink.h"
 #include "app/WindowPlacement.h"
@@ -78,7 +79,7 @@ QWidget *makePanel(QWidget *parent, const char *name, QRgb color)
 
 } // namespace
 
-TForm1::TForm1(QWidget *parent) : QMainWindow(parent)
+TForm1::TForm1(QWidget *parent) : QMainWindow(parent), m_directory(PortDirectory::instance())
 {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("Veltor Probex"));
@@ -103,6 +104,8 @@ TForm1::TForm1(QWidget *parent) : QMainWindow(parent)
     wireReceivePath();
     buildMenus();
     wireDashboard();
+    m_portList = new PortList(DeviceItem, m_portEntriesEnd, m_portGroup, *m_dashboard,
+                              [this](int port) { StartExecute(port); }, this);
     // Every shown value is recorded from start-up on, so a plot opened later
     // has the history.
     m_trends = new TrendSession(this);
@@ -387,7 +390,7 @@ void TForm1::buildMenus()
                 item->setProperty("baudRate", speed.baudRateEnum);
                 m_speedGroup->addAction(item);
                 menu->addAction(item);
-                connect(item, &QAction::triggered, this, [this, item] { onSpeedItem(item); });
+                connect(item, &QAction::triggered, this, [this, rate = speed.baudRateEnum] { onSpeedItem(rate); });
             }
             continue;
         }

@@ -15,6 +15,7 @@ class Dashboard;
 class DeviceReconnect;
 class FooterProgress;
 class LineSilence;
+class PortList;
 class PortWatcher;
 class CommandLedgerWindow;
 class LogTools;
@@ -74,7 +75,8 @@ public:
 
     // Port discovery and connection.
     void FindActionExecute();
-    void StartExecute(QObject *Sender);
+    // Opens the port of this number, as a pick of its entry or button does.
+    void StartExecute(int port);
     void StopActionExecute();
     void UpdateStatus();
     void UpdatePort();
@@ -122,7 +124,7 @@ private:
     void readHandled();
     void sendLine(const QString &line);
     void runCommand(const CommandRow &row);
-    void onSpeedItem(QAction *item);
+    void onSpeedItem(int baudRate);
     void onConnectionLost(const QString &reason);
     void onUnfinishedFrameDropped(int bytes);
     void showStreamProblem(const QString &message);
@@ -146,7 +148,6 @@ private:
     // Details go to the footer's tooltip only.
     void showFooterMessage(const QString &message, bool aboutConnection, const QString &details = QString());
     QAction *action(Command command) const;
-    void addPort(const PortEntry &port);
 
     TCommPortDriver *Q = nullptr;
     std::unique_ptr<WindowSink> m_sink;
@@ -178,6 +179,10 @@ private:
     // The port entries' radio group. "Стоп" stands with them but never takes
     // the mark: stopping leaves the chosen port's entry checked.
     QActionGroup *m_portGroup = nullptr;
+    // The ports offered: per port its entry, its button and its device.
+    PortList *m_portList = nullptr;
+    // Where ports get their numbers; the driver opens them through it too.
+    PortDirectory &m_directory;
     QActionGroup *m_speedGroup = nullptr;
     QFileDialog *SaveDialog1 = nullptr;
     QFileDialog *SD = nullptr;

@@ -3,6 +3,7 @@
 // devices as they come and go, and the reconnect to a device that went away.
 #include "app/MainForm.h"
 
+#include "app/PortList.h"
 #include "app/StatusLine.h"
 #include "app/WindowSink.h"
 #include "commands/CommandGate.h"
@@ -32,27 +33,6 @@
 
 namespace {
 
-constexpr const char *kTag = "tag";
-constexpr const char *kDevicePath = "devicePath";
-
-int tagOf(const QObject *object)
-{
-    return object ? object->property(kTag).toInt() : 0;
-}
-
-// Only the port in use is black with green text; the others the reverse.
-// The button's own ground follows the panel's, so that the raised face a
-// flat button shows under the mouse keeps the colours of its state.
-void colourPortPanel(QWidget *panel, bool inUse)
-{
-    const Rgb ground = inUse ? StatusColor::clBlack : StatusColor::clMoneyGreen;
-    const Rgb text = inUse ? StatusColor::clMoneyGreen : StatusColor::clBlack;
-    fillBackground(panel, ground);
-    setForeground(panel, QPalette::Button, ground);
-    setForeground(panel, QPalette::WindowText, text);
-    setForeground(panel, QPalette::ButtonText, text);
-}
-
 QString waitText(int ms)
 {
     if (ms >= 60000 && ms % 60000 == 0)
@@ -70,89 +50,23 @@ QString speedText(TCommPortDriver::TPortBaudRate speed)
 void TForm1::FindActionExecute()
 {
     // Entries and buttons of the previous listing go; everything else stays.
-    const QList<QAction *> items = DeviceItem->actions();
-    for (auto it = items.crbegin(); it != items.crend(); ++it) {
-        if (tagOf(*it) > 0) {
-            DeviceItem->removeAction(*it);
-            delete *it;
-        }
-    }
-    if (QWidget *panelCom = m_dashboard->panelCom()) {
-        const QList<QWidget *> children = panelCom->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly);
-        for (auto it = children.crbegin(); it != children.crend(); ++it) {
-            if (tagOf(*it) > 0)
-                delete *it;
-        }
-    }
-    PortDirectory &directory = PortDirectory::instance();
     const QList<SystemPort> system = PortDirectory::systemPorts();
     // The port watch that starts with the window takes this listing as its
     // starting point: start-up lists the system's ports once.
     if (!m_portWatcher)
         m_systemListing = system;
-    for (const PortEntry &port : directory.listPorts(system, PortDirectory::presentPaths(directory.extraPorts())))
-        addPort(port);
+    m_portList->rebuild(m_directory.listPorts(system, PortDirectory::presentPaths(m_directory.extraPorts())));
     // The open port's new button shows it in use at once.
     UpdatePort();
 }
 
-void TForm1::addPort(const PortEntry &port)
-{
-    const int number = port.number;
-    const QString &devicePath = port.devicePath;
-    auto *entry = new QAction(port.caption, DeviceItem);
-    entry->setProperty(kTag, number);
-    entry->setProperty(kDevicePath, devicePath);
-    entry->setCheckable(true);
-    entry->setToolTip(devicePath);
-    if (number >= 1 && number <= 9)
-        entry->setShortcut(QKeySequence(Qt::CTRL | Qt::Key(Qt::Key_0 + number)));
-    m_portGroup->addAction(entry);
-    // Entries stand in listing order between the two separators.
-    DeviceItem->insertAction(m_portEntriesEnd, entry);
-    connect(entry, &QAction::triggered, this, [this, entry] { StartExecute(entry); });
-
-    QWidget *panelCom = m_dashboard->panelCom();
-    if (!panelCom)
-        return;
-    auto *panel = new QWidget(panelCom);
-    panel->setProperty(kTag, number);
-    panel->setProperty(kDevicePath, devicePath);
-    panel->setFixedWidth(28);
-    QFont bold = panel->font();
-    bold.setBold(true);
-    panel->setFont(bold);
-    colourPortPanel(panel, false);
-    auto *row = new QHBoxLayout(panel);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(0);
-    auto *strip = new QWidget(panel);
-    strip->setProperty(kTag, -1);
-    strip->setFixedWidth(4);
-    fillBackground(strip, StatusColor::clWhite);
-    auto *button = new QToolButton(panel);
-    button->setText(QString::number(number));
-    button->setProperty(kTag, number);
-    button->setProperty(kDevicePath, devicePath);
-    button->setAutoRaise(true);
-    button->setFixedSize(24, 24);
-    // Named as the menu names the port: "Порт ttyUSB0", "Порт COM3".
-    button->setToolTip(StatusLine::plainToolTip(QStringLiteral("Порт ") + port.caption));
-    connect(button, &QToolButton::clicked, this, [this, button] { StartExecute(button); });
-    row->addWidget(strip);
-    row->addWidget(button);
-    // Port buttons stand left of the stop button, in listing order.
-    m_dashboard->insertPortButton(panel);
-}
-
-void TForm1::StartExecute(QObject *Sender)
+void TForm1::StartExecute(int port)
 {
     // Picking a port ends any wait for a device that went away; what the old
     // one sent is shown before the page may be cleared.
     cancelReconnect();
     m_awaitedPortPath.clear();
     m_sink->applyNow();
-    const int port = tagOf(Sender);
     if (Q->port() != port) {
         m_receive->resetTotal();
         StatClearExecute();
@@ -167,7 +81,7 @@ void TForm1::StartExecute(QObject *Sender)
         // Who is on the other end, for a reconnect: the serial number comes
         // with the listing.
         m_connectedDevice = {Q->port(), QFileInfo(Q->devicePath()).fileName(), Q->devicePath(), QString()};
-        for (const PortEntry &listed : PortDirectory::instance().listPorts()) {
+        for (const PortEntry &listed : m_directory.listPorts()) {
             if (listed.number == Q->port())
                 m_connectedDevice = listed;
         }
@@ -189,7 +103,7 @@ void TForm1::StartExecute(QObject *Sender)
 void TForm1::showPortName()
 {
     // The port's system name stands where the terminal's tools show "COM<n>".
-    const QString path = PortDirectory::instance().pathFor(Q->port());
+    const QString path = m_directory.pathFor(Q->port());
     m_dashboard->setValue(DashboardTables::kPortNumberLabel, path.isEmpty() ? QStringLiteral("COM%1").arg(Q->port())
                                                                     : QFileInfo(path).fileName(),
                           StatusColor::clBlack);
@@ -246,12 +160,12 @@ void TForm1::onUnfinishedFrameDropped(int bytes)
 
 void TForm1::watchPorts()
 {
-    const QStringList extraPaths = PortDirectory::instance().extraPorts();
+    const QStringList extraPaths = m_directory.extraPorts();
     m_portWatcher = m_systemListing ? new PortWatcher(extraPaths, *m_systemListing, this)
                                     : new PortWatcher(extraPaths, true, this);
     m_systemListing.reset();
     connect(m_portWatcher, &PortWatcher::portsChanged, this, &TForm1::onPortsChanged);
-    m_reconnect = new DeviceReconnect([] { return PortDirectory::instance().listPorts(); },
+    m_reconnect = new DeviceReconnect([this] { return m_directory.listPorts(); },
                                       [this](const PortEntry &port) { return reopen(port); }, this);
     connect(m_reconnect, &DeviceReconnect::reconnected, this, &TForm1::onReconnected);
     connect(m_reconnect, &DeviceReconnect::gaveUp, this, &TForm1::onReconnectGaveUp);
@@ -259,14 +173,13 @@ void TForm1::watchPorts()
 
 void TForm1::onPortsChanged()
 {
-    syncPorts(PortDirectory::instance().listPorts());
+    syncPorts(m_directory.listPorts());
     if (!m_awaitedPortPath.isEmpty()) {
-        for (QAction *item : DeviceItem->actions()) {
-            if (tagOf(item) > 0 && item->property(kDevicePath).toString() == m_awaitedPortPath) {
-                // A pick as the user's own: StartExecute ends the wait.
-                item->trigger();
-                return;
-            }
+        const QString awaited = m_awaitedPortPath;
+        if (const PortSlot *slot = m_portList->find(awaited, [](const QString &a, const QString &b) { return a == b; })) {
+            // A pick as the user's own: StartExecute ends the wait.
+            slot->entry->trigger();
+            return;
         }
     }
     m_reconnect->portsChanged();
@@ -276,51 +189,7 @@ void TForm1::syncPorts(const QList<PortEntry> &ports)
 {
     // Unlike a refresh, entries and buttons of ports still there stay as they
     // are (with the menu's check mark); only those that went or came change.
-    auto listed = [&ports](const QObject *object) {
-        const int number = tagOf(object);
-        const QString path = object->property(kDevicePath).toString();
-        return std::any_of(ports.cbegin(), ports.cend(), [&](const PortEntry &port) {
-            return port.number == number && port.devicePath == path;
-        });
-    };
-    QWidget *panelCom = m_dashboard->panelCom();
-    QList<QWidget *> panels;
-    if (panelCom) {
-        for (QWidget *panel : panelCom->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly)) {
-            if (tagOf(panel) > 0)
-                panels << panel;
-        }
-    }
-    QHash<int, QAction *> entryOf;
-    for (QAction *item : DeviceItem->actions()) {
-        if (tagOf(item) <= 0)
-            continue;
-        if (listed(item)) {
-            entryOf.insert(tagOf(item), item);
-        } else {
-            DeviceItem->removeAction(item);
-            delete item;
-        }
-    }
-    QHash<int, QWidget *> panelOf;
-    for (QWidget *panel : panels) {
-        if (listed(panel))
-            panelOf.insert(tagOf(panel), panel);
-        else
-            delete panel;
-    }
-    for (const PortEntry &port : ports) {
-        if (!entryOf.contains(port.number)) {
-            addPort(port);
-            continue;
-        }
-        // Kept ones move to their place in listing order.
-        DeviceItem->insertAction(m_portEntriesEnd, entryOf.value(port.number));
-        if (QWidget *panel = panelOf.value(port.number)) {
-            panelCom->layout()->removeWidget(panel);
-            m_dashboard->insertPortButton(panel);
-        }
-    }
+    m_portList->sync(ports);
     UpdatePort();
 }
 
@@ -337,11 +206,8 @@ void TForm1::onReconnected(const PortEntry &port)
     m_connectedDevice = port;
     m_connectionProblem.clear();
     // The device may be back before the watcher has said so: list it now.
-    syncPorts(PortDirectory::instance().listPorts());
-    for (QAction *item : DeviceItem->actions()) {
-        if (tagOf(item) == port.number)
-            item->setChecked(true);
-    }
+    syncPorts(m_directory.listPorts());
+    m_portList->check(port.number);
     UpdateSpeed(false);
     UpdatePort();
     showPortName();
@@ -417,14 +283,7 @@ void TForm1::onSilenceChanged(const QString &message)
 
 void TForm1::UpdatePort()
 {
-    const int inUse = Q->Connected() ? Q->port() : 0;
-    QWidget *panelCom = m_dashboard->panelCom();
-    if (!panelCom)
-        return;
-    for (QWidget *panel : panelCom->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly)) {
-        if (tagOf(panel) > 0)
-            colourPortPanel(panel, tagOf(panel) == inUse);
-    }
+    m_portList->showInUse(Q->Connected() ? Q->port() : 0);
 }
 
 void TForm1::UpdateSpeed(bool enable)
@@ -435,9 +294,9 @@ void TForm1::UpdateSpeed(bool enable)
     }
 }
 
-void TForm1::onSpeedItem(QAction *item)
+void TForm1::onSpeedItem(int baudRate)
 {
     // The radio group has already checked the item; the driver re-applies the
     // line settings at once if the port is open.
-    Q->setPortSpeed(static_cast<TCommPortDriver::TPortBaudRate>(item->property("baudRate").toInt()));
+    Q->setPortSpeed(static_cast<TCommPortDriver::TPortBaudRate>(baudRate));
 }

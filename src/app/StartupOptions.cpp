@@ -4,6 +4,7 @@
 #include "app/LogTools.h"
 #include "app/MenuTable.h"
 #include "app/MainForm.h"
+#include "app/PortList.h"
 #include "serial/CommDrv.h"
 #include "serial/PortDirectory.h"
 #include "serial/PortWatcher.h"
@@ -238,18 +239,14 @@ bool TForm1::connectToDevice(const QString &path, QString *problem)
 {
     const QString devicePath = devicePathOf(path);
     auto findEntry = [this, &devicePath]() -> QAction * {
-        for (QAction *item : DeviceItem->actions()) {
-            const QString itemPath = item->property("devicePath").toString();
-            if (!itemPath.isEmpty() && sameDevice(itemPath, devicePath))
-                return item;
-        }
-        return nullptr;
+        const PortSlot *slot = m_portList->find(devicePath, sameDevice);
+        return slot ? slot->entry : nullptr;
     };
     QAction *entry = findEntry();
     if (!entry) {
         // Offered as an extra port for the rest of the run: listed while a
         // device is there, watched and reconnected like the others.
-        PortDirectory &directory = PortDirectory::instance();
+        PortDirectory &directory = m_directory;
         const int number = directory.addExtraPort(devicePath);
         if (m_portWatcher)
             m_portWatcher->watchExtraPath(devicePath);
