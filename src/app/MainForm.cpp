@@ -4,7 +4,7 @@
 #include "app/CheckSession.h"
 #include "app/MenuKeys.h"
 #include "app/MenuTable.h"
-#include "app/PortList.h"
+#include "app/PortConnection.h"
 #include "app/StatusLine.h"
 #include "app/WindowSink.h"
 #include "app/WindowPlacement.h"
@@ -79,7 +79,7 @@ QWidget *makePanel(QWidget *parent, const char *name, QRgb color)
 
 } // namespace
 
-TForm1::TForm1(QWidget *parent) : QMainWindow(parent), m_directory(PortDirectory::instance())
+TForm1::TForm1(QWidget *parent) : QMainWindow(parent)
 {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("Veltor Probex"));
@@ -91,12 +91,7 @@ TForm1::TForm1(QWidget *parent) : QMainWindow(parent), m_directory(PortDirectory
     Q->setPort(99); // a placeholder until the user picks a port
     Q->setPortSpeed(TCommPortDriver::br115200);
     Q->setEndByte(10);
-    connect(Q, &TCommPortDriver::connectionLost, this, &TForm1::onConnectionLost);
-    connect(Q, &TCommPortDriver::unfinishedFrameDropped, this, &TForm1::onUnfinishedFrameDropped);
     connect(Q, &TCommPortDriver::receiveHandlerFailed, this, &TForm1::showStreamProblem);
-    m_silence = new LineSilence(this);
-    m_silence->setHeldBytes([this] { return Q->heldSize() > 0; });
-    connect(m_silence, &LineSilence::changed, this, &TForm1::onSilenceChanged);
 
     buildActions();
     buildDialogs();
@@ -104,8 +99,7 @@ TForm1::TForm1(QWidget *parent) : QMainWindow(parent), m_directory(PortDirectory
     wireReceivePath();
     buildMenus();
     wireDashboard();
-    m_portList = new PortList(DeviceItem, m_portEntriesEnd, m_portGroup, *m_dashboard,
-                              [this](int port) { StartExecute(port); }, this);
+    wireConnection();
     // Every shown value is recorded from start-up on, so a plot opened later
     // has the history.
     m_trends = new TrendSession(this);
@@ -123,7 +117,6 @@ TForm1::TForm1(QWidget *parent) : QMainWindow(parent), m_directory(PortDirectory
     placeOnScreen();
 
     FormCreate();
-    watchPorts();
 }
 
 TForm1::~TForm1()
@@ -132,6 +125,7 @@ TForm1::~TForm1()
     // half-destroyed window first.
     Q->setOnReceiveData({});
     disconnect(Q, nullptr, this, nullptr);
+    disconnect(Q, nullptr, m_connection, nullptr);
     Q->Disconnect();
     // The recording gets every line received, while the footer still stands.
     m_log->stopRecording();
@@ -390,7 +384,7 @@ void TForm1::buildMenus()
                 item->setProperty("baudRate", speed.baudRateEnum);
                 m_speedGroup->addAction(item);
                 menu->addAction(item);
-                connect(item, &QAction::triggered, this, [this, rate = speed.baudRateEnum] { onSpeedItem(rate); });
+                connect(item, &QAction::triggered, this, [this, rate = speed.baudRateEnum] { m_connection->setSpeed(rate); });
             }
             continue;
         }
@@ -455,6 +449,76 @@ void TForm1::wireDashboard()
         new ConsoleKeys(m_commandInputs.console, action(Command::RunConsole));
     wireCommandLedger();
     m_settingsEditors = new SettingsEditors(this, m_commandInputs, *m_gate, button);
+}
+
+void TForm1::wireConnection()
+{
+    m_connection = new PortConnection({*Q, PortDirectory::instance(), *m_dashboard, *m_log, *m_sink, *m_receive, *m_gate,
+                                       DeviceItem, m_portEntriesEnd, m_portGroup, m_speedGroup},
+                                      this);
+    m_silence = m_connection->silence();
+    connect(m_connection, &PortConnection::problem, this,
+            [this](const QString &message, const QString &details) { showFooterMessage(message, true, details); });
+    connect(m_connection, &PortConnection::connected, this, [this] {
+        if (m_footerShowsConnection)
+            showFooterMessage(QString(), false);
+    });
+    connect(m_connection, &PortConnection::silenceChanged, this, [this](const QString &message) {
+        if (!message.isEmpty()) {
+            // The seconds count on in place; another message in the footer
+            // is replaced, the quiet port being the news.
+            showFooterMessage(message, false);
+            m_footerShowsSilence = true;
+        } else if (m_footerShowsSilence) {
+            showFooterMessage(QString(), false);
+        }
+    });
+    connect(m_connection, &PortConnection::staleValues, this, &TForm1::showStaleValues);
+}
+
+void TForm1::FindActionExecute()
+{
+    m_connection->refresh();
+}
+
+void TForm1::StartExecute(int port)
+{
+    m_connection->start(port);
+}
+
+void TForm1::StopActionExecute()
+{
+    m_connection->stop();
+}
+
+void TForm1::UpdateStatus()
+{
+    m_connection->showStatus();
+}
+
+void TForm1::UpdatePort()
+{
+    m_connection->showPortInUse();
+}
+
+void TForm1::UpdateSpeed(bool enable)
+{
+    m_connection->enableSpeeds(enable);
+}
+
+PortWatcher *TForm1::portWatcher() const
+{
+    return m_connection->watcher();
+}
+
+DeviceReconnect *TForm1::reconnect() const
+{
+    return m_connection->reconnect();
+}
+
+LineSilence *TForm1::lineSilence() const
+{
+    return m_silence;
 }
 
 void TForm1::wireCommandLedger()

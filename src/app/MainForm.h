@@ -15,7 +15,7 @@ class Dashboard;
 class DeviceReconnect;
 class FooterProgress;
 class LineSilence;
-class PortList;
+class PortConnection;
 class PortWatcher;
 class CommandLedgerWindow;
 class LogTools;
@@ -102,10 +102,10 @@ public:
     // The checks, their window and the action that opens it.
     CheckSession *checks() const { return m_checks; }
     // Hot-plug and reconnect, for tests to look at and to shorten the wait.
-    PortWatcher *portWatcher() const { return m_portWatcher; }
-    DeviceReconnect *reconnect() const { return m_reconnect; }
+    PortWatcher *portWatcher() const;
+    DeviceReconnect *reconnect() const;
     // The watch over an open port that delivers no lines; tests set its clock.
-    LineSilence *lineSilence() const { return m_silence; }
+    LineSilence *lineSilence() const;
 
 protected:
     void closeEvent(QCloseEvent *event) override; // FormCloseQuery
@@ -121,25 +121,13 @@ private:
     void wireChecks();
     void wireReceivePath();
     void wireCommandLedger();
+    void wireConnection();
     void readHandled();
     void sendLine(const QString &line);
     void runCommand(const CommandRow &row);
-    void onSpeedItem(int baudRate);
-    void onConnectionLost(const QString &reason);
-    void onUnfinishedFrameDropped(int bytes);
     void showStreamProblem(const QString &message);
     void wireLogSave();
     bool refuseSecondLogSave();
-    // Hot-plug and reconnect.
-    void watchPorts();
-    void onPortsChanged();
-    void syncPorts(const QList<PortEntry> &ports);
-    bool reopen(const PortEntry &port);
-    void onReconnected(const PortEntry &port);
-    void onReconnectGaveUp(const PortEntry &device);
-    void cancelReconnect();
-    void showPortName();
-    void onSilenceChanged(const QString &message);
     // The band over the page saying its values are those of a connection
     // that ended (after "Стоп" or a lost device), with the time it ended.
     void showStaleValues(bool stale);
@@ -179,31 +167,18 @@ private:
     // The port entries' radio group. "Стоп" stands with them but never takes
     // the mark: stopping leaves the chosen port's entry checked.
     QActionGroup *m_portGroup = nullptr;
-    // The ports offered: per port its entry, its button and its device.
-    PortList *m_portList = nullptr;
-    // Where ports get their numbers; the driver opens them through it too.
-    PortDirectory &m_directory;
+    // The ports, start and stop, the lost device and the wait for it.
+    PortConnection *m_connection = nullptr;
     QActionGroup *m_speedGroup = nullptr;
     QFileDialog *SaveDialog1 = nullptr;
     QFileDialog *SD = nullptr;
     StatusLine *m_streamStatus = nullptr;
     QLabel *m_staleBand = nullptr;
     bool m_footerShowsConnection = false;
-    QString m_connectionProblem; // why the port is not open, for the status label's tooltip
-    PortWatcher *m_portWatcher = nullptr;
-    DeviceReconnect *m_reconnect = nullptr;
     bool m_placedWithFrame = false;
-    LineSilence *m_silence = nullptr;
     bool m_footerShowsSilence = false;
+    LineSilence *m_silence = nullptr; // the connection's, fed by each read
     qint64 m_framesReceived = 0;
     qint64 m_framesSeen = 0;   // by the silence watch
     qint64 m_overflows = 0;    // full buffers without an end byte, seen by it
-    // A port given by path that had no device yet: picked when one appears.
-    QString m_awaitedPortPath;
-    // The device behind the open (or last opened) port, as it was listed:
-    // what a reconnect waits for.
-    PortEntry m_connectedDevice;
-    // The system's ports as the last refresh listed them, until the port
-    // watch takes them as its starting point.
-    std::optional<QList<SystemPort>> m_systemListing;
 };

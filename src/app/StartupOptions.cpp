@@ -4,7 +4,7 @@
 #include "app/LogTools.h"
 #include "app/MenuTable.h"
 #include "app/MainForm.h"
-#include "app/PortList.h"
+#include "app/PortConnection.h"
 #include "serial/CommDrv.h"
 #include "serial/PortDirectory.h"
 #include "serial/PortWatcher.h"
@@ -237,43 +237,5 @@ bool applyStartupOptions(TForm1 &form, const StartupOptions &options, QString *p
 
 bool TForm1::connectToDevice(const QString &path, QString *problem)
 {
-    const QString devicePath = devicePathOf(path);
-    auto findEntry = [this, &devicePath]() -> QAction * {
-        const PortSlot *slot = m_portList->find(devicePath, sameDevice);
-        return slot ? slot->entry : nullptr;
-    };
-    QAction *entry = findEntry();
-    if (!entry) {
-        // Offered as an extra port for the rest of the run: listed while a
-        // device is there, watched and reconnected like the others.
-        PortDirectory &directory = m_directory;
-        const int number = directory.addExtraPort(devicePath);
-        if (m_portWatcher)
-            m_portWatcher->watchExtraPath(devicePath);
-        syncPorts(directory.listPorts());
-        entry = findEntry();
-        if (!entry && number > 0) {
-            // Nothing there yet: the entry comes, and is picked, when a device appears.
-            m_awaitedPortPath = devicePath;
-            m_connectionProblem = tr("Порт %1 пока не найден: он появится в списке и будет подключён, "
-                                     "как только там появится устройство.")
-                                      .arg(devicePath);
-            UpdateStatus();
-            showFooterMessage(m_connectionProblem, true);
-        } else if (!entry) {
-            m_connectionProblem = directory.numbering() == PortDirectory::Numbering::ByComName
-                ? tr("Порт %1 не добавлен в список: это не имя COM-порта (COM1–COM99).").arg(devicePath)
-                : tr("Порт %1 не добавлен в список: заняты все номера портов (1–99).").arg(devicePath);
-            UpdateStatus();
-            showFooterMessage(m_connectionProblem, true);
-        }
-    }
-    if (entry) {
-        // The same as a pick in the menu: the entry takes the check mark and
-        // StartExecute runs.
-        entry->trigger();
-    }
-    if (problem)
-        *problem = Q->Connected() ? QString() : m_connectionProblem;
-    return Q->Connected();
+    return m_connection->connectTo(devicePathOf(path), sameDevice, problem);
 }
