@@ -383,6 +383,7 @@ void TForm1::buildMenus()
                 item->setChecked(speed.baudRateEnum == Q->portSpeed());
                 item->setProperty("baudRate", speed.baudRateEnum);
                 m_speedGroup->addAction(item);
+                m_speedItems.emplace_back(item, speed.baudRateEnum);
                 menu->addAction(item);
                 connect(item, &QAction::triggered, this, [this, rate = speed.baudRateEnum] { m_connection->setSpeed(rate); });
             }
@@ -474,6 +475,15 @@ void TForm1::wireConnection()
         }
     });
     connect(m_connection, &PortConnection::staleValues, this, &TForm1::showStaleValues);
+}
+
+void TForm1::pickSpeed(int bitsPerSecond)
+{
+    for (const auto &[item, rate] : m_speedItems) {
+        // Triggering the checked item of the radio group would change nothing.
+        if (TCommPortDriver::baudRateValue(TCommPortDriver::TPortBaudRate(rate)) == bitsPerSecond && !item->isChecked())
+            item->trigger();
+    }
 }
 
 void TForm1::FindActionExecute()

@@ -5,7 +5,7 @@
 
 #include <QMainWindow>
 #include <memory>
-#include <optional>
+#include <utility>
 #include <vector>
 
 class CalibrationPage;
@@ -81,6 +81,9 @@ public:
     void UpdateStatus();
     void UpdatePort();
     void UpdateSpeed(bool enable);
+    // Picks the line speed of this many bits per second as its menu item
+    // does; a speed the menu does not offer changes nothing.
+    void pickSpeed(int bitsPerSecond);
     // Connects to a device as a pick of its menu entry does, adding the entry
     // if the device is not listed; false with the reason when it did not open.
     bool connectToDevice(const QString &path, QString *problem = nullptr);
@@ -170,6 +173,8 @@ private:
     // The ports, start and stop, the lost device and the wait for it.
     PortConnection *m_connection = nullptr;
     QActionGroup *m_speedGroup = nullptr;
+    // The speed items and the driver's speed each one sets.
+    std::vector<std::pair<QAction *, int>> m_speedItems;
     QFileDialog *SaveDialog1 = nullptr;
     QFileDialog *SD = nullptr;
     StatusLine *m_streamStatus = nullptr;

@@ -216,17 +216,8 @@ bool applyStartupOptions(TForm1 &form, const StartupOptions &options, QString *p
     QString recordProblem;
     if (!options.recordPath.isEmpty())
         form.logTools()->startRecording(options.recordPath, &recordProblem);
-    if (options.speed != 0) {
-        for (const SpeedItemSpec &item : speedItemTable()) {
-            const auto rate = TCommPortDriver::TPortBaudRate(item.baudRateEnum);
-            if (TCommPortDriver::baudRateValue(rate) != options.speed)
-                continue;
-            QAction *speedItem = form.findChild<QAction *>(QLatin1String(item.name));
-            // Triggering the checked item of the radio group would change nothing.
-            if (speedItem && !speedItem->isChecked())
-                speedItem->trigger();
-        }
-    }
+    if (options.speed != 0)
+        form.pickSpeed(options.speed);
     const bool connected = options.portPath.isEmpty() || form.connectToDevice(options.portPath, problem);
     if (recordProblem.isEmpty())
         return connected;
