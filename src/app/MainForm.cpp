@@ -385,7 +385,8 @@ void TForm1::buildMenus()
                 m_speedGroup->addAction(item);
                 m_speedItems.emplace_back(item, speed.baudRateEnum);
                 menu->addAction(item);
-                connect(item, &QAction::triggered, this, [this, rate = speed.baudRateEnum] { m_connection->setSpeed(rate); });
+                connect(item, &QAction::triggered, this,
+                        [this, rate = speed.baudRateEnum] { m_connection->setSpeed(rate); });
             }
             continue;
         }
@@ -454,8 +455,9 @@ void TForm1::wireDashboard()
 
 void TForm1::wireConnection()
 {
-    m_connection = new PortConnection({*Q, PortDirectory::instance(), *m_dashboard, *m_log, *m_sink, *m_receive, *m_gate,
-                                       DeviceItem, m_portEntriesEnd, m_portGroup, m_speedGroup},
+    // The one look at the port directory: the connection is given it.
+    m_connection = new PortConnection({*Q, PortDirectory::instance(), *m_dashboard, *m_log, *m_sink, *m_receive,
+                                       *m_gate, DeviceItem, m_portEntriesEnd, m_portGroup, m_speedGroup},
                                       this);
     m_silence = m_connection->silence();
     connect(m_connection, &PortConnection::problem, this,

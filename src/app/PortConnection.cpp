@@ -74,7 +74,8 @@ void PortConnection::start(int port)
     if (open) {
         // Who is on the other end, for a reconnect: the serial number comes
         // with the listing.
-        m_connectedDevice = {m_driver.port(), QFileInfo(m_driver.devicePath()).fileName(), m_driver.devicePath(), QString()};
+        const QString devicePath = m_driver.devicePath();
+        m_connectedDevice = {m_driver.port(), QFileInfo(devicePath).fileName(), devicePath, QString()};
         for (const PortEntry &listed : m_directory.listPorts()) {
             if (listed.number == m_driver.port())
                 m_connectedDevice = listed;
@@ -96,9 +97,9 @@ void PortConnection::showPortName()
 {
     // The port's system name stands where the terminal's tools show "COM<n>".
     const QString path = m_directory.pathFor(m_driver.port());
-    m_dashboard.setValue(DashboardTables::kPortNumberLabel, path.isEmpty() ? QStringLiteral("COM%1").arg(m_driver.port())
-                                                                    : QFileInfo(path).fileName(),
-                          StatusColor::clBlack);
+    m_dashboard.setValue(DashboardTables::kPortNumberLabel,
+                         path.isEmpty() ? QStringLiteral("COM%1").arg(m_driver.port()) : QFileInfo(path).fileName(),
+                         StatusColor::clBlack);
 }
 
 void PortConnection::stop()
@@ -129,8 +130,8 @@ void PortConnection::onConnectionLost(const QString &reason)
     showStatus();
     showPortInUse();
     const QString unplugged = QStringLiteral("Устройство отключено или перестало отвечать");
-    const QString waiting = wait ? QStringLiteral("; ожидание его возвращения (до %1)").arg(waitText(m_reconnect->limitMs()))
-                                 : QString();
+    const QString waiting =
+        wait ? QStringLiteral("; ожидание его возвращения (до %1)").arg(waitText(m_reconnect->limitMs())) : QString();
     emit problem(unplugged + waiting + QStringLiteral(". Подробности: ") + reason, QString());
     m_log.WriteNote(unplugged + QStringLiteral(" (") + m_connectedDevice.caption + QStringLiteral(")") + waiting
                      + QStringLiteral(". ") + reason);
