@@ -4,12 +4,14 @@
 #include "app/CheckSession.h"
 #include "app/MenuKeys.h"
 #include "app/MenuTable.h"
+#include "app/PortConnection.h"
 #include "app/StatusLine.h"
 #include "app/WindowSink.h"
 #include "app/WindowPlacement.h"
 #include "calibration/model/CalibrationModel.h"
 #include "calibration/CalibrationPage.h"
 #include "commands/ActionBinding.h"
+#include "commands/CommandGate.h"
 #include "commands/CommandHistory.h"
 #include "commands/CommandLedgerWindow.h"
 #include "commands/CommandTable.h"
@@ -89,12 +91,7 @@ TForm1::TForm1(QWidget *parent) : QMainWindow(parent)
     Q->setPort(99); // a placeholder until the user picks a port
     Q->setPortSpeed(TCommPortDriver::br115200);
     Q->setEndByte(10);
-    connect(Q, &TCommPortDriver::connectionLost, this, &TForm1::onConnectionLost);
-    connect(Q, &TCommPortDriver::unfinishedFrameDropped, this, &TForm1::onUnfinishedFrameDropped);
     connect(Q, &TCommPortDriver::receiveHandlerFailed, this, &TForm1::showStreamProblem);
-    m_silence = new LineSilence(this);
-    m_silence->setHeldBytes([this] { return Q->heldSize() > 0; });
-    connect(m_silence, &LineSilence::changed, this, &TForm1::onSilenceChanged);
 
     buildActions();
     buildDialogs();
@@ -102,6 +99,7 @@ TForm1::TForm1(QWidget *parent) : QMainWindow(parent)
     wireReceivePath();
     buildMenus();
     wireDashboard();
+    wireConnection();
     // Every shown value is recorded from start-up on, so a plot opened later
     // has the history.
     m_trends = new TrendSession(this);
@@ -119,7 +117,6 @@ TForm1::TForm1(QWidget *parent) : QMainWindow(parent)
     placeOnScreen();
 
     FormCreate();
-    watchPorts();
 }
 
 TForm1::~TForm1()
@@ -128,6 +125,7 @@ TForm1::~TForm1()
     // half-destroyed window first.
     Q->setOnReceiveData({});
     disconnect(Q, nullptr, this, nullptr);
+    disconnect(Q, nullptr, m_connection, nullptr);
     Q->Disconnect();
     // The recording gets every line received, while the footer still stands.
     m_log->stopRecording();
@@ -192,11 +190,11 @@ void TForm1::buildActions()
         auto *act = new QAction(QString::fromUtf8(row.caption), list);
         act->setObjectName(QLatin1String(row.action));
         act->setProperty("category", QString::fromUtf8(row.category));
-        act->setProperty("tag", row.tag);
         m_actions[size_t(row.command)] = act;
         if (row.line || row.build)
-            connect(act, &QAction::triggered, this, [this, &row, act] { runCommand(row, act); });
+            connect(act, &QAction::triggered, this, [this, &row] { runCommand(row); });
     }
+    m_gate = std::make_unique<CommandGate>([this](Command command) { return action(command); });
     // The actions without a line are the window's own.
     static const struct { Command command; void (TForm1::*run)(); } handlers[] = {
         {Command::Stop, &TForm1::StopActionExecute},   {Command::FindPorts, &TForm1::FindActionExecute},
@@ -207,11 +205,9 @@ void TForm1::buildActions()
         connect(action(handler.command), &QAction::triggered, this, handler.run);
 }
 
-void TForm1::runCommand(const CommandRow &row, const QAction *act)
+void TForm1::runCommand(const CommandRow &row)
 {
-    // A blocked write (its input fails its check) sends nothing, whoever
-    // triggers it.
-    if (act->property("tag").toInt() != 0)
+    if (m_gate->blocked(row.command))
         return;
     if (!m_settingsEditors->mayWrite(row.command, this))
         return;
@@ -387,8 +383,10 @@ void TForm1::buildMenus()
                 item->setChecked(speed.baudRateEnum == Q->portSpeed());
                 item->setProperty("baudRate", speed.baudRateEnum);
                 m_speedGroup->addAction(item);
+                m_speedItems.emplace_back(item, speed.baudRateEnum);
                 menu->addAction(item);
-                connect(item, &QAction::triggered, this, [this, item] { onSpeedItem(item); });
+                connect(item, &QAction::triggered, this,
+                        [this, rate = speed.baudRateEnum] { m_connection->setSpeed(rate); });
             }
             continue;
         }
@@ -452,7 +450,87 @@ void TForm1::wireDashboard()
     if (m_commandInputs.console)
         new ConsoleKeys(m_commandInputs.console, action(Command::RunConsole));
     wireCommandLedger();
-    m_settingsEditors = new SettingsEditors(this, m_commandInputs, actionOf, [this] { return Q->Connected(); }, button);
+    m_settingsEditors = new SettingsEditors(this, m_commandInputs, *m_gate, button);
+}
+
+void TForm1::wireConnection()
+{
+    // The one look at the port directory: the connection is given it.
+    m_connection = new PortConnection({*Q, PortDirectory::instance(), *m_dashboard, *m_log, *m_sink, *m_receive,
+                                       *m_gate, DeviceItem, m_portEntriesEnd, m_portGroup, m_speedGroup},
+                                      this);
+    m_silence = m_connection->silence();
+    connect(m_connection, &PortConnection::problem, this,
+            [this](const QString &message, const QString &details) { showFooterMessage(message, true, details); });
+    connect(m_connection, &PortConnection::connected, this, [this] {
+        if (m_footerShowsConnection)
+            showFooterMessage(QString(), false);
+    });
+    connect(m_connection, &PortConnection::silenceChanged, this, [this](const QString &message) {
+        if (!message.isEmpty()) {
+            // The seconds count on in place; another message in the footer
+            // is replaced, the quiet port being the news.
+            showFooterMessage(message, false);
+            m_footerShowsSilence = true;
+        } else if (m_footerShowsSilence) {
+            showFooterMessage(QString(), false);
+        }
+    });
+    connect(m_connection, &PortConnection::staleValues, this, &TForm1::showStaleValues);
+}
+
+void TForm1::pickSpeed(int bitsPerSecond)
+{
+    for (const auto &[item, rate] : m_speedItems) {
+        // Triggering the checked item of the radio group would change nothing.
+        if (TCommPortDriver::baudRateValue(TCommPortDriver::TPortBaudRate(rate)) == bitsPerSecond && !item->isChecked())
+            item->trigger();
+    }
+}
+
+void TForm1::FindActionExecute()
+{
+    m_connection->refresh();
+}
+
+void TForm1::StartExecute(int port)
+{
+    m_connection->start(port);
+}
+
+void TForm1::StopActionExecute()
+{
+    m_connection->stop();
+}
+
+void TForm1::UpdateStatus()
+{
+    m_connection->showStatus();
+}
+
+void TForm1::UpdatePort()
+{
+    m_connection->showPortInUse();
+}
+
+void TForm1::UpdateSpeed(bool enable)
+{
+    m_connection->enableSpeeds(enable);
+}
+
+PortWatcher *TForm1::portWatcher() const
+{
+    return m_connection->watcher();
+}
+
+DeviceReconnect *TForm1::reconnect() const
+{
+    return m_connection->reconnect();
+}
+
+LineSilence *TForm1::lineSilence() const
+{
+    return m_silence;
 }
 
 void TForm1::wireCommandLedger()
@@ -497,13 +575,19 @@ QStringList TForm1::commandLedgerLines() const
 
 void TForm1::wireReceivePath()
 {
-    m_sink = std::make_unique<WindowSink>(
-        *m_dashboard, *m_log, *m_calibration, [this] { StatClearExecute(); },
-        [this](const QString &message) { showStreamProblem(message); });
+    m_sink = std::make_unique<WindowSink>(*m_dashboard, *m_log, *m_calibration,
+                                          [this](const QString &message) { showStreamProblem(message); });
+    // After a full reset, whoever asked for it, the footer's message and the
+    // band over stale values go too.
+    m_sink->setResetObserver([this] {
+        showFooterMessage(QString(), false);
+        showStaleValues(false);
+    });
     m_receive = std::make_unique<ReceivePath>(*m_sink);
-    // Each frame goes straight to the receive path; the byte total, the
-    // values and the memo's new lines are shown once the driver has
-    // delivered all frames of a read, at display pace.
+    // The frame's way, one-way: the driver hands each frame to the receive
+    // path, which decodes it into the sink; once the driver has delivered
+    // all frames of a read, the receive path gives LL_PIN its total and the
+    // sink shows what changed, at display pace.
     Q->setOnReceiveData([this, path = m_receive.get()](TCommPortDriver *, const char *data, int size) {
         ++m_framesReceived;
         path->receiveFrame(data, size);
@@ -513,9 +597,8 @@ void TForm1::wireReceivePath()
 
 void TForm1::readHandled()
 {
-    if (m_sink->takeTotalDue())
-        m_receive->showTotal();
-    m_sink->readHandled(m_receive->receivedTotal());
+    m_receive->endRead();
+    m_sink->readHandled();
     // A full buffer handed on without its end byte is no line.
     const bool framed = m_framesReceived != m_framesSeen;
     const bool overflowed = Q->overflowCount() != m_overflows;
@@ -568,8 +651,7 @@ void TForm1::QReceiveData(TCommPortDriver *, const char *DataPtr, int DataSize)
 
 qint64 TForm1::receivedTotal() const
 {
-    // Until the next picture, the total LL_PIN stands for.
-    return m_sink->totalPending() ? m_sink->shownTotal() : m_receive->receivedTotal();
+    return m_receive->shownTotal();
 }
 
 void TForm1::WriteLog(const QString &text)
@@ -598,16 +680,7 @@ void TForm1::wireChecks()
 
 void TForm1::StatClearExecute()
 {
-    // What was received before the reset is shown first, then cleared.
-    m_sink->applyNow();
-    m_dashboard->resetDashboard();
-    m_trends->clear();
-    m_log->clear();
-    if (m_checks)
-        m_checks->reset();
-    m_calibration->InitTar();
-    showFooterMessage(QString(), false);
-    showStaleValues(false);
+    m_sink->fullReset();
 }
 
 void TForm1::showStaleValues(bool stale)

@@ -5,15 +5,17 @@
 
 #include <QMainWindow>
 #include <memory>
-#include <optional>
+#include <utility>
 #include <vector>
 
 class CalibrationPage;
 class CheckSession;
+class CommandGate;
 class Dashboard;
 class DeviceReconnect;
 class FooterProgress;
 class LineSilence;
+class PortConnection;
 class PortWatcher;
 class CommandLedgerWindow;
 class LogTools;
@@ -73,11 +75,15 @@ public:
 
     // Port discovery and connection.
     void FindActionExecute();
-    void StartExecute(QObject *Sender);
+    // Opens the port of this number, as a pick of its entry or button does.
+    void StartExecute(int port);
     void StopActionExecute();
     void UpdateStatus();
     void UpdatePort();
     void UpdateSpeed(bool enable);
+    // Picks the line speed of this many bits per second as its menu item
+    // does; a speed the menu does not offer changes nothing.
+    void pickSpeed(int bitsPerSecond);
     // Connects to a device as a pick of its menu entry does, adding the entry
     // if the device is not listed; false with the reason when it did not open.
     bool connectToDevice(const QString &path, QString *problem = nullptr);
@@ -99,10 +105,10 @@ public:
     // The checks, their window and the action that opens it.
     CheckSession *checks() const { return m_checks; }
     // Hot-plug and reconnect, for tests to look at and to shorten the wait.
-    PortWatcher *portWatcher() const { return m_portWatcher; }
-    DeviceReconnect *reconnect() const { return m_reconnect; }
+    PortWatcher *portWatcher() const;
+    DeviceReconnect *reconnect() const;
     // The watch over an open port that delivers no lines; tests set its clock.
-    LineSilence *lineSilence() const { return m_silence; }
+    LineSilence *lineSilence() const;
 
 protected:
     void closeEvent(QCloseEvent *event) override; // FormCloseQuery
@@ -118,25 +124,13 @@ private:
     void wireChecks();
     void wireReceivePath();
     void wireCommandLedger();
+    void wireConnection();
     void readHandled();
     void sendLine(const QString &line);
-    void runCommand(const CommandRow &row, const QAction *act);
-    void onSpeedItem(QAction *item);
-    void onConnectionLost(const QString &reason);
-    void onUnfinishedFrameDropped(int bytes);
+    void runCommand(const CommandRow &row);
     void showStreamProblem(const QString &message);
     void wireLogSave();
     bool refuseSecondLogSave();
-    // Hot-plug and reconnect.
-    void watchPorts();
-    void onPortsChanged();
-    void syncPorts(const QList<PortEntry> &ports);
-    bool reopen(const PortEntry &port);
-    void onReconnected(const PortEntry &port);
-    void onReconnectGaveUp(const PortEntry &device);
-    void cancelReconnect();
-    void showPortName();
-    void onSilenceChanged(const QString &message);
     // The band over the page saying its values are those of a connection
     // that ended (after "Стоп" or a lost device), with the time it ended.
     void showStaleValues(bool stale);
@@ -145,7 +139,6 @@ private:
     // Details go to the footer's tooltip only.
     void showFooterMessage(const QString &message, bool aboutConnection, const QString &details = QString());
     QAction *action(Command command) const;
-    void addPort(const PortEntry &port);
 
     TCommPortDriver *Q = nullptr;
     std::unique_ptr<WindowSink> m_sink;
@@ -168,6 +161,8 @@ private:
     // The action list in the order of the command table, and the edits its
     // built lines read.
     std::vector<QAction *> m_actions;
+    // Which of them may run: the port's state and each one's input checks.
+    std::unique_ptr<CommandGate> m_gate;
     CommandInputs m_commandInputs;
     SettingsEditors *m_settingsEditors = nullptr;
     QMenu *DeviceItem = nullptr;
@@ -175,27 +170,20 @@ private:
     // The port entries' radio group. "Стоп" stands with them but never takes
     // the mark: stopping leaves the chosen port's entry checked.
     QActionGroup *m_portGroup = nullptr;
+    // The ports, start and stop, the lost device and the wait for it.
+    PortConnection *m_connection = nullptr;
     QActionGroup *m_speedGroup = nullptr;
+    // The speed items and the driver's speed each one sets.
+    std::vector<std::pair<QAction *, int>> m_speedItems;
     QFileDialog *SaveDialog1 = nullptr;
     QFileDialog *SD = nullptr;
     StatusLine *m_streamStatus = nullptr;
     QLabel *m_staleBand = nullptr;
     bool m_footerShowsConnection = false;
-    QString m_connectionProblem; // why the port is not open, for the status label's tooltip
-    PortWatcher *m_portWatcher = nullptr;
-    DeviceReconnect *m_reconnect = nullptr;
     bool m_placedWithFrame = false;
-    LineSilence *m_silence = nullptr;
     bool m_footerShowsSilence = false;
+    LineSilence *m_silence = nullptr; // the connection's, fed by each read
     qint64 m_framesReceived = 0;
     qint64 m_framesSeen = 0;   // by the silence watch
     qint64 m_overflows = 0;    // full buffers without an end byte, seen by it
-    // A port given by path that had no device yet: picked when one appears.
-    QString m_awaitedPortPath;
-    // The device behind the open (or last opened) port, as it was listed:
-    // what a reconnect waits for.
-    PortEntry m_connectedDevice;
-    // The system's ports as the last refresh listed them, until the port
-    // watch takes them as its starting point.
-    std::optional<QList<SystemPort>> m_systemListing;
 };

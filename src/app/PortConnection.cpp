@@ -1,10 +1,9 @@
-// Port discovery and connection: the port entries and buttons, start, stop,
-// line speed and the connection state on screen; the port list following
-// devices as they come and go, and the reconnect to a device that went away.
-#include "app/MainForm.h"
+#include "app/PortConnection.h"
 
+#include "app/PortList.h"
 #include "app/StatusLine.h"
 #include "app/WindowSink.h"
+#include "commands/CommandGate.h"
 #include "core/StatusColors.h"
 #include "dashboard/Dashboard.h"
 #include "dashboard/DashboardTables.h"
@@ -14,44 +13,17 @@
 #include "serial/PortDirectory.h"
 #include "serial/PortWatcher.h"
 #include "sessionlog/SessionLog.h"
-#include "telemetry/FieldScanner.h"
 #include "telemetry/ReceivePath.h"
-#include "widgets/WidgetColours.h"
 
 #include <QAction>
 #include <QActionGroup>
-#include <QBoxLayout>
 #include <QFileInfo>
-#include <QHash>
 #include <QLabel>
-#include <QLayout>
 #include <QMenu>
-#include <QToolButton>
 
 #include <algorithm>
 
 namespace {
-
-constexpr const char *kTag = "tag";
-constexpr const char *kDevicePath = "devicePath";
-
-int tagOf(const QObject *object)
-{
-    return object ? object->property(kTag).toInt() : 0;
-}
-
-// Only the port in use is black with green text; the others the reverse.
-// The button's own ground follows the panel's, so that the raised face a
-// flat button shows under the mouse keeps the colours of its state.
-void colourPortPanel(QWidget *panel, bool inUse)
-{
-    const Rgb ground = inUse ? StatusColor::clBlack : StatusColor::clMoneyGreen;
-    const Rgb text = inUse ? StatusColor::clMoneyGreen : StatusColor::clBlack;
-    fillBackground(panel, ground);
-    setForeground(panel, QPalette::Button, ground);
-    setForeground(panel, QPalette::WindowText, text);
-    setForeground(panel, QPalette::ButtonText, text);
-}
 
 QString waitText(int ms)
 {
@@ -67,169 +39,105 @@ QString speedText(TCommPortDriver::TPortBaudRate speed)
 
 } // namespace
 
-void TForm1::FindActionExecute()
+void PortConnection::refresh()
 {
     // Entries and buttons of the previous listing go; everything else stays.
-    const QList<QAction *> items = DeviceItem->actions();
-    for (auto it = items.crbegin(); it != items.crend(); ++it) {
-        if (tagOf(*it) > 0) {
-            DeviceItem->removeAction(*it);
-            delete *it;
-        }
-    }
-    if (QWidget *panelCom = m_dashboard->panelCom()) {
-        const QList<QWidget *> children = panelCom->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly);
-        for (auto it = children.crbegin(); it != children.crend(); ++it) {
-            if (tagOf(*it) > 0)
-                delete *it;
-        }
-    }
-    PortDirectory &directory = PortDirectory::instance();
     const QList<SystemPort> system = PortDirectory::systemPorts();
-    // The port watch that starts with the window takes this listing as its
-    // starting point: start-up lists the system's ports once.
-    if (!m_portWatcher)
-        m_systemListing = system;
-    for (const PortEntry &port : directory.listPorts(system, PortDirectory::presentPaths(directory.extraPorts())))
-        addPort(port);
+    m_ports->rebuild(m_directory.listPorts(system, PortDirectory::presentPaths(m_directory.extraPorts())));
+    // The port watch starts from the first listing: start-up lists the
+    // system's ports once.
+    if (!m_watcher) {
+        m_watcher = new PortWatcher(m_directory.extraPorts(), system, this);
+        connect(m_watcher, &PortWatcher::portsChanged, this, &PortConnection::onPortsChanged);
+    }
     // The open port's new button shows it in use at once.
-    UpdatePort();
+    showPortInUse();
 }
 
-void TForm1::addPort(const PortEntry &port)
-{
-    const int number = port.number;
-    const QString &devicePath = port.devicePath;
-    auto *entry = new QAction(port.caption, DeviceItem);
-    entry->setProperty(kTag, number);
-    entry->setProperty(kDevicePath, devicePath);
-    entry->setCheckable(true);
-    entry->setToolTip(devicePath);
-    if (number >= 1 && number <= 9)
-        entry->setShortcut(QKeySequence(Qt::CTRL | Qt::Key(Qt::Key_0 + number)));
-    m_portGroup->addAction(entry);
-    // Entries stand in listing order between the two separators.
-    DeviceItem->insertAction(m_portEntriesEnd, entry);
-    connect(entry, &QAction::triggered, this, [this, entry] { StartExecute(entry); });
-
-    QWidget *panelCom = m_dashboard->panelCom();
-    if (!panelCom)
-        return;
-    auto *panel = new QWidget(panelCom);
-    panel->setProperty(kTag, number);
-    panel->setProperty(kDevicePath, devicePath);
-    panel->setFixedWidth(28);
-    QFont bold = panel->font();
-    bold.setBold(true);
-    panel->setFont(bold);
-    colourPortPanel(panel, false);
-    auto *row = new QHBoxLayout(panel);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(0);
-    auto *strip = new QWidget(panel);
-    strip->setProperty(kTag, -1);
-    strip->setFixedWidth(4);
-    fillBackground(strip, StatusColor::clWhite);
-    auto *button = new QToolButton(panel);
-    button->setText(QString::number(number));
-    button->setProperty(kTag, number);
-    button->setProperty(kDevicePath, devicePath);
-    button->setAutoRaise(true);
-    button->setFixedSize(24, 24);
-    // Named as the menu names the port: "Порт ttyUSB0", "Порт COM3".
-    button->setToolTip(StatusLine::plainToolTip(QStringLiteral("Порт ") + port.caption));
-    connect(button, &QToolButton::clicked, this, [this, button] { StartExecute(button); });
-    row->addWidget(strip);
-    row->addWidget(button);
-    // Port buttons stand left of the stop button, in listing order.
-    m_dashboard->insertPortButton(panel);
-}
-
-void TForm1::StartExecute(QObject *Sender)
+void PortConnection::start(int port)
 {
     // Picking a port ends any wait for a device that went away; what the old
     // one sent is shown before the page may be cleared.
     cancelReconnect();
-    m_awaitedPortPath.clear();
-    m_sink->applyNow();
-    const int port = tagOf(Sender);
-    if (Q->port() != port) {
-        m_receive->resetTotal();
-        StatClearExecute();
+    m_awaitedPath.clear();
+    m_sink.applyNow();
+    if (m_driver.port() != port) {
+        m_receive.resetTotal();
+        m_sink.fullReset();
     }
-    Q->Disconnect();
+    m_driver.Disconnect();
     m_silence->stop();
-    Q->setPort(port);
-    UpdateSpeed(false);
-    const bool open = Q->Connect();
-    m_connectionProblem = open ? QString() : Q->lastError();
+    m_driver.setPort(port);
+    enableSpeeds(false);
+    const bool open = m_driver.Connect();
+    m_problem = open ? QString() : m_driver.lastError();
     if (open) {
         // Who is on the other end, for a reconnect: the serial number comes
         // with the listing.
-        m_connectedDevice = {Q->port(), QFileInfo(Q->devicePath()).fileName(), Q->devicePath(), QString()};
-        for (const PortEntry &listed : PortDirectory::instance().listPorts()) {
-            if (listed.number == Q->port())
+        const QString devicePath = m_driver.devicePath();
+        m_connectedDevice = {m_driver.port(), QFileInfo(devicePath).fileName(), devicePath, QString()};
+        for (const PortEntry &listed : m_directory.listPorts()) {
+            if (listed.number == m_driver.port())
                 m_connectedDevice = listed;
         }
-        if (m_footerShowsConnection)
-            showFooterMessage(QString(), false);
+        emit connected();
     } else {
         // The reason fits the footer; what to do about it is in its tooltip.
-        const QString advice = Q->lastAdvice();
-        showFooterMessage(advice.isEmpty() ? m_connectionProblem : m_connectionProblem.chopped(advice.size() + 1), true,
-                          advice);
+        const QString advice = m_driver.lastAdvice();
+        emit problem(advice.isEmpty() ? m_problem : m_problem.chopped(advice.size() + 1), advice);
     }
-    UpdatePort();
+    showPortInUse();
     showPortName();
-    m_dashboard->setValue(Control::LL_PIN, FormatByteCount(m_receive->receivedTotal()), StatusColor::clGray);
-    UpdateStatus();
+    // Straight onto the page: the sink's next picture is not held back by it.
+    m_dashboard.setValue(Control::LL_PIN, m_receive.totalText(), StatusColor::clGray);
+    showStatus();
 }
 
-void TForm1::showPortName()
+void PortConnection::showPortName()
 {
     // The port's system name stands where the terminal's tools show "COM<n>".
-    const QString path = PortDirectory::instance().pathFor(Q->port());
-    m_dashboard->setValue(DashboardTables::kPortNumberLabel, path.isEmpty() ? QStringLiteral("COM%1").arg(Q->port())
-                                                                    : QFileInfo(path).fileName(),
-                          StatusColor::clBlack);
+    const QString path = m_directory.pathFor(m_driver.port());
+    m_dashboard.setValue(DashboardTables::kPortNumberLabel,
+                         path.isEmpty() ? QStringLiteral("COM%1").arg(m_driver.port()) : QFileInfo(path).fileName(),
+                         StatusColor::clBlack);
 }
 
-void TForm1::StopActionExecute()
+void PortConnection::stop()
 {
     cancelReconnect();
-    m_awaitedPortPath.clear();
-    if (Q->Connected())
-        showStaleValues(true);
-    Q->Disconnect();
-    m_connectionProblem.clear();
-    m_dashboard->setValue(DashboardTables::kPortNumberLabel, QStringLiteral("-"), StatusColor::clBlack);
-    UpdateSpeed(true);
-    UpdateStatus();
-    UpdatePort();
+    m_awaitedPath.clear();
+    if (m_driver.Connected())
+        emit staleValues(true);
+    m_driver.Disconnect();
+    m_problem.clear();
+    m_dashboard.setValue(DashboardTables::kPortNumberLabel, QStringLiteral("-"), StatusColor::clBlack);
+    enableSpeeds(true);
+    showStatus();
+    showPortInUse();
 }
 
-void TForm1::onConnectionLost(const QString &reason)
+void PortConnection::onConnectionLost(const QString &reason)
 {
     // The driver has closed the port; everything received so far stays (and
     // is shown now), and the speed can be chosen again as after a stop.
-    m_sink->applyNow();
-    m_connectionProblem = reason;
-    showStaleValues(true);
-    UpdateSpeed(true);
-    const bool wait = !m_connectedDevice.devicePath.isEmpty() && m_connectedDevice.number == Q->port();
+    m_sink.applyNow();
+    m_problem = reason;
+    emit staleValues(true);
+    enableSpeeds(true);
+    const bool wait = !m_connectedDevice.devicePath.isEmpty() && m_connectedDevice.number == m_driver.port();
     if (wait)
         m_reconnect->begin(m_connectedDevice);
-    UpdateStatus();
-    UpdatePort();
+    showStatus();
+    showPortInUse();
     const QString unplugged = QStringLiteral("Устройство отключено или перестало отвечать");
-    const QString waiting = wait ? QStringLiteral("; ожидание его возвращения (до %1)").arg(waitText(m_reconnect->limitMs()))
-                                 : QString();
-    showFooterMessage(unplugged + waiting + QStringLiteral(". Подробности: ") + reason, true);
-    m_log->WriteNote(unplugged + QStringLiteral(" (") + m_connectedDevice.caption + QStringLiteral(")") + waiting
+    const QString waiting =
+        wait ? QStringLiteral("; ожидание его возвращения (до %1)").arg(waitText(m_reconnect->limitMs())) : QString();
+    emit problem(unplugged + waiting + QStringLiteral(". Подробности: ") + reason, QString());
+    m_log.WriteNote(unplugged + QStringLiteral(" (") + m_connectedDevice.caption + QStringLiteral(")") + waiting
                      + QStringLiteral(". ") + reason);
 }
 
-void TForm1::onUnfinishedFrameDropped(int bytes)
+void PortConnection::onUnfinishedFrameDropped(int bytes)
 {
     // In a line of its own: the bytes were never a frame, and the next
     // device's first line must not read as their continuation.
@@ -237,199 +145,187 @@ void TForm1::onUnfinishedFrameDropped(int bytes)
     const int ones = bytes % 10;
     const QString unit = (ones >= 2 && ones <= 4 && (tens < 12 || tens > 14)) ? QStringLiteral("байта")
                                                                               : QStringLiteral("байт");
-    m_log->WriteNote(QStringLiteral("Незаконченная строка отброшена (%1 %2): её конец не придёт после закрытия "
+    m_log.WriteNote(QStringLiteral("Незаконченная строка отброшена (%1 %2): её конец не придёт после закрытия "
                                     "порта или потери связи")
                          .arg(bytes)
                          .arg(unit));
 }
 
-void TForm1::watchPorts()
+PortConnection::PortConnection(const Parts &parts, QObject *parent)
+    : QObject(parent),
+      m_driver(parts.driver),
+      m_directory(parts.directory),
+      m_dashboard(parts.dashboard),
+      m_log(parts.log),
+      m_sink(parts.sink),
+      m_receive(parts.receive),
+      m_gate(parts.gate),
+      m_speedGroup(parts.speedGroup)
 {
-    const QStringList extraPaths = PortDirectory::instance().extraPorts();
-    m_portWatcher = m_systemListing ? new PortWatcher(extraPaths, *m_systemListing, this)
-                                    : new PortWatcher(extraPaths, true, this);
-    m_systemListing.reset();
-    connect(m_portWatcher, &PortWatcher::portsChanged, this, &TForm1::onPortsChanged);
-    m_reconnect = new DeviceReconnect([] { return PortDirectory::instance().listPorts(); },
+    m_ports = new PortList(parts.deviceMenu, parts.entriesEnd, parts.portGroup, m_dashboard,
+                           [this](int port) { start(port); }, this);
+    connect(&m_driver, &TCommPortDriver::connectionLost, this, &PortConnection::onConnectionLost);
+    connect(&m_driver, &TCommPortDriver::unfinishedFrameDropped, this, &PortConnection::onUnfinishedFrameDropped);
+    m_silence = new LineSilence(this);
+    m_silence->setHeldBytes([this] { return m_driver.heldSize() > 0; });
+    connect(m_silence, &LineSilence::changed, this, &PortConnection::onSilenceChanged);
+    // The port list follows devices as they come and go (the watch starts
+    // with the first refresh); a device that went away is waited for.
+    m_reconnect = new DeviceReconnect([this] { return m_directory.listPorts(); },
                                       [this](const PortEntry &port) { return reopen(port); }, this);
-    connect(m_reconnect, &DeviceReconnect::reconnected, this, &TForm1::onReconnected);
-    connect(m_reconnect, &DeviceReconnect::gaveUp, this, &TForm1::onReconnectGaveUp);
+    connect(m_reconnect, &DeviceReconnect::reconnected, this, &PortConnection::onReconnected);
+    connect(m_reconnect, &DeviceReconnect::gaveUp, this, &PortConnection::onReconnectGaveUp);
 }
 
-void TForm1::onPortsChanged()
+bool PortConnection::connectTo(const QString &devicePath,
+                               const std::function<bool(const QString &, const QString &)> &same, QString *problemText)
 {
-    syncPorts(PortDirectory::instance().listPorts());
-    if (!m_awaitedPortPath.isEmpty()) {
-        for (QAction *item : DeviceItem->actions()) {
-            if (tagOf(item) > 0 && item->property(kDevicePath).toString() == m_awaitedPortPath) {
-                // A pick as the user's own: StartExecute ends the wait.
-                item->trigger();
-                return;
-            }
+    auto findEntry = [this, &devicePath, &same]() -> QAction * {
+        const PortSlot *slot = m_ports->find(devicePath, same);
+        return slot ? slot->entry : nullptr;
+    };
+    QAction *entry = findEntry();
+    if (!entry) {
+        // Offered as an extra port for the rest of the run: listed while a
+        // device is there, watched and reconnected like the others.
+        const int number = m_directory.addExtraPort(devicePath);
+        m_watcher->watchExtraPath(devicePath);
+        syncPorts(m_directory.listPorts());
+        entry = findEntry();
+        if (!entry && number > 0) {
+            // Nothing there yet: the entry comes, and is picked, when a device appears.
+            m_awaitedPath = devicePath;
+            m_problem = tr("Порт %1 пока не найден: он появится в списке и будет подключён, "
+                           "как только там появится устройство.")
+                            .arg(devicePath);
+            showStatus();
+            emit problem(m_problem, QString());
+        } else if (!entry) {
+            m_problem = m_directory.numbering() == PortDirectory::Numbering::ByComName
+                ? tr("Порт %1 не добавлен в список: это не имя COM-порта (COM1–COM99).").arg(devicePath)
+                : tr("Порт %1 не добавлен в список: заняты все номера портов (1–99).").arg(devicePath);
+            showStatus();
+            emit problem(m_problem, QString());
+        }
+    }
+    if (entry) {
+        // The same as a pick in the menu: the entry takes the check mark and
+        // start runs.
+        entry->trigger();
+    }
+    if (problemText)
+        *problemText = m_driver.Connected() ? QString() : m_problem;
+    return m_driver.Connected();
+}
+
+void PortConnection::onPortsChanged()
+{
+    syncPorts(m_directory.listPorts());
+    if (!m_awaitedPath.isEmpty()) {
+        const QString awaited = m_awaitedPath;
+        if (const PortSlot *slot = m_ports->find(awaited, [](const QString &a, const QString &b) { return a == b; })) {
+            // A pick as the user's own: StartExecute ends the wait.
+            slot->entry->trigger();
+            return;
         }
     }
     m_reconnect->portsChanged();
 }
 
-void TForm1::syncPorts(const QList<PortEntry> &ports)
+void PortConnection::syncPorts(const QList<PortEntry> &ports)
 {
     // Unlike a refresh, entries and buttons of ports still there stay as they
     // are (with the menu's check mark); only those that went or came change.
-    auto listed = [&ports](const QObject *object) {
-        const int number = tagOf(object);
-        const QString path = object->property(kDevicePath).toString();
-        return std::any_of(ports.cbegin(), ports.cend(), [&](const PortEntry &port) {
-            return port.number == number && port.devicePath == path;
-        });
-    };
-    QWidget *panelCom = m_dashboard->panelCom();
-    QList<QWidget *> panels;
-    if (panelCom) {
-        for (QWidget *panel : panelCom->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly)) {
-            if (tagOf(panel) > 0)
-                panels << panel;
-        }
-    }
-    QHash<int, QAction *> entryOf;
-    for (QAction *item : DeviceItem->actions()) {
-        if (tagOf(item) <= 0)
-            continue;
-        if (listed(item)) {
-            entryOf.insert(tagOf(item), item);
-        } else {
-            DeviceItem->removeAction(item);
-            delete item;
-        }
-    }
-    QHash<int, QWidget *> panelOf;
-    for (QWidget *panel : panels) {
-        if (listed(panel))
-            panelOf.insert(tagOf(panel), panel);
-        else
-            delete panel;
-    }
-    for (const PortEntry &port : ports) {
-        if (!entryOf.contains(port.number)) {
-            addPort(port);
-            continue;
-        }
-        // Kept ones move to their place in listing order.
-        DeviceItem->insertAction(m_portEntriesEnd, entryOf.value(port.number));
-        if (QWidget *panel = panelOf.value(port.number)) {
-            panelCom->layout()->removeWidget(panel);
-            m_dashboard->insertPortButton(panel);
-        }
-    }
-    UpdatePort();
+    m_ports->sync(ports);
+    showPortInUse();
 }
 
-bool TForm1::reopen(const PortEntry &port)
+bool PortConnection::reopen(const PortEntry &port)
 {
     // The same speed and line settings: the driver kept them.
-    Q->Disconnect();
-    Q->setPort(port.number);
-    return Q->Connect();
+    m_driver.Disconnect();
+    m_driver.setPort(port.number);
+    return m_driver.Connect();
 }
 
-void TForm1::onReconnected(const PortEntry &port)
+void PortConnection::onReconnected(const PortEntry &port)
 {
     m_connectedDevice = port;
-    m_connectionProblem.clear();
+    m_problem.clear();
     // The device may be back before the watcher has said so: list it now.
-    syncPorts(PortDirectory::instance().listPorts());
-    for (QAction *item : DeviceItem->actions()) {
-        if (tagOf(item) == port.number)
-            item->setChecked(true);
-    }
-    UpdateSpeed(false);
-    UpdatePort();
+    syncPorts(m_directory.listPorts());
+    m_ports->check(port.number);
+    enableSpeeds(false);
+    showPortInUse();
     showPortName();
-    UpdateStatus();
-    if (m_footerShowsConnection)
-        showFooterMessage(QString(), false);
-    m_log->WriteNote(QStringLiteral("Устройство снова на связи (%1), соединение восстановлено на скорости %2")
-                         .arg(port.caption, speedText(Q->portSpeed())));
+    showStatus();
+    emit connected();
+    m_log.WriteNote(QStringLiteral("Устройство снова на связи (%1), соединение восстановлено на скорости %2")
+                         .arg(port.caption, speedText(m_driver.portSpeed())));
 }
 
-void TForm1::onReconnectGaveUp(const PortEntry &device)
+void PortConnection::onReconnectGaveUp(const PortEntry &device)
 {
     const QString message = QStringLiteral("Устройство %1 не вернулось за %2; ожидание прекращено")
                                 .arg(device.caption, waitText(m_reconnect->limitMs()));
-    UpdateStatus();
-    showFooterMessage(message + QStringLiteral(". Когда оно будет подключено, выберите его порт."), true);
-    m_log->WriteNote(message);
+    showStatus();
+    emit problem(message + QStringLiteral(". Когда оно будет подключено, выберите его порт."), QString());
+    m_log.WriteNote(message);
 }
 
-void TForm1::cancelReconnect()
+void PortConnection::cancelReconnect()
 {
     if (!m_reconnect || !m_reconnect->isWaiting())
         return;
     m_reconnect->cancel();
-    m_log->WriteNote(QStringLiteral("Ожидание устройства %1 отменено").arg(m_reconnect->device().caption));
+    m_log.WriteNote(QStringLiteral("Ожидание устройства %1 отменено").arg(m_reconnect->device().caption));
 }
 
-void TForm1::UpdateStatus()
+void PortConnection::showStatus()
 {
-    const bool open = Q->Connected();
+    const bool open = m_driver.Connected();
     if (open)
-        m_dashboard->setValue(DashboardTables::kPortStatusLabel, QStringLiteral("Ok"), StatusColor::clBlack);
+        m_dashboard.setValue(DashboardTables::kPortStatusLabel, QStringLiteral("Ok"), StatusColor::clBlack);
     else
-        m_dashboard->setValue(DashboardTables::kPortStatusLabel, QStringLiteral("Нет подключения"), StatusColor::clRed);
+        m_dashboard.setValue(DashboardTables::kPortStatusLabel, QStringLiteral("Нет подключения"), StatusColor::clRed);
     // The label keeps its two states; a pending reconnect is said in its
     // tooltip and in the footer.
-    QString problem = m_connectionProblem;
+    QString problem = m_problem;
     if (!open && m_reconnect && m_reconnect->isWaiting())
         problem = QStringLiteral("Ожидание устройства %1 (до %2). ")
                       .arg(m_reconnect->device().caption, waitText(m_reconnect->limitMs()))
                   + problem;
     if (open)
-        showStaleValues(false);
+        emit staleValues(false);
     // An open port that goes quiet is watched; the watch says so in the
     // same tooltip (onSilenceChanged).
     if (open && !m_silence->isRunning())
         m_silence->start();
     else if (!open)
         m_silence->stop();
-    if (auto *status = m_dashboard->control(DashboardTables::kPortStatusLabel))
+    if (auto *status = m_dashboard.control(DashboardTables::kPortStatusLabel))
         status->setToolTip(StatusLine::plainToolTip(open ? m_silence->message() : problem));
     // The command buttons follow their actions.
-    for (QAction *act : m_actions) {
-        if (act->property("category").toString() == QLatin1String(kDeviceCategory))
-            act->setEnabled(open && tagOf(act) == 0);
-    }
+    m_gate.setPortOpen(open);
 }
 
-void TForm1::onSilenceChanged(const QString &message)
+void PortConnection::onSilenceChanged(const QString &message)
 {
-    if (Q->Connected()) {
-        if (auto *status = m_dashboard->control(DashboardTables::kPortStatusLabel))
+    if (m_driver.Connected()) {
+        if (auto *status = m_dashboard.control(DashboardTables::kPortStatusLabel))
             status->setToolTip(StatusLine::plainToolTip(message));
     }
-    if (!message.isEmpty()) {
-        // The seconds count on in place; another message in the footer is
-        // replaced, the quiet port being the news.
-        showFooterMessage(QStringLiteral("Порт ") + QFileInfo(Q->devicePath()).fileName() + QStringLiteral(": ")
-                              + message,
-                          false);
-        m_footerShowsSilence = true;
-    } else if (m_footerShowsSilence) {
-        showFooterMessage(QString(), false);
-    }
+    emit silenceChanged(message.isEmpty() ? QString()
+                                          : QStringLiteral("Порт ") + QFileInfo(m_driver.devicePath()).fileName()
+                                              + QStringLiteral(": ") + message);
 }
 
-void TForm1::UpdatePort()
+void PortConnection::showPortInUse()
 {
-    const int inUse = Q->Connected() ? Q->port() : 0;
-    QWidget *panelCom = m_dashboard->panelCom();
-    if (!panelCom)
-        return;
-    for (QWidget *panel : panelCom->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly)) {
-        if (tagOf(panel) > 0)
-            colourPortPanel(panel, tagOf(panel) == inUse);
-    }
+    m_ports->showInUse(m_driver.Connected() ? m_driver.port() : 0);
 }
 
-void TForm1::UpdateSpeed(bool enable)
+void PortConnection::enableSpeeds(bool enable)
 {
     for (QAction *item : m_speedGroup->actions()) {
         if (!item->isChecked())
@@ -437,9 +333,9 @@ void TForm1::UpdateSpeed(bool enable)
     }
 }
 
-void TForm1::onSpeedItem(QAction *item)
+void PortConnection::setSpeed(int baudRate)
 {
     // The radio group has already checked the item; the driver re-applies the
     // line settings at once if the port is open.
-    Q->setPortSpeed(static_cast<TCommPortDriver::TPortBaudRate>(item->property("baudRate").toInt()));
+    m_driver.setPortSpeed(static_cast<TCommPortDriver::TPortBaudRate>(baudRate));
 }

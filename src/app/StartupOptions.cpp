@@ -4,6 +4,7 @@
 #include "app/LogTools.h"
 #include "app/MenuTable.h"
 #include "app/MainForm.h"
+#include "app/PortConnection.h"
 #include "serial/CommDrv.h"
 #include "serial/PortDirectory.h"
 #include "serial/PortWatcher.h"
@@ -215,17 +216,8 @@ bool applyStartupOptions(TForm1 &form, const StartupOptions &options, QString *p
     QString recordProblem;
     if (!options.recordPath.isEmpty())
         form.logTools()->startRecording(options.recordPath, &recordProblem);
-    if (options.speed != 0) {
-        for (const SpeedItemSpec &item : speedItemTable()) {
-            const auto rate = TCommPortDriver::TPortBaudRate(item.baudRateEnum);
-            if (TCommPortDriver::baudRateValue(rate) != options.speed)
-                continue;
-            QAction *speedItem = form.findChild<QAction *>(QLatin1String(item.name));
-            // Triggering the checked item of the radio group would change nothing.
-            if (speedItem && !speedItem->isChecked())
-                speedItem->trigger();
-        }
-    }
+    if (options.speed != 0)
+        form.pickSpeed(options.speed);
     const bool connected = options.portPath.isEmpty() || form.connectToDevice(options.portPath, problem);
     if (recordProblem.isEmpty())
         return connected;
@@ -236,47 +228,5 @@ bool applyStartupOptions(TForm1 &form, const StartupOptions &options, QString *p
 
 bool TForm1::connectToDevice(const QString &path, QString *problem)
 {
-    const QString devicePath = devicePathOf(path);
-    auto findEntry = [this, &devicePath]() -> QAction * {
-        for (QAction *item : DeviceItem->actions()) {
-            const QString itemPath = item->property("devicePath").toString();
-            if (!itemPath.isEmpty() && sameDevice(itemPath, devicePath))
-                return item;
-        }
-        return nullptr;
-    };
-    QAction *entry = findEntry();
-    if (!entry) {
-        // Offered as an extra port for the rest of the run: listed while a
-        // device is there, watched and reconnected like the others.
-        PortDirectory &directory = PortDirectory::instance();
-        const int number = directory.addExtraPort(devicePath);
-        if (m_portWatcher)
-            m_portWatcher->watchExtraPath(devicePath);
-        syncPorts(directory.listPorts());
-        entry = findEntry();
-        if (!entry && number > 0) {
-            // Nothing there yet: the entry comes, and is picked, when a device appears.
-            m_awaitedPortPath = devicePath;
-            m_connectionProblem = tr("Порт %1 пока не найден: он появится в списке и будет подключён, "
-                                     "как только там появится устройство.")
-                                      .arg(devicePath);
-            UpdateStatus();
-            showFooterMessage(m_connectionProblem, true);
-        } else if (!entry) {
-            m_connectionProblem = directory.numbering() == PortDirectory::Numbering::ByComName
-                ? tr("Порт %1 не добавлен в список: это не имя COM-порта (COM1–COM99).").arg(devicePath)
-                : tr("Порт %1 не добавлен в список: заняты все номера портов (1–99).").arg(devicePath);
-            UpdateStatus();
-            showFooterMessage(m_connectionProblem, true);
-        }
-    }
-    if (entry) {
-        // The same as a pick in the menu: the entry takes the check mark and
-        // StartExecute runs.
-        entry->trigger();
-    }
-    if (problem)
-        *problem = Q->Connected() ? QString() : m_connectionProblem;
-    return Q->Connected();
+    return m_connection->connectTo(devicePathOf(path), sameDevice, problem);
 }

@@ -7,11 +7,10 @@
 #include "trends/TrendSession.h"
 
 WindowSink::WindowSink(Dashboard &dashboard, SessionLog &log, CalibrationPage &calibration,
-                       std::function<void()> fullReset, std::function<void(const QString &)> reportProblem)
+                       std::function<void(const QString &)> reportProblem)
     : m_dashboard(dashboard),
       m_log(log),
       m_calibration(calibration),
-      m_fullReset(std::move(fullReset)),
       m_reportProblem(std::move(reportProblem))
 {
     m_changed.reserve(kControlCount);
@@ -62,11 +61,18 @@ void WindowSink::setCaption(Control label, const QString &text)
 
 void WindowSink::fullReset()
 {
-    m_totalDue = false;
-    // The window's reset shows what came before it first (applyNow), so the
-    // values around the reset keep their order.
-    if (m_fullReset)
-        m_fullReset();
+    // What was received before the reset is shown first, so the values
+    // around it keep their order; then everything starts afresh.
+    applyNow();
+    m_dashboard.resetDashboard();
+    if (m_trends)
+        m_trends->clear();
+    m_log.clear();
+    if (m_checks)
+        m_checks->reset();
+    m_calibration.InitTar();
+    if (m_resetObserver)
+        m_resetObserver();
 }
 
 void WindowSink::feedCalibration(const QString &index, const QString &kind, const QString &value)
@@ -78,8 +84,6 @@ void WindowSink::feedCalibration(const QString &index, const QString &kind, cons
 
 void WindowSink::appendLog(const QString &text)
 {
-    // Every frame's text comes here first, before its values.
-    m_totalDue = true;
     m_log.appendAt(readStamp(), text);
     if (m_lineObserver)
         m_lineObserver(text);
@@ -115,18 +119,10 @@ void WindowSink::reportDecodeError(const QString &message)
         m_reportProblem(message);
 }
 
-bool WindowSink::takeTotalDue()
-{
-    const bool due = m_totalDue;
-    m_totalDue = false;
-    return due;
-}
-
-void WindowSink::readHandled(qint64 total)
+void WindowSink::readHandled()
 {
     m_readStamp.reset();
     m_readTrendTime.reset();
-    m_pendingTotal = total;
     m_displayPending = true;
     // A tick already waiting comes within one interval (it may wait for the
     // memo's turn alone, so the last picture can be older than that).
@@ -164,8 +160,6 @@ void WindowSink::show(bool memoAnyway)
     // Reentry (a reset from a value's handler) finds the list already taken.
     std::vector<Control> changed;
     changed.swap(m_changed);
-    if (totalPending())
-        m_shownTotal = m_pendingTotal;
     for (const Control control : changed) {
         Noted &entry = m_noted[size_t(controlIndex(control))];
         entry.noted = false;

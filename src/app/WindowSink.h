@@ -18,8 +18,11 @@ class SessionLog;
 class TrendSession;
 
 // The decoders' way into the window. Log lines go to the session log and
-// readings to the calibration page as they come; a full reset and a decode
-// problem go back to the window through the two callbacks.
+// readings to the calibration page as they come. The full reset is done
+// here, whoever asks for it (the terminal's restart record, the "Очистить"
+// action, a change of port): every part of the session starts afresh, then
+// the window hears of it to clear its own marks. A decode problem is
+// passed on to the window to show.
 //
 // Values, bars and row captions are shown at display pace: a write only notes
 // the control's newest state, and the noted controls are applied to the page
@@ -40,7 +43,7 @@ public:
     static constexpr int kDisplayIntervalMs = 33; // about 30 pictures a second
     static constexpr int kMemoEveryTicks = 3;     // the memo about 10 times a second
 
-    WindowSink(Dashboard &dashboard, SessionLog &log, CalibrationPage &calibration, std::function<void()> fullReset,
+    WindowSink(Dashboard &dashboard, SessionLog &log, CalibrationPage &calibration,
                std::function<void(const QString &)> reportProblem);
 
     void setValue(Control control, const QString &text, Rgb color) override;
@@ -52,13 +55,11 @@ public:
     void appendLog(const QString &text) override;
     void reportDecodeError(const QString &message) override;
 
-    // Whether the read just handled leaves the byte total to be shown: a
-    // frame came after the last full reset, which greys LL_PIN to "-" as it
-    // greys every value. Asking starts the next read afresh.
-    bool takeTotalDue();
-    // A read is handled, its frames counted up to total: show what it
-    // changed now, or at the next tick if the last picture is younger.
-    void readHandled(qint64 total);
+    bool waitsForDisplay(Control control) const override { return m_noted[size_t(controlIndex(control))].noted; }
+
+    // A read is handled: show what it changed now, or at the next tick if
+    // the last picture is younger.
+    void readHandled();
     // Shows everything noted now, the memo's new lines included (before
     // anything else writes to the page, e.g. a reset or a port change).
     void applyNow();
@@ -72,12 +73,10 @@ public:
     void setLineObserver(std::function<void(const QString &)> observer) { m_lineObserver = std::move(observer); }
     // And on the checks' board, with the log line each came from.
     void setChecks(CheckBoard *checks) { m_checks = checks; }
+    // Told after every full reset (the window clears its footer and bands).
+    void setResetObserver(std::function<void()> observer) { m_resetObserver = std::move(observer); }
 
     bool displayPending() const { return m_displayPending; }
-    // Whether LL_PIN waits for the next picture, and the total it shows
-    // until then.
-    bool totalPending() const { return m_noted[size_t(controlIndex(Control::LL_PIN))].noted; }
-    qint64 shownTotal() const { return m_shownTotal; }
     // The shortest time between two pictures; tests lengthen it to see the
     // pacing without depending on the clock.
     void setDisplayInterval(int ms) { m_intervalMs = ms; }
@@ -105,9 +104,8 @@ private:
     Dashboard &m_dashboard;
     SessionLog &m_log;
     CalibrationPage &m_calibration;
-    std::function<void()> m_fullReset;
     std::function<void(const QString &)> m_reportProblem;
-    bool m_totalDue = false;
+    std::function<void()> m_resetObserver;
     TrendSession *m_trends = nullptr;
     std::function<void(const QString &)> m_lineObserver;
     CheckBoard *m_checks = nullptr;
@@ -115,8 +113,6 @@ private:
     std::array<Noted, kControlCount> m_noted;
     std::vector<Control> m_changed; // noted controls, each once
     bool m_displayPending = false;
-    qint64 m_pendingTotal = 0;
-    qint64 m_shownTotal = 0;
     int m_intervalMs = kDisplayIntervalMs;
     QElapsedTimer m_sinceShown;
     QTimer m_tick;

@@ -37,51 +37,16 @@ constexpr const char *kNoLine = nullptr;
 
 std::vector<CommandRow> buildTable()
 {
-    using C = Command;
     using B = CommandControl;
-    // The rows stand in the order of Command, which is the action list's.
+    constexpr const char *kNoCategory = "";
+    // One row per line of the list, in the order of Command.
     return {
-        {C::Stop, "StopAction", "Стоп", "", 0, "Ctrl+Space", kNoLine, nullptr, {B::Stop}},
-        {C::FindPorts, "FindAction", "Обновить список", "", 0, "Ctrl+R", kNoLine, nullptr, {}},
-        {C::Close, "CloseAcion", "Выход", kCommon, 0, nullptr, kNoLine, nullptr, {}},
-        {C::GoHome, "GoHome", "Домашняя страница", kCommon, 0, nullptr, kNoLine, nullptr, {B::Home}},
-        {C::ClearLog, "StatClear", "Очистить", "", 0, nullptr, kNoLine, nullptr, {}},
-        {C::SaveLog, "SaveAction", "Сохранить лог-файл в..", "", 0, nullptr, kNoLine, nullptr, {}},
-        {C::RunConsole, "DoCommand", "Выполнить", kDevice, 0, nullptr, kNoLine, &consoleCommand, {B::ConsoleRun}},
-        // The restart caption begins with a Latin capital P.
-        {C::DeviceRestart, "DeviceRestart", "P\u0435\u0441\u0442\u0430\u0440\u0442 устройства", kDevice, 0, nullptr,
-         "\r>D 1;0\n", nullptr, {}},
-        {C::ModuleLogOn, "LogOn", "Включить лог с модуля", kDevice, 0, nullptr, "\r>D 10;1\n", nullptr,
-         {B::ModuleLogOn}},
-        {C::ModuleLogOff, "LogOff", "Выключить лог с модуля", kDevice, 0, nullptr, "\r>D 10;0\n", nullptr,
-         {B::ModuleLogOff}},
-        {C::UpdateState, "UpdateState", "Обновить статус", kDevice, 0, nullptr, "\r>I 1\n", nullptr, {B::UpdateState}},
-        {C::UpdateParam, "UpdateParam", "Обновить параметры", kDevice, 0, nullptr, "\r>I 0\n", nullptr,
-         {B::UpdateParam}},
-        {C::GsmUpdate, "GSMUpdate", "Обновить GSM", kDevice, 0, nullptr, "\r>I 7\n", nullptr, {B::GsmUpdate}},
-        {C::GsmLogOn, "GSMLogOn", "Включить лог GSM", kDevice, 0, nullptr, "\r>D 9;1\n", nullptr, {B::GsmLogOn}},
-        {C::GsmLogOff, "GSMLogOff", "Выключить лог GSM", kDevice, 0, nullptr, "\r>D 9;0\n", nullptr, {B::GsmLogOff}},
-        {C::DeviceUpdateWeb, "DeviceUpdateWeb", "Обновить ПО через WEB", kDevice, 0, nullptr, "\r>D 2;0\n", nullptr, {}},
-        {C::DeviceUpdateLocal, "DeviceUpdateLocal", "Обновить ПО локально", kDevice, 0, nullptr, "\r>D 3;0\n", nullptr,
-         {}},
-        {C::SettingsUpdateWeb, "SettingsUpdateWeb", "Обновить настройки через WEB ", kDevice, 0, nullptr,
-         "\r>D 0;0\n", nullptr, {}},
-        {C::CoordinatePack, "CoordinatePack", "Пакет с координатами", kDevice, 0, nullptr, "\r>D 4;1\n", nullptr, {}},
-        {C::ClearMemory, "ClearMemory", "Очистить внешнюю память", kDevice, 0, nullptr, "\r>D 8;0\n", nullptr, {}},
-        {C::PinRead, "SettingsPinRead", "Прочитать", kDevice, 0, nullptr, "\r>I 4\n", nullptr, {B::PinRead}},
-        // The writes start blocked: their edits are not checked yet.
-        {C::PinWrite1, "SettingsPinWrite", "Записать", kDevice, 1, nullptr, kNoLine, &pinWrite<1>, {B::PinWrite1}},
-        {C::PinWrite2, "SettinsPinWrite2", "Записать", kDevice, 1, nullptr, kNoLine, &pinWrite<2>, {B::PinWrite2}},
-        {C::AccessRead1, "SettingsStrRead", "Прочитать", kDevice, 0, nullptr, "\r>I 3\n", nullptr, {B::AccessRead1}},
-        {C::AccessRead2, "SettingsStrRead2", "Прочитать", kDevice, 0, nullptr, "\r>I 9\n", nullptr, {B::AccessRead2}},
-        {C::AccessWrite1, "SettingsStrWrite", "Записать", kDevice, 1, nullptr, kNoLine, &accessWrite<1>,
-         {B::AccessWrite1}},
-        {C::AccessWrite2, "SettingsStrWrite2", "Записать", kDevice, 1, nullptr, kNoLine, &accessWrite<2>,
-         {B::AccessWrite2}},
-        {C::AccessAuto1, "SettingsStrAuto", "Автоматический режим", kDevice, 0, nullptr, "\r>S ISS1 auto;auto;auto\n",
-         nullptr, {B::AccessAuto1}},
-        {C::AccessAuto2, "SettingsStrAuto2", "Автоматический режим", kDevice, 0, nullptr,
-         "\r>S ISS2 auto;auto;auto\n", nullptr, {B::AccessAuto2}},
+#define PROBEX_COMMAND_BUTTONS(...) __VA_ARGS__
+#define PROBEX_COMMAND_ROW(id, action, caption, category, tag, shortcut, line, build, buttons)                        \
+    {Command::id, action, caption, category, tag, shortcut, line, build, {PROBEX_COMMAND_BUTTONS buttons}},
+        PROBEX_COMMANDS(PROBEX_COMMAND_ROW)
+#undef PROBEX_COMMAND_ROW
+#undef PROBEX_COMMAND_BUTTONS
     };
 }
 
@@ -95,9 +60,8 @@ const std::vector<CommandRow> &commandTable()
 
 const CommandRow &commandRow(Command command)
 {
-    const CommandRow &row = commandTable().at(size_t(command));
-    Q_ASSERT(row.command == command);
-    return row;
+    // The table and the enum are made of the same list, in its order.
+    return commandTable()[size_t(command)];
 }
 
 QString commandLine(const CommandRow &row, const CommandInputs &inputs)

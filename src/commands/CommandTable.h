@@ -10,39 +10,60 @@
 class QLineEdit;
 class QWidget;
 
-// Every action of the window's action list. The window handles the ones
-// without a line itself; the others send a command line to the terminal.
+// Every action of the window's action list, in its order: one row each,
+// from which both the Command enum and the command table are made, so the
+// two cannot drift apart. The window handles the rows without a line itself;
+// the others send a command line to the terminal. The columns are those of
+// CommandRow: identity, action name, caption, category, initial block count,
+// menu shortcut, fixed line, line builder, then the buttons that run it (in
+// parentheses).
+// The writes start blocked: their edits are not checked yet. The restart
+// caption begins with a Latin capital P.
+#define PROBEX_COMMANDS(X)                                                                                             \
+    X(Stop, "StopAction", "Стоп", kNoCategory, 0, "Ctrl+Space", kNoLine, nullptr, (B::Stop))                           \
+    X(FindPorts, "FindAction", "Обновить список", kNoCategory, 0, "Ctrl+R", kNoLine, nullptr, ())                      \
+    X(Close, "CloseAcion", "Выход", kCommon, 0, nullptr, kNoLine, nullptr, ())                                         \
+    X(GoHome, "GoHome", "Домашняя страница", kCommon, 0, nullptr, kNoLine, nullptr, (B::Home))                         \
+    X(ClearLog, "StatClear", "Очистить", kNoCategory, 0, nullptr, kNoLine, nullptr, ())                                \
+    X(SaveLog, "SaveAction", "Сохранить лог-файл в..", kNoCategory, 0, nullptr, kNoLine, nullptr, ())                  \
+    X(RunConsole, "DoCommand", "Выполнить", kDevice, 0, nullptr, kNoLine, &consoleCommand, (B::ConsoleRun))            \
+    X(DeviceRestart, "DeviceRestart", "P\u0435\u0441\u0442\u0430\u0440\u0442 устройства", kDevice, 0, nullptr,         \
+      "\r>D 1;0\n", nullptr, ())                                                                                       \
+    X(ModuleLogOn, "LogOn", "Включить лог с модуля", kDevice, 0, nullptr, "\r>D 10;1\n", nullptr, (B::ModuleLogOn))    \
+    X(ModuleLogOff, "LogOff", "Выключить лог с модуля", kDevice, 0, nullptr,                                           \
+      "\r>D 10;0\n", nullptr, (B::ModuleLogOff))                                                                       \
+    X(UpdateState, "UpdateState", "Обновить статус", kDevice, 0, nullptr, "\r>I 1\n", nullptr, (B::UpdateState))       \
+    X(UpdateParam, "UpdateParam", "Обновить параметры", kDevice, 0, nullptr, "\r>I 0\n", nullptr, (B::UpdateParam))    \
+    X(GsmUpdate, "GSMUpdate", "Обновить GSM", kDevice, 0, nullptr, "\r>I 7\n", nullptr, (B::GsmUpdate))                \
+    X(GsmLogOn, "GSMLogOn", "Включить лог GSM", kDevice, 0, nullptr, "\r>D 9;1\n", nullptr, (B::GsmLogOn))             \
+    X(GsmLogOff, "GSMLogOff", "Выключить лог GSM", kDevice, 0, nullptr, "\r>D 9;0\n", nullptr, (B::GsmLogOff))         \
+    X(DeviceUpdateWeb, "DeviceUpdateWeb", "Обновить ПО через WEB", kDevice, 0, nullptr, "\r>D 2;0\n", nullptr, ())     \
+    X(DeviceUpdateLocal, "DeviceUpdateLocal", "Обновить ПО локально", kDevice, 0, nullptr, "\r>D 3;0\n", nullptr, ())  \
+    X(SettingsUpdateWeb, "SettingsUpdateWeb", "Обновить настройки через WEB ", kDevice, 0, nullptr,                    \
+      "\r>D 0;0\n", nullptr, ())                                                                                       \
+    X(CoordinatePack, "CoordinatePack", "Пакет с координатами", kDevice, 0, nullptr, "\r>D 4;1\n", nullptr, ())        \
+    X(ClearMemory, "ClearMemory", "Очистить внешнюю память", kDevice, 0, nullptr, "\r>D 8;0\n", nullptr, ())           \
+    X(PinRead, "SettingsPinRead", "Прочитать", kDevice, 0, nullptr, "\r>I 4\n", nullptr, (B::PinRead))                 \
+    X(PinWrite1, "SettingsPinWrite", "Записать", kDevice, 1, nullptr, kNoLine, &pinWrite<1>, (B::PinWrite1))           \
+    X(PinWrite2, "SettinsPinWrite2", "Записать", kDevice, 1, nullptr, kNoLine, &pinWrite<2>, (B::PinWrite2))           \
+    X(AccessRead1, "SettingsStrRead", "Прочитать", kDevice, 0, nullptr, "\r>I 3\n", nullptr, (B::AccessRead1))         \
+    X(AccessRead2, "SettingsStrRead2", "Прочитать", kDevice, 0, nullptr, "\r>I 9\n", nullptr, (B::AccessRead2))        \
+    X(AccessWrite1, "SettingsStrWrite", "Записать", kDevice, 1, nullptr, kNoLine, &accessWrite<1>, (B::AccessWrite1))  \
+    X(AccessWrite2, "SettingsStrWrite2", "Записать", kDevice, 1, nullptr, kNoLine, &accessWrite<2>, (B::AccessWrite2)) \
+    X(AccessAuto1, "SettingsStrAuto", "Автоматический режим", kDevice, 0, nullptr,                                     \
+      "\r>S ISS1 auto;auto;auto\n", nullptr, (B::AccessAuto1))                                                         \
+    X(AccessAuto2, "SettingsStrAuto2", "Автоматический режим", kDevice, 0, nullptr,                                    \
+      "\r>S ISS2 auto;auto;auto\n", nullptr, (B::AccessAuto2))
+
 enum class Command {
-    Stop,
-    FindPorts,
-    Close,
-    GoHome,
-    ClearLog,
-    SaveLog,
-    RunConsole,
-    DeviceRestart,
-    ModuleLogOn,
-    ModuleLogOff,
-    UpdateState,
-    UpdateParam,
-    GsmUpdate,
-    GsmLogOn,
-    GsmLogOff,
-    DeviceUpdateWeb,
-    DeviceUpdateLocal,
-    SettingsUpdateWeb,
-    CoordinatePack,
-    ClearMemory,
-    PinRead,
-    PinWrite1,
-    PinWrite2,
-    AccessRead1,
-    AccessRead2,
-    AccessWrite1,
-    AccessWrite2,
-    AccessAuto1,
-    AccessAuto2,
+#define PROBEX_COMMAND_ID(id, ...) id,
+    PROBEX_COMMANDS(PROBEX_COMMAND_ID)
+#undef PROBEX_COMMAND_ID
 };
+
+#define PROBEX_COMMAND_ONE(id, ...) +1
+inline constexpr int kCommandCount = 0 PROBEX_COMMANDS(PROBEX_COMMAND_ONE);
+#undef PROBEX_COMMAND_ONE
 
 // The edits a built command line is made of, resolved once when the window
 // is built. A missing edit builds no line.

@@ -1,12 +1,12 @@
 #include "commands/SettingsEditors.h"
 
+#include "commands/CommandGate.h"
 #include "core/StatusColors.h"
 #include "widgets/ElidedLabel.h"
 #include "widgets/MaskedEdit.h"
 #include "widgets/WidgetColours.h"
 
 #include <QAbstractButton>
-#include <QAction>
 #include <QBoxLayout>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -28,15 +28,15 @@ constexpr Command kAccessWrites[2] = {Command::AccessWrite1, Command::AccessWrit
 
 } // namespace
 
-SettingsEditors::SettingsEditors(QObject *parent, const CommandInputs &inputs, const ActionOf &action,
-                                 PortOpen portOpen, const ButtonOf &button)
-    : QObject(parent), m_portOpen(std::move(portOpen))
+SettingsEditors::SettingsEditors(QObject *parent, const CommandInputs &inputs, CommandGate &gate,
+                                 const ButtonOf &button)
+    : QObject(parent), m_gate(gate)
 {
     for (int i = 0; i < 2; ++i) {
         Sim &sim = m_sims[i];
         sim.pin = inputs.pins[i];
-        sim.pinWrite = action(kPinWrites[i]);
-        sim.accessWrite = action(kAccessWrites[i]);
+        sim.pinWrite = kPinWrites[i];
+        sim.accessWrite = kAccessWrites[i];
         for (int f = 0; f < 3; ++f)
             sim.access[f] = inputs.access[i][f];
 
@@ -176,18 +176,15 @@ bool SettingsEditors::mayWrite(Command write, QWidget *dialogParent)
 
 void SettingsEditors::checkPin(const Sim &sim)
 {
-    if (!sim.pin || !sim.pinWrite)
+    if (!sim.pin)
         return;
-    const int tag = pinBlockPosition(pinText(sim.pin));
-    sim.pinWrite->setProperty("tag", tag);
-    setForeground(sim.pin, QPalette::Text, tag != 0 ? StatusColor::clRed : StatusColor::clBlack);
-    sim.pinWrite->setEnabled(m_portOpen() && tag == 0);
+    const int blank = pinBlockPosition(pinText(sim.pin));
+    setForeground(sim.pin, QPalette::Text, blank != 0 ? StatusColor::clRed : StatusColor::clBlack);
+    m_gate.setBlocks(sim.pinWrite, blank);
 }
 
 void SettingsEditors::checkAccess(const Sim &sim)
 {
-    if (!sim.accessWrite)
-        return;
     int blocks = 0;
     for (QLineEdit *edit : sim.access) {
         if (!edit)
@@ -201,8 +198,7 @@ void SettingsEditors::checkAccess(const Sim &sim)
         if (!hint.isEmpty())
             ++blocks;
     }
-    sim.accessWrite->setProperty("tag", blocks);
-    sim.accessWrite->setEnabled(m_portOpen() && blocks == 0);
+    m_gate.setBlocks(sim.accessWrite, blocks);
 }
 
 int pinBlockPosition(const QString &pin)

@@ -2,33 +2,30 @@
 
 #include "commands/CommandTable.h"
 
+class CommandGate;
+
 #include <QObject>
 #include <functional>
 #include <vector>
 
 class ElidedLabel;
 class QAbstractButton;
-class QAction;
 class QLineEdit;
 class QWidget;
 
 // The "Настройки" section: SIM PINs and GPRS access texts are checked as they
 // are typed or read back; a write action runs only while its input passes.
-// The blocks are counted in the write action's "tag" (0: may run), which the
-// window's connection state also respects. The writes themselves are lines
-// of the command table.
+// Each check's faults are the write's blocks in the command gate, which
+// enables the write only while there are none and the port is open. The
+// writes themselves are lines of the command table.
 class SettingsEditors : public QObject
 {
     Q_OBJECT
 public:
-    using PortOpen = std::function<bool()>;
-    using ActionOf = std::function<QAction *(Command)>;
-
     using ButtonOf = std::function<QAbstractButton *(CommandControl)>;
 
     // The buttons, where given, carry a note of where read values came from.
-    SettingsEditors(QObject *parent, const CommandInputs &inputs, const ActionOf &action, PortOpen portOpen,
-                    const ButtonOf &button = {});
+    SettingsEditors(QObject *parent, const CommandInputs &inputs, CommandGate &gate, const ButtonOf &button = {});
 
     // Values read from one terminal are not written into another unasked:
     // for a PIN or access write whose values came from another unit ID than
@@ -64,15 +61,15 @@ private:
     struct Sim
     {
         QLineEdit *pin = nullptr;
-        QAction *pinWrite = nullptr;
+        Command pinWrite;
         QLineEdit *access[3] = {}; // APN, login, password
-        QAction *accessWrite = nullptr;
+        Command accessWrite;
     };
 
     void checkPin(const Sim &sim);
     void checkAccess(const Sim &sim);
 
-    PortOpen m_portOpen;
+    CommandGate &m_gate;
     Sim m_sims[2];
     QLineEdit *m_unitId = nullptr;
     Origin m_origins[4];

@@ -26,10 +26,24 @@ public:
     // StatClearExecute: the full reset of dashboard, session log and
     // calibration view.
     virtual void fullReset() = 0;
+    // The terminal's restart record: the full reset, counted, so that the
+    // receive path knows the frame's total was greyed out with the rest.
+    void terminalRestarted()
+    {
+        ++m_restarts;
+        fullReset();
+    }
+    quint64 restarts() const { return m_restarts; }
     // SendTarDat: a reading for the calibration view. kind is "A", "F", "Y" or "Z".
     virtual void feedCalibration(const QString &index, const QString &kind, const QString &value) = 0;
     // WriteLog: one received frame's text for the session log.
     virtual void appendLog(const QString &text) = 0;
     // A field that could not be converted ended a frame's decoding.
     virtual void reportDecodeError(const QString &message) = 0;
+    // Whether the control's last write still waits to be shown; a sink that
+    // shows every write at once never has one waiting.
+    virtual bool waitsForDisplay(Control) const { return false; }
+
+private:
+    quint64 m_restarts = 0;
 };

@@ -17,7 +17,7 @@ namespace Decoders {
 void serv(FieldScanner &scanner, DashboardSink &sink)
 {
     if (scanner.ReadFieldView(kRecordEnd) == QLatin1String("0"))
-        sink.fullReset();
+        sink.terminalRestarted();
 }
 
 } // namespace Decoders

@@ -73,13 +73,38 @@ void ReceivePath::receiveFrame(const char *data, int size)
         return;
     m_total += size;
     const LocaleFormat::LocalePin locale;
+    const quint64 restarts = m_sink.restarts();
     decode(data, size);
+    m_totalDue = m_sink.restarts() == restarts;
+}
+
+void ReceivePath::endRead()
+{
+    // The text given last has been shown if it no longer waits.
+    if (!m_sink.waitsForDisplay(Control::LL_PIN))
+        m_drawnTotal = m_handedTotal;
+    if (!m_totalDue)
+        return;
+    m_totalDue = false;
+    showTotal();
 }
 
 void ReceivePath::showTotal()
 {
     const LocaleFormat::LocalePin locale;
+    m_handedTotal = m_total;
     m_sink.setValue(Control::LL_PIN, m_totalText.text(m_total), StatusColor::clGray);
+}
+
+const QString &ReceivePath::totalText()
+{
+    const LocaleFormat::LocalePin locale;
+    return m_totalText.text(m_total);
+}
+
+qint64 ReceivePath::shownTotal() const
+{
+    return m_sink.waitsForDisplay(Control::LL_PIN) ? m_drawnTotal : m_total;
 }
 
 void ReceivePath::decode(const char *data, int size)

@@ -7,6 +7,7 @@ class DashboardSink;
 
 // The work for one received frame: the received text, the received-byte
 // total in LL_PIN, the log line, then the decoders in their fixed order.
+// The byte total is kept here and nowhere else, and so is its text in LL_PIN.
 class ReceivePath
 {
 public:
@@ -15,16 +16,25 @@ public:
     // One frame, the total shown in LL_PIN before its log line and values.
     void receive(const char *data, int size);
     // One frame of a read whose total is shown once the read is handled
-    // (showTotal): the window's way, so a read of many frames sets LL_PIN once.
+    // (endRead): the window's way, so a read of many frames sets LL_PIN once.
     void receiveFrame(const char *data, int size);
+    // The read's frames are all in: LL_PIN takes the total, unless the last
+    // frame was the terminal's restart record, which greys LL_PIN to "-"
+    // with every other value until the next frame.
+    void endRead();
     // LL_PIN shows the total now (grey).
     void showTotal();
+    // LL_PIN's text for the total now, for a page written directly.
+    const QString &totalText();
 
     // 64-bit, so it never turns negative on a long session.
     qint64 receivedTotal() const { return m_total; }
-    void resetTotal() { m_total = 0; }
+    // The total LL_PIN stands for: while its last text waits for the sink's
+    // next picture, the one shown before.
+    qint64 shownTotal() const;
+    void resetTotal() { setTotal(0); }
     // Continues a total kept elsewhere, e.g. across a reconnect to the same port.
-    void setTotal(qint64 total) { m_total = total; }
+    void setTotal(qint64 total) { m_total = m_handedTotal = m_drawnTotal = total; }
 
     // The field and record of the conversion error that ended the last
     // frame's decoding; both empty when it decoded to the end.
@@ -60,5 +70,8 @@ private:
     QString m_text;
     QString m_value;
     qint64 m_total = 0;
+    bool m_totalDue = false;   // a frame came since the last endRead, after any restart
+    qint64 m_handedTotal = 0;  // the total last given to LL_PIN
+    qint64 m_drawnTotal = 0;   // the one before it, while that waits for the display
     Failure m_lastFailure;
 };
