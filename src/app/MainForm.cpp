@@ -331,7 +331,7 @@ void TForm1::buildFrame()
     setCentralWidget(central);
 
     m_dashboard = new Dashboard(tabLogger);
-    auto *memo = qobject_cast<QPlainTextEdit *>(m_dashboard->control(DashboardTables::kMemo));
+    QPlainTextEdit *memo = m_dashboard->memo();
     m_log = new SessionLog(memo, this);
     connect(m_log, &SessionLog::spoolError, this, &TForm1::showStreamProblem);
     // Long actions show their progress and cancel in the band, beside the
@@ -437,13 +437,14 @@ void TForm1::buildMenus()
 
 void TForm1::wireDashboard()
 {
-    // Inputs and buttons are resolved once, from the page's own index of the
-    // controls it built (the home button is the footer's).
-    m_commandInputs = resolveCommandInputs([this](const QString &name) { return m_dashboard->control(name); });
+    // Inputs and buttons come from the handles the page kept as it built
+    // them (the home button is the footer's).
+    m_commandInputs = resolveCommandInputs([this](Control control) { return m_dashboard->control(control); },
+                                           m_dashboard->commandControl(CommandControl::ConsoleEdit));
     auto button = [this](CommandControl control) -> QAbstractButton * {
         if (control == CommandControl::Home)
             return m_homeButton;
-        return qobject_cast<QAbstractButton *>(m_dashboard->control(commandControlName(control)));
+        return qobject_cast<QAbstractButton *>(m_dashboard->commandControl(control));
     };
     auto actionOf = [this](Command command) { return action(command); };
     bindCommandButtons(button, actionOf);
@@ -661,7 +662,7 @@ void TForm1::WriteLog(const QString &text)
 
 void TForm1::wireChecks()
 {
-    auto *memo = qobject_cast<QPlainTextEdit *>(m_dashboard->control(DashboardTables::kMemo));
+    QPlainTextEdit *memo = m_dashboard->memo();
     m_checks = new CheckSession(this, *m_log, memo, *m_calibration);
     m_checks->setCommandsSource([this] { return commandLedgerLines(); });
     m_sink->setChecks(&m_checks->board());
