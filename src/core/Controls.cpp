@@ -64,13 +64,8 @@ namespace RowCaption {
 
 const QString &freeSlot()
 {
-    static const QString caption = QStringLiteral(":");
+    static const QString caption = kFreeSlot.toString();
     return caption;
-}
-
-bool isFreeSlot(QStringView caption)
-{
-    return caption == freeSlot();
 }
 
 QString afterReset(Control caption)

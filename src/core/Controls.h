@@ -126,9 +126,13 @@ static_assert(thermometerValue(kSensorRows - 1) == Control::LL_OW5);
 // that reports takes the slot by writing its address there ("a:").
 namespace RowCaption {
 
-// The free slot's caption, ":".
-const QString &freeSlot();
-bool isFreeSlot(QStringView caption);
+// The free slot's caption.
+inline constexpr QStringView kFreeSlot = u":";
+const QString &freeSlot(); // kFreeSlot as a shared string
+inline bool isFreeSlot(QStringView caption)
+{
+    return caption == kFreeSlot;
+}
 // The caption a Caption-kind control shows after a reset (and at start).
 QString afterReset(Control caption);
 

@@ -100,8 +100,9 @@ QFrame *makeLine()
     return line;
 }
 
-void makeEditLook(QLineEdit *edit)
+void makeEditLook(QLineEdit *edit, std::vector<QLineEdit *> &sectionEdits)
 {
+    sectionEdits.push_back(edit);
     edit->setFrame(false);
     edit->setFixedHeight(kEditHeight);
     QPalette palette = edit->palette();
@@ -180,10 +181,13 @@ Dashboard::Dashboard(QWidget *loggerPage) : QObject(loggerPage), m_page(loggerPa
     for (const SectionSpec &entry : sections())
         buildSection(entry, m_parking);
 
-    // The image list of the fold pictures: image 0 folded, image 1 open.
+    // The image list of the fold pictures, image 0 folded, image 1 open, as
+    // outside checks find it; the page keeps the two pictures it gave it.
+    m_foldedPicture = Icons::foldedSection();
+    m_openPicture = Icons::openSection();
     m_imgList = new QObject(this);
     m_imgList->setObjectName(QStringLiteral("imgList"));
-    m_imgList->setProperty("images", QVariantList{Icons::foldedSection(), Icons::openSection()});
+    m_imgList->setProperty("images", QVariantList{m_foldedPicture, m_openPicture});
     UpdateBMP();
 
     // Until the first arrangement the sections stand as designed: four
@@ -268,6 +272,9 @@ void Dashboard::buildSection(const SectionSpec &entry, QWidget *column)
         break;
     }
     section.layout->addWidget(section.content, entry.fillsColumn ? 1 : 0);
+    // The borderless edits the rows made, for their ground in each column.
+    section.edits = std::move(m_sectionEdits);
+    m_sectionEdits.clear();
 
     connect(section.foldButton, &QToolButton::clicked, this, [this, panel = section.panel] { toggleSection(panel); });
     m_sections.push_back(section);
@@ -349,7 +356,7 @@ QWidget *Dashboard::buildRow(const RowSpec &entry, int captionWidth)
             edit->setDigitMask(4);
             edit->setEchoMode(QLineEdit::Password);
             edit->setFixedWidth(kPinEditWidth);
-            makeEditLook(edit);
+            makeEditLook(edit, m_sectionEdits);
             return edit;
         };
         layout->addWidget(makeCaption(entry.caption, captionWidth));
@@ -405,7 +412,7 @@ QWidget *Dashboard::buildRow(const RowSpec &entry, int captionWidth)
         edit->setObjectName(entry.control);
         adoptEdit(*entry.controlId, edit);
         edit->setReadOnly(true);
-        makeEditLook(edit);
+        makeEditLook(edit, m_sectionEdits);
         layout->addWidget(edit, 1);
         break;
     }
@@ -417,7 +424,7 @@ QWidget *Dashboard::buildRow(const RowSpec &entry, int captionWidth)
         if (entry.kind == RowKind::SecretEdit)
             edit->setEchoMode(QLineEdit::Password);
         edit->setFixedWidth(kSettingsEditWidth);
-        makeEditLook(edit);
+        makeEditLook(edit, m_sectionEdits);
         layout->addWidget(edit);
         layout->addStretch(1);
         break;
@@ -629,9 +636,6 @@ QWidget *Dashboard::buildDataArea()
 
 void Dashboard::UpdateBMP()
 {
-    const QVariantList images = m_imgList->property("images").toList();
-    m_foldedPicture = images.value(0).value<QPixmap>();
-    m_openPicture = images.value(1).value<QPixmap>();
     for (const Section &s : m_sections)
         s.foldButton->setIcon(QIcon(s.folded ? m_foldedPicture : m_openPicture));
 }

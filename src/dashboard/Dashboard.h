@@ -107,9 +107,9 @@ public:
     void Panel0Resize();
     int columnCount() const { return m_columnCount; }
 
-    // Takes the two fold pictures from the image list imgList (a child
-    // object holding them as its "images") and gives each fold button the
-    // one that fits its section (all open at start-up).
+    // Gives each fold button the picture of the image list imgList (a child
+    // object holding them as its "images") that fits its section (all open
+    // at start-up).
     void UpdateBMP();
     QPixmap foldedPicture() const { return m_foldedPicture; }
     QPixmap openPicture() const { return m_openPicture; }
@@ -148,6 +148,7 @@ private:
         QToolButton *foldButton = nullptr;
         bool fillsColumn = false;
         bool folded = false;
+        std::vector<QLineEdit *> edits; // the borderless ones, grounded per column
     };
     struct FuelRow
     {
@@ -208,6 +209,7 @@ private:
     std::array<QWidget *, 4> m_columns{};
     std::array<std::vector<QWidget *>, 4> m_columnSections;
     std::vector<Section> m_sections;
+    std::vector<QLineEdit *> m_sectionEdits; // the section being built
     std::array<ControlHandle, kControlCount> m_handles{};
     std::array<QWidget *, kCommandControlCount> m_commandControls{};
     QPlainTextEdit *m_memo = nullptr;
