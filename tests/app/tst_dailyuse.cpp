@@ -92,7 +92,7 @@ private slots:
     {
         m_sent = 0;
         m_window = std::make_unique<ConnectedWindow>();
-        PROBEX_OPEN_CONNECTED_WINDOW(*m_window);
+        PROBEX_OPEN_CONNECTED_WINDOW(*m_window, QSize());
     }
     void cleanup()
     {

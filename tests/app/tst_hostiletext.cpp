@@ -75,7 +75,7 @@ private slots:
 void TestHostileText::markupInValuesAndCaptionsShowsAsCharacters()
 {
     ConnectedWindow window;
-    PROBEX_OPEN_CONNECTED_WINDOW(window);
+    PROBEX_OPEN_CONNECTED_WINDOW(window, QSize());
     TForm1 &form = *window.form;
 
     const QString longValue = kMarkup + QString(200, QLatin1Char('y'));

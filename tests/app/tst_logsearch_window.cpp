@@ -58,7 +58,7 @@ private slots:
     {
         QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
         m_window = std::make_unique<ConnectedWindow>();
-        PROBEX_OPEN_CONNECTED_WINDOW(*m_window);
+        PROBEX_OPEN_CONNECTED_WINDOW(*m_window, QSize());
         form().activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&form()));
         m_edit = form().findChild<QLineEdit *>(QStringLiteral("LogSearch"));

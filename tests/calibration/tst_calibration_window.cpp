@@ -40,7 +40,7 @@ void TestCalibrationWindow::initTestCase()
 void TestCalibrationWindow::enterSavesAndFooterSaysWhereTheTableWent()
 {
     ConnectedWindow window;
-    PROBEX_OPEN_CONNECTED_WINDOW(window);
+    PROBEX_OPEN_CONNECTED_WINDOW(window, QSize());
     TForm1 &form = *window.form;
     QVERIFY(window.pty.write(">DN=U7\r\n>LLS=1;5;1024;700;25\r\n"));
     CalibrationPage *page = form.calibrationPage();

@@ -36,21 +36,21 @@ private slots:
     void everyCaptionResetsToItsRowsCaption()
     {
         int inputs = 0;
-        int slots = 0;
+        int freeSlots = 0;
         for (int i = 0; i < kControlCount; ++i) {
             const auto control = static_cast<Control>(i);
             if (controlKind(control) != ControlKind::Caption)
                 continue;
             const QString reset = RowCaption::afterReset(control);
             if (RowCaption::isFreeSlot(reset))
-                ++slots;
+                ++freeSlots;
             else if (reset == QString::number(inputs) + QLatin1Char(':'))
                 ++inputs;
             else
                 QFAIL(qPrintable(controlName(control) + QStringLiteral(" resets to ") + reset));
         }
         QCOMPARE(inputs, kInputRows);
-        QCOMPARE(slots, 2 * kSensorRows);
+        QCOMPARE(freeSlots, 2 * kSensorRows);
     }
 
     void freeSlot_data()

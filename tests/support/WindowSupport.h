@@ -63,12 +63,12 @@ struct ConnectedWindow
 };
 
 // The window tests' preamble: a window connected to a fresh pseudo-terminal,
-// shown and exposed; the test is skipped where the machine has no
+// shown (at size, if valid) and exposed; the test is skipped where the machine has no
 // pseudo-terminals, and fails if the window did not connect or show.
-#define PROBEX_OPEN_CONNECTED_WINDOW(window, ...)                                                                  \
+#define PROBEX_OPEN_CONNECTED_WINDOW(window, size)                                                                  \
     do {                                                                                                           \
         if (!(window).open())                                                                                      \
             QSKIP(qPrintable((window).problem));                                                                   \
         QVERIFY((window).form->driver()->Connected());                                                            \
-        QVERIFY((window).showExposed(__VA_ARGS__));                                                                \
+        QVERIFY((window).showExposed(size));                                                                \
     } while (false)
