@@ -138,12 +138,12 @@ void TForm1::FormCreate()
     // there) is no place for tables: the page then starts in the documents folder.
     m_calibration->setAppFolder(StartFolders::isSystemFolder(AppFolder) ? QString() : AppFolder);
     resize(width(), 600);
-    scb2->horizontalScrollBar()->setValue(0);
-    PC->setCurrentIndex(0);
+    m_calibrationArea->horizontalScrollBar()->setValue(0);
+    m_pages->setCurrentIndex(0);
     m_dashboard->UpdateBMP();
     StatClearExecute();
     m_dashboard->EnableDoubleBuffering(m_dashboard->panel0());
-    m_dashboard->EnableDoubleBuffering(scb2);
+    m_dashboard->EnableDoubleBuffering(m_calibrationArea);
     m_dashboard->Panel0Resize();
     FindActionExecute();
     UpdateStatus();
@@ -228,13 +228,13 @@ void TForm1::buildDialogs()
     SaveDialog1->setOption(QFileDialog::DontUseNativeDialog);
     SaveDialog1->setAcceptMode(QFileDialog::AcceptSave);
 
-    SD = new QFileDialog(this);
-    SD->setObjectName(QStringLiteral("SD"));
-    SD->setOption(QFileDialog::DontUseNativeDialog);
-    SD->setAcceptMode(QFileDialog::AcceptSave);
-    SD->setNameFilter(QStringLiteral("TXT (*.txt)"));
+    m_calibrationSaveDialog = new QFileDialog(this);
+    m_calibrationSaveDialog->setObjectName(QStringLiteral("SD"));
+    m_calibrationSaveDialog->setOption(QFileDialog::DontUseNativeDialog);
+    m_calibrationSaveDialog->setAcceptMode(QFileDialog::AcceptSave);
+    m_calibrationSaveDialog->setNameFilter(QStringLiteral("TXT (*.txt)"));
     showWholeColumnTitles(SaveDialog1);
-    showWholeColumnTitles(SD);
+    showWholeColumnTitles(m_calibrationSaveDialog);
 }
 
 void TForm1::buildFrame()
@@ -258,25 +258,25 @@ void TForm1::buildFrame()
     m_staleBand->hide();
     column->addWidget(m_staleBand);
 
-    PC = new QTabWidget(central);
-    PC->setObjectName(QStringLiteral("PC"));
-    PC->setTabPosition(QTabWidget::South);
-    PC->setDocumentMode(true);
-    PC->tabBar()->hide(); // pages are switched from the menu only
+    m_pages = new QTabWidget(central);
+    m_pages->setObjectName(QStringLiteral("PC"));
+    m_pages->setTabPosition(QTabWidget::South);
+    m_pages->setDocumentMode(true);
+    m_pages->tabBar()->hide(); // pages are switched from the menu only
     tabLogger = new QWidget;
     tabLogger->setObjectName(QStringLiteral("tabLogger"));
     tabTar = new QWidget;
     tabTar->setObjectName(QStringLiteral("tabTar"));
-    PC->addTab(tabLogger, QStringLiteral("Логгер"));
-    PC->addTab(tabTar, QStringLiteral("Тарировка"));
-    column->addWidget(PC, 1);
+    m_pages->addTab(tabLogger, QStringLiteral("Логгер"));
+    m_pages->addTab(tabTar, QStringLiteral("Тарировка"));
+    column->addWidget(m_pages, 1);
 
     auto *tarLayout = new QVBoxLayout(tabTar);
     tarLayout->setContentsMargins(0, 0, 0, 0);
-    scb2 = new QScrollArea(tabTar);
-    scb2->setObjectName(QStringLiteral("scb2"));
-    scb2->setFrameShape(QFrame::NoFrame);
-    tarLayout->addWidget(scb2);
+    m_calibrationArea = new QScrollArea(tabTar);
+    m_calibrationArea->setObjectName(QStringLiteral("scb2"));
+    m_calibrationArea->setFrameShape(QFrame::NoFrame);
+    tarLayout->addWidget(m_calibrationArea);
 
     // Footer strip: a white frame around a green band and the home button.
     QWidget *panel5 = makePanel(central, "Panel5", StatusColor::clWhite);
@@ -331,7 +331,7 @@ void TForm1::buildFrame()
     setCentralWidget(central);
 
     m_dashboard = new Dashboard(tabLogger);
-    auto *memo = qobject_cast<QPlainTextEdit *>(m_dashboard->control(DashboardTables::kMemo));
+    QPlainTextEdit *memo = m_dashboard->memo();
     m_log = new SessionLog(memo, this);
     connect(m_log, &SessionLog::spoolError, this, &TForm1::showStreamProblem);
     // Long actions show their progress and cancel in the band, beside the
@@ -348,7 +348,7 @@ void TForm1::buildFrame()
     hooks.showLogPage = [this] { N8Click(); };
     m_logTools = new LogTools(this, *m_log, memo, band, std::move(hooks));
 
-    m_calibration = new CalibrationPage(scb2, SD, this);
+    m_calibration = new CalibrationPage(m_calibrationArea, m_calibrationSaveDialog, this);
     m_calibration->setDashboardText([this](const QString &name) {
         const std::optional<Control> control = controlByName(name);
         return control ? m_dashboard->text(*control) : QString();
@@ -437,13 +437,14 @@ void TForm1::buildMenus()
 
 void TForm1::wireDashboard()
 {
-    // Inputs and buttons are resolved once, from the page's own index of the
-    // controls it built (the home button is the footer's).
-    m_commandInputs = resolveCommandInputs([this](const QString &name) { return m_dashboard->control(name); });
+    // Inputs and buttons come from the handles the page kept as it built
+    // them (the home button is the footer's).
+    m_commandInputs = resolveCommandInputs([this](Control control) { return m_dashboard->control(control); },
+                                           m_dashboard->commandControl(CommandControl::ConsoleEdit));
     auto button = [this](CommandControl control) -> QAbstractButton * {
         if (control == CommandControl::Home)
             return m_homeButton;
-        return qobject_cast<QAbstractButton *>(m_dashboard->control(commandControlName(control)));
+        return qobject_cast<QAbstractButton *>(m_dashboard->commandControl(control));
     };
     auto actionOf = [this](Command command) { return action(command); };
     bindCommandButtons(button, actionOf);
@@ -625,12 +626,12 @@ void TForm1::CloseAcionExecute()
 
 void TForm1::N8Click()
 {
-    PC->setCurrentWidget(tabLogger);
+    m_pages->setCurrentWidget(tabLogger);
 }
 
 void TForm1::N9Click()
 {
-    PC->setCurrentWidget(tabTar);
+    m_pages->setCurrentWidget(tabTar);
 }
 
 void TForm1::closeEvent(QCloseEvent *event)
@@ -661,7 +662,7 @@ void TForm1::WriteLog(const QString &text)
 
 void TForm1::wireChecks()
 {
-    auto *memo = qobject_cast<QPlainTextEdit *>(m_dashboard->control(DashboardTables::kMemo));
+    QPlainTextEdit *memo = m_dashboard->memo();
     m_checks = new CheckSession(this, *m_log, memo, *m_calibration);
     m_checks->setCommandsSource([this] { return commandLedgerLines(); });
     m_sink->setChecks(&m_checks->board());

@@ -153,10 +153,10 @@ private:
     CalibrationPage *m_calibration = nullptr;
     TrendSession *m_trends = nullptr;
     CheckSession *m_checks = nullptr;
-    QTabWidget *PC = nullptr;
+    QTabWidget *m_pages = nullptr;
     QWidget *tabLogger = nullptr;
     QWidget *tabTar = nullptr;
-    QScrollArea *scb2 = nullptr;
+    QScrollArea *m_calibrationArea = nullptr;
     QAbstractButton *m_homeButton = nullptr;
     // The action list in the order of the command table, and the edits its
     // built lines read.
@@ -176,7 +176,7 @@ private:
     // The speed items and the driver's speed each one sets.
     std::vector<std::pair<QAction *, int>> m_speedItems;
     QFileDialog *SaveDialog1 = nullptr;
-    QFileDialog *SD = nullptr;
+    QFileDialog *m_calibrationSaveDialog = nullptr;
     StatusLine *m_streamStatus = nullptr;
     QLabel *m_staleBand = nullptr;
     bool m_footerShowsConnection = false;

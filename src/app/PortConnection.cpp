@@ -97,7 +97,7 @@ void PortConnection::showPortName()
 {
     // The port's system name stands where the terminal's tools show "COM<n>".
     const QString path = m_directory.pathFor(m_driver.port());
-    m_dashboard.setValue(DashboardTables::kPortNumberLabel,
+    m_dashboard.SetV(m_dashboard.portNumberLabel(),
                          path.isEmpty() ? QStringLiteral("COM%1").arg(m_driver.port()) : QFileInfo(path).fileName(),
                          StatusColor::clBlack);
 }
@@ -110,7 +110,7 @@ void PortConnection::stop()
         emit staleValues(true);
     m_driver.Disconnect();
     m_problem.clear();
-    m_dashboard.setValue(DashboardTables::kPortNumberLabel, QStringLiteral("-"), StatusColor::clBlack);
+    m_dashboard.SetV(m_dashboard.portNumberLabel(), QStringLiteral("-"), StatusColor::clBlack);
     enableSpeeds(true);
     showStatus();
     showPortInUse();
@@ -285,9 +285,9 @@ void PortConnection::showStatus()
 {
     const bool open = m_driver.Connected();
     if (open)
-        m_dashboard.setValue(DashboardTables::kPortStatusLabel, QStringLiteral("Ok"), StatusColor::clBlack);
+        m_dashboard.SetV(m_dashboard.portStatusLabel(), QStringLiteral("Ok"), StatusColor::clBlack);
     else
-        m_dashboard.setValue(DashboardTables::kPortStatusLabel, QStringLiteral("Нет подключения"), StatusColor::clRed);
+        m_dashboard.SetV(m_dashboard.portStatusLabel(), QStringLiteral("Нет подключения"), StatusColor::clRed);
     // The label keeps its two states; a pending reconnect is said in its
     // tooltip and in the footer.
     QString problem = m_problem;
@@ -303,8 +303,7 @@ void PortConnection::showStatus()
         m_silence->start();
     else if (!open)
         m_silence->stop();
-    if (auto *status = m_dashboard.control(DashboardTables::kPortStatusLabel))
-        status->setToolTip(StatusLine::plainToolTip(open ? m_silence->message() : problem));
+    m_dashboard.portStatusLabel()->setToolTip(StatusLine::plainToolTip(open ? m_silence->message() : problem));
     // The command buttons follow their actions.
     m_gate.setPortOpen(open);
 }
@@ -312,8 +311,7 @@ void PortConnection::showStatus()
 void PortConnection::onSilenceChanged(const QString &message)
 {
     if (m_driver.Connected()) {
-        if (auto *status = m_dashboard.control(DashboardTables::kPortStatusLabel))
-            status->setToolTip(StatusLine::plainToolTip(message));
+        m_dashboard.portStatusLabel()->setToolTip(StatusLine::plainToolTip(message));
     }
     emit silenceChanged(message.isEmpty() ? QString()
                                           : QStringLiteral("Порт ") + QFileInfo(m_driver.devicePath()).fileName()

@@ -18,7 +18,8 @@
 
 namespace {
 
-constexpr const char *kVersionLine = "Veltor Probex 0.91";
+// The version comes from the project's CMakeLists.txt.
+constexpr const char *kVersionLine = "Veltor Probex " PROBEX_VERSION;
 
 struct OptionRow
 {
@@ -118,6 +119,16 @@ QString devicePathOf(const QString &argument)
 }
 
 } // namespace
+
+QString programVersion()
+{
+    return QStringLiteral(PROBEX_VERSION);
+}
+
+QString programNameAndVersion()
+{
+    return QLatin1String(kVersionLine);
+}
 
 QStringList startupArguments(int argc, char *argv[])
 {

@@ -24,6 +24,11 @@ struct StartupOptions
     QString recordPath; // the file the session is recorded to from the start; empty: none
 };
 
+// The program's version ("0.91") and its name with it ("Veltor Probex 0.91"),
+// as the build gives them.
+QString programVersion();
+QString programNameAndVersion();
+
 // The program's arguments as Qt strings; the first is the program itself.
 QStringList startupArguments(int argc, char *argv[]);
 

@@ -78,8 +78,8 @@ int main(int argc, char *argv[])
     installQtRussian(app);
     // The application's title. Not the display name: on X11 Qt would append
     // that to the window's own caption.
-    QApplication::setApplicationName(QStringLiteral("Veltor Probex 0.91"));
-    QApplication::setApplicationVersion(QStringLiteral("0.91"));
+    QApplication::setApplicationName(programNameAndVersion());
+    QApplication::setApplicationVersion(programVersion());
     // Ties the window to its desktop entry, for the icon on Wayland.
     QApplication::setDesktopFileName(QStringLiteral("com.veltor.Probex"));
     TForm1 form;

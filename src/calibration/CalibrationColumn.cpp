@@ -28,13 +28,7 @@ namespace {
 constexpr int kInnerMargin = 2; // inside the 1-pixel frame line
 constexpr int kSelectorWidth = 217;
 constexpr int kExportSize = 30;
-constexpr int kSaveHeight = 22;
 constexpr int kDeleteHeight = 23;
-constexpr int kCommentEditMargin = 95;
-constexpr int kCommentMargin = 4;
-constexpr int kTitleRule = 4;
-constexpr int kWarningIconSize = 14;
-constexpr int kEntryRule = 2;
 const char kTagProperty[] = "tag";
 
 // Keeps only the digits 0 to 9 of whatever the edit would hold, so a typed
@@ -69,11 +63,11 @@ public:
     void setBottomMargin(int height) { setViewportMargins(0, 0, 0, height); }
 };
 
-void setBold(QWidget *w)
+void setBold(QWidget *widget)
 {
-    QFont f = w->font();
+    QFont f = widget->font();
     f.setBold(true);
-    w->setFont(f);
+    widget->setFont(f);
 }
 
 QFrame *rule(QWidget *parent)
@@ -84,11 +78,6 @@ QFrame *rule(QWidget *parent)
     return line;
 }
 
-// Tooltips quote the terminal's texts: never let one be taken for markup.
-QString plainTip(const QString &text)
-{
-    return Qt::mightBeRichText(text) ? Qt::convertFromPlainText(text, Qt::WhiteSpaceNormal) : text;
-}
 
 TMyPanel *cell(QWidget *parent, const QString &text = QString())
 {
@@ -98,6 +87,12 @@ TMyPanel *cell(QWidget *parent, const QString &text = QString())
 }
 
 } // namespace
+
+// Tooltips quote the terminal's texts: never let one be taken for markup.
+QString CalibrationColumn::plainTip(const QString &text)
+{
+    return Qt::mightBeRichText(text) ? Qt::convertFromPlainText(text, Qt::WhiteSpaceNormal) : text;
+}
 
 void SourceSelector::showPopup()
 {
@@ -229,32 +224,6 @@ void CalibrationColumn::setLoadedFrom(const QString &fileName)
     refreshSpread();
 }
 
-QString CalibrationColumn::spreadText() const
-{
-    if (!m_entryLine->isEnabled() || !m_clock)
-        return QString();
-    return m_settle.spreadText(m_clock());
-}
-
-void CalibrationColumn::refreshSpread()
-{
-    const QString spread = spreadText();
-    const QString brief = m_entryLine->isEnabled() && m_clock ? m_settle.spreadShortText(m_clock()) : QString();
-    QString text = brief;
-    if (!m_loadedFrom.isEmpty())
-        text = QStringLiteral("из файла") + (brief.isEmpty() ? QString() : QStringLiteral(" · ") + brief);
-    if (m_spreadLabel->text() != text)
-        m_spreadLabel->setText(text);
-    QString tip = spread;
-    if (!m_loadedFrom.isEmpty())
-        tip = QStringLiteral("Загружено из файла %1").arg(m_loadedFrom) + (spread.isEmpty() ? QString() : QLatin1Char('\n') + spread);
-    tip = plainTip(tip);
-    if (m_spreadLabel->toolTip() != tip)
-        m_spreadLabel->setToolTip(tip);
-    if (m_entryLine->toolTip() != spread)
-        m_entryLine->setToolTip(spread);
-}
-
 QString CalibrationColumn::name(const char *role, int cell) const
 {
     QString text = QLatin1String(role) + QString::number(m_sensor);
@@ -372,7 +341,7 @@ QWidget *CalibrationColumn::buildEntryLine()
     m_save->setObjectName(name("cmdS"));
     m_save->setFocusPolicy(Qt::StrongFocus);
     m_save->setAutoDefault(true);
-    m_save->resize(kActionWidth, kSaveHeight);
+    m_save->resize(kActionWidth, CalibrationCells::kSaveHeight);
     m_save->hide();
     connect(m_save, &QPushButton::clicked, this, &CalibrationColumn::saveClicked);
     return m_entryLine;
@@ -399,82 +368,13 @@ QWidget *CalibrationColumn::buildComment()
     return m_commentBar;
 }
 
-void CalibrationColumn::buildCurvePane()
-{
-    // The pane stands in the row area's bottom margin: the rows keep their
-    // place and width, only fewer of them show at once, and the heading,
-    // the row area and the comment bar stay where they are.
-    m_curvePane = new QWidget(m_rowArea);
-    m_curvePane->setObjectName(name("panCurve"));
-    fillBackground(m_curvePane, StatusColor::clWhite);
-    auto *layout = new QVBoxLayout(m_curvePane);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-
-    m_curveView = new CalibrationCurveView(&m_curve, m_curvePane);
-    m_curveView->setObjectName(name("curve"));
-    m_curveView->hide();
-    layout->addWidget(m_curveView);
-
-    auto *bar = new QWidget(m_curvePane);
-    bar->setFixedHeight(kCurveBarHeight);
-    auto *barLayout = new QHBoxLayout(bar);
-    barLayout->setContentsMargins(2, 1, 2, 1);
-    barLayout->setSpacing(4);
-    m_curveToggle = new QToolButton(bar);
-    m_curveToggle->setObjectName(name("cmdCurve"));
-    m_curveToggle->setText(QStringLiteral("График"));
-    m_curveToggle->setToolTip(QStringLiteral("Показать или скрыть график: показание (X) против уровня (Y)"));
-    m_curveToggle->setCheckable(true);
-    m_curveToggle->setAutoRaise(true);
-    m_curveToggle->setArrowType(Qt::UpArrow);
-    m_curveToggle->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    m_curveToggle->setFocusPolicy(Qt::NoFocus);
-    connect(m_curveToggle, &QToolButton::toggled, this, &CalibrationColumn::showCurve);
-    barLayout->addWidget(m_curveToggle);
-    m_spreadLabel = new QLabel(bar);
-    m_spreadLabel->setObjectName(name("spread"));
-    m_spreadLabel->setTextFormat(Qt::PlainText);
-    m_spreadLabel->setMinimumWidth(0);
-    m_spreadLabel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    QFont small = m_spreadLabel->font();
-    small.setPointSizeF(qMax(6.0, small.pointSizeF() - 1));
-    m_spreadLabel->setFont(small);
-    barLayout->addWidget(m_spreadLabel, 1);
-    m_exportXy = new QToolButton(bar);
-    m_exportXy->setObjectName(name("cmdSX"));
-    m_exportXy->setText(QStringLiteral("X/Y"));
-    m_exportXy->setIcon(style()->standardIcon(QStyle::SP_DialogSaveButton));
-    m_exportXy->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    m_exportXy->setToolTip(QStringLiteral("Записать пары X/Y (показание; уровень) в файл CSV или XML"));
-    m_exportXy->setAutoRaise(true);
-    m_exportXy->setFocusPolicy(Qt::NoFocus);
-    m_exportXy->setEnabled(false);
-    connect(m_exportXy, &QToolButton::clicked, this, [this] { emit xyExportClicked(m_sensor); });
-    barLayout->addWidget(m_exportXy);
-    layout->addWidget(bar);
-
-    m_rowArea->installEventFilter(this);
-    m_rowArea->viewport()->installEventFilter(this);
-    showCurve(false);
-}
-
-void CalibrationColumn::showCurve(bool shown)
-{
-    m_curveView->setVisible(shown);
-    m_curveToggle->setArrowType(shown ? Qt::DownArrow : Qt::UpArrow);
-    placeCurvePane();
-}
-
 void CalibrationColumn::placeCurvePane()
 {
     // The curve takes what the page gives the row area, less a few rows
     // kept in view; the bar under it always shows.
-    int height = kCurveBarHeight;
-    if (!m_curveView->isHidden()) {
-        const int room = m_rowArea->height() - kCurveBarHeight - kRowsKeptBesideCurve * kLineHeight;
-        height += qMax(kCurveHeight, room);
-    }
+    static constexpr CalibrationCells::CurvePaneMetrics kPane{kCurveBarHeight, kLineHeight, kRowsKeptBesideCurve,
+                                                              kCurveHeight};
+    const int height = CalibrationCells::curvePaneHeight(kPane, !m_curveView->isHidden(), m_rowArea->height());
     if (m_curvePane->height() != height) {
         static_cast<RowArea *>(m_rowArea)->setBottomMargin(height);
         m_curvePane->setFixedHeight(height);
@@ -484,58 +384,6 @@ void CalibrationColumn::placeCurvePane()
     m_curvePane->setGeometry(viewport.left(), viewport.bottom() + 1, viewport.width(),
                              m_curvePane->height());
     m_curvePane->raise();
-}
-
-void CalibrationColumn::refreshCurve(const QVector<int> &curveRows)
-{
-    // Shown rows in table order are the curve's rows 0, 1, 2 ...
-    int shownIndex = 0;
-    for (RowCells &row : m_rows) {
-        if (!m_table.isShown(row.index))
-            continue;
-        const int curveRow = shownIndex++;
-        if (!curveRows.isEmpty() && !curveRows.contains(curveRow))
-            continue;
-        showRowWarning(row, curveRow);
-    }
-    m_exportXy->setEnabled(m_curve.rowCount() > 0);
-    m_curveView->update();
-}
-
-void CalibrationColumn::showRowWarning(RowCells &row, int curveRow)
-{
-    if (!m_curve.hasWarnings(curveRow)) {
-        // Most rows: nothing to say, nothing to build.
-        if (row.warning && !row.warning->isHidden()) {
-            row.warning->hide();
-            row.container->setToolTip(QString());
-        }
-        return;
-    }
-    const QString text = plainTip(m_curve.warningText(curveRow));
-    if (row.container->toolTip() != text)
-        row.container->setToolTip(text);
-    if (!row.warning) {
-        row.warning = new QLabel(row.level);
-        row.warning->setPixmap(style()->standardIcon(QStyle::SP_MessageBoxWarning)
-                                   .pixmap(kWarningIconSize, kWarningIconSize));
-        row.warning->setFixedSize(kWarningIconSize, kWarningIconSize);
-        placeWarningIcon(row);
-    }
-    row.warning->show();
-}
-
-void CalibrationColumn::placeWarningIcon(const RowCells &row)
-{
-    // At the right end of the level cell, clear of its centred text.
-    if (row.warning)
-        row.warning->move(row.level->width() - kWarningIconSize - 3,
-                          (row.level->height() - kWarningIconSize) / 2);
-}
-
-QString CalibrationColumn::rowWarning(int shownRow) const
-{
-    return m_curve.warningText(shownRow);
 }
 
 void CalibrationColumn::noteSourceReading(const QString &value, const QDateTime &at)
@@ -719,46 +567,40 @@ QVector<QWidget *> CalibrationColumn::rowContainers() const
 void CalibrationColumn::resizeRow(QWidget *container)
 {
     const auto it = std::find_if(m_rows.cbegin(), m_rows.cend(),
-                                 [container](const RowCells &r) { return r.container == container; });
+                                 [container](const RowCells &row) { return row.container == container; });
     if (it == m_rows.cend())
         return;
-    const int w = container->width();
-    const int h = container->height();
-    const int c = (w - kNumberWidth - kDeleteWidth) / 3;
-    const int levelLeft = kNumberWidth + 2 * c;
-    it->number->setGeometry(0, 0, kNumberWidth, h);
-    it->time->setGeometry(kNumberWidth, 0, c, h);
-    it->value->setGeometry(kNumberWidth + c, 0, c, h);
-    it->level->setGeometry(levelLeft, 0, qMax(0, w - kActionWidth - levelLeft), h);
-    it->action->setGeometry(w - kActionWidth, 0, kActionWidth, h);
+    // The three middle cells share what the number and the delete button
+    // leave; the action cell at the right end is a little wider.
+    const int width = container->width();
+    const CalibrationCells::RowCells cells =
+        CalibrationCells::rowCells({kNumberWidth, kDeleteWidth, width}, kActionWidth, container->height());
+    it->number->setGeometry(cells.number);
+    it->time->setGeometry(cells.time);
+    it->value->setGeometry(cells.value);
+    it->level->setGeometry(cells.level);
+    it->action->setGeometry(cells.action);
     placeWarningIcon(*it);
-    updateTitle(kNumberWidth, kActionWidth, w);
+    updateTitle({kNumberWidth, kActionWidth, width});
 }
 
-void CalibrationColumn::updateTitle(int a, int r, int w)
+void CalibrationColumn::updateTitle(const CalibrationCells::Grid &grid)
 {
-    const int c = (w - a - r) / 3;
-    const int h = kLineHeight;
-
-    // Title cells with a 4-pixel rule after each of the first four.
-    const int titleLeft[5] = {0, a + 2, a + c + 4, a + 2 * c + 4, a + 3 * c + 4};
-    const int titleWidth[4] = {a - 2, c - 2, c - 4, c - 4};
+    const CalibrationCells::TitleCells titles = CalibrationCells::titleCells(grid, m_titleLine->width(), kLineHeight);
     for (int i = 0; i < 4; ++i) {
-        m_titles[i]->setGeometry(titleLeft[i], 0, qMax(0, titleWidth[i]), h);
-        m_titleRules[i]->setGeometry(titleLeft[i] + titleWidth[i], 0, kTitleRule, h);
+        m_titles[i]->setGeometry(titles.titles[size_t(i)]);
+        m_titleRules[i]->setGeometry(titles.rules[size_t(i)]);
     }
-    m_titles[4]->setGeometry(titleLeft[4], 0, qMax(0, m_titleLine->width() - titleLeft[4]), h);
+    m_titles[4]->setGeometry(titles.titles[4]);
 
-    // Entry cells with a 2-pixel rule after the number and the time.
-    m_entryNumber->setGeometry(0, 0, qMax(0, a - 2), h);
-    m_entryRules[0]->setGeometry(a - 2, 0, kEntryRule, h);
-    m_entryTime->setGeometry(a, 0, qMax(0, c), h);
-    m_entryRules[1]->setGeometry(a + c, 0, kEntryRule, h);
-    m_entryValue->setGeometry(a + c + 2, 0, qMax(0, c), h);
-    const int editHeight = h - 2;
-    m_level->setGeometry(a + 2 * c + 1, 1, qMax(0, c - 1), editHeight);
-    const int saveWidth = qMax(0, m_entryLine->width() - a - 3 * c - 1);
-    m_save->setGeometry(m_entryLine->width() - saveWidth, (h - kSaveHeight) / 2, saveWidth, kSaveHeight);
+    const CalibrationCells::EntryCells entry = CalibrationCells::entryCells(grid, m_entryLine->width(), kLineHeight);
+    m_entryNumber->setGeometry(entry.number);
+    m_entryRules[0]->setGeometry(entry.rules[0]);
+    m_entryTime->setGeometry(entry.time);
+    m_entryRules[1]->setGeometry(entry.rules[1]);
+    m_entryValue->setGeometry(entry.value);
+    m_level->setGeometry(entry.level);
+    m_save->setGeometry(entry.save);
 }
 
 void CalibrationColumn::entryLineResized()
@@ -766,7 +608,7 @@ void CalibrationColumn::entryLineResized()
     // While rows are shown they keep the titles in line with themselves.
     if (m_table.shownCount() > 0)
         return;
-    updateTitle(kNumberWidth, kActionWidth, m_entryLine->width());
+    updateTitle({kNumberWidth, kActionWidth, m_entryLine->width()});
 }
 
 void CalibrationColumn::commentBarResized()
@@ -774,15 +616,11 @@ void CalibrationColumn::commentBarResized()
     // The edit is the bar's width less 95, flush right; a platform font wider
     // than the one that width was chosen for narrows the edit rather than cut
     // the label.
-    const int barWidth = m_commentBar->width();
-    const int labelWidth = m_commentLabel->sizeHint().width();
-    const int editRight = barWidth - kCommentMargin;
-    const int editLeft = qMax(editRight - (barWidth - kCommentEditMargin),
-                              kCommentMargin + labelWidth + kCommentMargin);
-    const int editHeight = m_comment->sizeHint().height();
-    const int top = (m_commentBar->height() - editHeight) / 2;
-    m_commentLabel->setGeometry(kCommentMargin, top, labelWidth, editHeight);
-    m_comment->setGeometry(editLeft, top, qMax(0, editRight - editLeft), editHeight);
+    const CalibrationCells::CommentCells cells =
+        CalibrationCells::commentCells(m_commentBar->width(), m_commentBar->height(),
+                                       m_commentLabel->sizeHint().width(), m_comment->sizeHint().height());
+    m_commentLabel->setGeometry(cells.label);
+    m_comment->setGeometry(cells.edit);
 }
 
 bool CalibrationColumn::eventFilter(QObject *watched, QEvent *event)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "calibration/model/CalibrationCells.h"
 #include "calibration/model/CalibrationCurve.h"
 #include "calibration/model/CalibrationModel.h"
 
@@ -145,8 +146,8 @@ public:
 
     // ResizePanel of a row container of this column.
     void resizeRow(QWidget *container);
-    // UpdateTarTitle: a = number cell width, r = action cell width, w = row width.
-    void updateTitle(int a, int r, int w);
+    // UpdateTarTitle: the title and entry lines on the rows' grid.
+    void updateTitle(const CalibrationCells::Grid &grid);
 
 signals:
     void selectorOpening(int sensor);
@@ -163,6 +164,8 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    // Tooltips quote the terminal's texts: never let one be taken for markup.
+    static QString plainTip(const QString &text);
     struct RowCells
     {
         QWidget *container = nullptr;

@@ -59,14 +59,14 @@ CalibrationExport::XyFormat xyFormatFor(const QString &path, const QString &name
 
 } // namespace
 
-CalibrationPage::CalibrationPage(QScrollArea *scb2, QFileDialog *sd, QWidget *window)
-    : QObject(window), m_scb2(scb2), m_sd(sd), m_window(window),
+CalibrationPage::CalibrationPage(QScrollArea *calibrationArea, QFileDialog *exportDialog, QWidget *window)
+    : QObject(window), m_area(calibrationArea), m_sd(exportDialog), m_window(window),
       m_clock([] { return QDateTime::currentDateTime(); })
 {
     for (QString &selection : m_selected)
         selection = CalibrationModel::noSource();
 
-    if (!scb2)
+    if (!calibrationArea)
         return;
 
     // The four columns stand side by side from the left; when the page is
@@ -100,25 +100,25 @@ CalibrationPage::CalibrationPage(QScrollArea *scb2, QFileDialog *sd, QWidget *wi
         if (k < kSensors)
             QWidget::setTabOrder(c->commentEdit(), m_columns[k]->selector());
     }
-    auto *next = new QShortcut(QKeySequence(Qt::Key_F6), scb2, nullptr, nullptr, Qt::WidgetWithChildrenShortcut);
+    auto *next = new QShortcut(QKeySequence(Qt::Key_F6), calibrationArea, nullptr, nullptr, Qt::WidgetWithChildrenShortcut);
     connect(next, &QShortcut::activated, this, [this] { focusColumn(1); });
-    auto *previous = new QShortcut(QKeySequence(Qt::SHIFT | Qt::Key_F6), scb2, nullptr, nullptr,
+    auto *previous = new QShortcut(QKeySequence(Qt::SHIFT | Qt::Key_F6), calibrationArea, nullptr, nullptr,
                                    Qt::WidgetWithChildrenShortcut);
     connect(previous, &QShortcut::activated, this, [this] { focusColumn(-1); });
     // The way back works from anywhere on the page, also when no column
     // holds the focus: it then serves the column that lost rows last.
-    auto *restore = new QShortcut(QKeySequence(QStringLiteral("Ctrl+Alt+Z")), scb2, nullptr, nullptr,
+    auto *restore = new QShortcut(QKeySequence(QStringLiteral("Ctrl+Alt+Z")), calibrationArea, nullptr, nullptr,
                                   Qt::WidgetWithChildrenShortcut);
     connect(restore, &QShortcut::activated, this, [this] {
         if (const int k = restoreTarget())
             RestoreRows(k);
     });
     row->addStretch(1);
-    scb2->setWidgetResizable(true);
-    scb2->setWidget(content);
+    calibrationArea->setWidgetResizable(true);
+    calibrationArea->setWidget(content);
     // The page sizes its columns itself, also while it is not the one shown:
     // a hidden page gets its resize when it is shown again.
-    scb2->installEventFilter(this);
+    calibrationArea->installEventFilter(this);
     fitColumnsToPage();
 }
 
@@ -131,9 +131,9 @@ int CalibrationPage::columnWidthFor(int pageWidth)
 
 void CalibrationPage::fitColumnsToPage()
 {
-    if (!m_scb2)
+    if (!m_area)
         return;
-    const int width = columnWidthFor(m_scb2->width());
+    const int width = columnWidthFor(m_area->width());
     for (CalibrationColumn *column : m_columns) {
         if (column)
             column->setFixedWidth(width);
@@ -145,7 +145,7 @@ bool CalibrationPage::eventFilter(QObject *watched, QEvent *event)
     // The event's type first: while the scroll area is being destroyed it
     // still sends events here, and looking at it as a QScrollArea then (the
     // guarded pointer's cast) is undefined.
-    if (event->type() == QEvent::Resize && watched == m_scb2.data())
+    if (event->type() == QEvent::Resize && watched == m_area.data())
         fitColumnsToPage();
     return QObject::eventFilter(watched, event);
 }
@@ -426,8 +426,8 @@ void CalibrationPage::focusColumn(int step)
     QWidget *into = col->levelEdit()->isEnabled() ? static_cast<QWidget *>(col->levelEdit())
                                                   : static_cast<QWidget *>(col->selector());
     into->setFocus(Qt::ShortcutFocusReason);
-    if (m_scb2)
-        m_scb2->ensureWidgetVisible(col, 0, 0);
+    if (m_area)
+        m_area->ensureWidgetVisible(col, 0, 0);
 }
 
 void CalibrationPage::cmbDatDropDown(int sensor)

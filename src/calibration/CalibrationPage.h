@@ -32,7 +32,7 @@ public:
     static int columnWidthFor(int pageWidth);
 
     // Builds the columns panDat1..panDat4 inside scb2 (as its widget).
-    CalibrationPage(QScrollArea *scb2, QFileDialog *sd, QWidget *window);
+    CalibrationPage(QScrollArea *calibrationArea, QFileDialog *exportDialog, QWidget *window);
     ~CalibrationPage() override;
 
     // AppFolder: where SD opens, unless it cannot be written (an installed
@@ -147,7 +147,7 @@ private:
     QPointer<QFileDialog> m_layoutDialog;
     QPointer<QFileDialog> m_openDialog;
 
-    QPointer<QScrollArea> m_scb2;
+    QPointer<QScrollArea> m_area;
     QPointer<QFileDialog> m_sd;
     QPointer<QFileDialog> m_xyDialog;
     QPointer<QWidget> m_window;

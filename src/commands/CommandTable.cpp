@@ -71,17 +71,17 @@ QString commandLine(const CommandRow &row, const CommandInputs &inputs)
     return row.build ? row.build(inputs) : QString();
 }
 
-CommandInputs resolveCommandInputs(const std::function<QWidget *(const QString &name)> &control)
+CommandInputs resolveCommandInputs(const std::function<QWidget *(Control control)> &control, QWidget *console)
 {
-    auto edit = [&control](const QString &name) { return qobject_cast<QLineEdit *>(control(name)); };
+    auto edit = [&control](Control identity) { return qobject_cast<QLineEdit *>(control(identity)); };
     CommandInputs inputs;
-    inputs.console = edit(commandControlName(CommandControl::ConsoleEdit));
+    inputs.console = qobject_cast<QLineEdit *>(console);
     for (int sim = 0; sim < 2; ++sim) {
-        inputs.pins[sim] = edit(controlName(kPinEdits[sim]));
+        inputs.pins[sim] = edit(kPinEdits[sim]);
         for (int field = 0; field < 3; ++field)
-            inputs.access[sim][field] = edit(controlName(kAccessEdits[sim][field]));
+            inputs.access[sim][field] = edit(kAccessEdits[sim][field]);
     }
-    inputs.unitId = edit(controlName(Control::LL_DN));
+    inputs.unitId = edit(Control::LL_DN);
     return inputs;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/CommandControls.h"
+#include "core/Controls.h"
 
 #include <QString>
 
@@ -101,9 +102,9 @@ const CommandRow &commandRow(Command command);
 // inputs; empty for the window's own actions and for a missing input.
 QString commandLine(const CommandRow &row, const CommandInputs &inputs);
 
-// Resolves the inputs through the page's own index of the widgets it built
-// (object name to widget).
-CommandInputs resolveCommandInputs(const std::function<QWidget *(const QString &name)> &control);
+// Takes the inputs from the page's handles: its decoders' controls by
+// identity, and the console's edit.
+CommandInputs resolveCommandInputs(const std::function<QWidget *(Control control)> &control, QWidget *console);
 
 // The console sends its text exactly as typed between CR and LF.
 QString consoleLine(const QString &typed);

@@ -59,3 +59,21 @@ std::optional<Control> controlByName(QStringView name)
         return std::nullopt;
     return *it;
 }
+
+namespace RowCaption {
+
+const QString &freeSlot()
+{
+    static const QString caption = kFreeSlot.toString();
+    return caption;
+}
+
+QString afterReset(Control caption)
+{
+    const int input = controlIndex(caption) - controlIndex(ControlRows::inputCaption(0));
+    if (input >= 0 && input < kInputRows)
+        return QString::number(input) + QLatin1Char(':');
+    return freeSlot();
+}
+
+} // namespace RowCaption

@@ -93,6 +93,12 @@ constexpr Control offset(Control first, int row)
     return static_cast<Control>(controlIndex(first) + row);
 }
 
+// The row of a family's member, counted from the family's first member.
+constexpr int rowOf(Control first, Control member)
+{
+    return controlIndex(member) - controlIndex(first);
+}
+
 constexpr Control inputCaption(int row) { return offset(Control::LL0, row); }       // LL0..LL7
 constexpr Control inputValue(int row) { return offset(Control::LL_I0, row); }       // LL_I0..LL_I7
 constexpr Control fuelCaption(int row) { return offset(Control::LLS0, row); }       // LLS0..LLS5
@@ -113,3 +119,21 @@ static_assert(thermometerCaption(kSensorRows - 1) == Control::LLOWT5);
 static_assert(thermometerValue(kSensorRows - 1) == Control::LL_OW5);
 
 } // namespace ControlRows
+
+// The row captions the decoders rename, and what a full reset gives back: an
+// input row shows its number ("0:".."7:") until the terminal names the input;
+// a sensor row's caption is ":" while the slot is free, and the next sensor
+// that reports takes the slot by writing its address there ("a:").
+namespace RowCaption {
+
+// The free slot's caption.
+inline constexpr QStringView kFreeSlot = u":";
+const QString &freeSlot(); // kFreeSlot as a shared string
+inline bool isFreeSlot(QStringView caption)
+{
+    return caption == kFreeSlot;
+}
+// The caption a Caption-kind control shows after a reset (and at start).
+QString afterReset(Control caption);
+
+} // namespace RowCaption

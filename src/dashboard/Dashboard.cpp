@@ -100,8 +100,9 @@ QFrame *makeLine()
     return line;
 }
 
-void makeEditLook(QLineEdit *edit)
+void makeEditLook(QLineEdit *edit, std::vector<QLineEdit *> &sectionEdits)
 {
+    sectionEdits.push_back(edit);
     edit->setFrame(false);
     edit->setFixedHeight(kEditHeight);
     QPalette palette = edit->palette();
@@ -180,13 +181,14 @@ Dashboard::Dashboard(QWidget *loggerPage) : QObject(loggerPage), m_page(loggerPa
     for (const SectionSpec &entry : sections())
         buildSection(entry, m_parking);
 
-    // The image list of the fold pictures: image 0 folded, image 1 open.
+    // The image list of the fold pictures, image 0 folded, image 1 open, as
+    // outside checks find it; the page keeps the two pictures it gave it.
+    m_foldedPicture = Icons::foldedSection();
+    m_openPicture = Icons::openSection();
     m_imgList = new QObject(this);
     m_imgList->setObjectName(QStringLiteral("imgList"));
-    m_imgList->setProperty("images", QVariantList{Icons::foldedSection(), Icons::openSection()});
+    m_imgList->setProperty("images", QVariantList{m_foldedPicture, m_openPicture});
     UpdateBMP();
-    indexControls();
-    resolveHandles();
 
     // Until the first arrangement the sections stand as designed: four
     // columns. The remembered count stays -1, so Panel0Resize rearranges.
@@ -198,36 +200,45 @@ Dashboard::Dashboard(QWidget *loggerPage) : QObject(loggerPage), m_page(loggerPa
     m_pageScroll->viewport()->installEventFilter(this);
 }
 
-QWidget *Dashboard::control(const QString &name) const
+void Dashboard::adoptValueLabel(Control control, QLabel *label, QWidget *sensorRow)
 {
-    return m_controls.value(name);
+    ControlHandle &h = m_handles[size_t(controlIndex(control))];
+    h.widget = label;
+    h.label = label;
+    h.sensorRow = sensorRow;
+    if (sensorRow)
+        m_sensorRowOf.insert(label, sensorRow);
+    h.resetsToDash = controlName(control).startsWith(kValuePrefix);
 }
 
-void Dashboard::indexControls()
+void Dashboard::adoptCaption(Control control, QLabel *caption, bool inputCaption)
 {
-    m_controls.insert(m_panel0->objectName(), m_panel0);
-    const auto children = m_panel0->findChildren<QWidget *>();
-    for (QWidget *w : children) {
-        if (!w->objectName().isEmpty() && !m_controls.contains(w->objectName()))
-            m_controls.insert(w->objectName(), w);
-    }
+    ControlHandle &h = m_handles[size_t(controlIndex(control))];
+    h.widget = caption;
+    h.label = caption;
+    h.inputCaption = inputCaption;
 }
 
-void Dashboard::resolveHandles()
+void Dashboard::adoptEdit(Control control, QLineEdit *edit)
 {
-    for (int i = 0; i < kControlCount; ++i) {
-        ControlHandle &h = m_handles[size_t(i)];
-        h.widget = m_controls.value(controlName(static_cast<Control>(i)));
-        h.label = qobject_cast<QLabel *>(h.widget);
-        h.maskedEdit = qobject_cast<MaskedEdit *>(h.widget);
-        h.plainEdit = h.maskedEdit ? nullptr : qobject_cast<QLineEdit *>(h.widget);
-        h.bar = qobject_cast<QProgressBar *>(h.widget);
-        // The "tag" is read here, once: 1 marks a value whose row folds.
-        if (h.label && h.label->property("tag").toInt() == kSensorTag)
-            h.sensorRow = h.label->parentWidget();
-        h.inputCaption = h.label
-            && std::find(m_inputCaptions.begin(), m_inputCaptions.end(), h.label) != m_inputCaptions.end();
-    }
+    ControlHandle &h = m_handles[size_t(controlIndex(control))];
+    h.widget = edit;
+    h.plainEdit = edit;
+    h.resetsToDash = controlName(control).startsWith(kValuePrefix);
+}
+
+void Dashboard::adoptEdit(Control control, MaskedEdit *edit)
+{
+    ControlHandle &h = m_handles[size_t(controlIndex(control))];
+    h.widget = edit;
+    h.maskedEdit = edit;
+}
+
+void Dashboard::adoptBar(Control control, QProgressBar *bar)
+{
+    ControlHandle &h = m_handles[size_t(controlIndex(control))];
+    h.widget = bar;
+    h.bar = bar;
 }
 
 // ---- building --------------------------------------------------------------
@@ -261,6 +272,9 @@ void Dashboard::buildSection(const SectionSpec &entry, QWidget *column)
         break;
     }
     section.layout->addWidget(section.content, entry.fillsColumn ? 1 : 0);
+    // The borderless edits the rows made, for their ground in each column.
+    section.edits = std::move(m_sectionEdits);
+    m_sectionEdits.clear();
 
     connect(section.foldButton, &QToolButton::clicked, this, [this, panel = section.panel] { toggleSection(panel); });
     m_sections.push_back(section);
@@ -304,7 +318,8 @@ QWidget *Dashboard::buildTitleBar(const SectionSpec &entry, Section &section)
         layout->addWidget(gap);
         if (connection && button.button == CommandControl::Stop)
             m_stopGap = gap;
-        layout->addWidget(makeTitleButton(commandControlName(button.button), button.hint, button.icon()));
+        layout->addWidget(adoptCommandControl(
+            button.button, makeTitleButton(commandControlName(button.button), button.hint, button.icon())));
     }
     return bar;
 }
@@ -328,26 +343,27 @@ QWidget *Dashboard::buildRow(const RowSpec &entry, int captionWidth)
         auto *layout = rowLayout(row, kButtonGap);
         layout->setContentsMargins(0, 4, 0, 0);
         for (const ButtonSpec &button : entry.buttons)
-            layout->addWidget(makeButton(button), 0, Qt::AlignTop);
+            layout->addWidget(adoptCommandControl(button.button, makeButton(button)), 0, Qt::AlignTop);
         layout->addStretch(1);
         return row;
     }
     case RowKind::PinPair: {
         auto *layout = rowLayout(row);
-        auto pinEdit = [](const QString &name) {
+        auto pinEdit = [this](Control control) {
             auto *edit = new MaskedEdit;
-            edit->setObjectName(name);
+            edit->setObjectName(controlName(control));
+            adoptEdit(control, edit);
             edit->setDigitMask(4);
             edit->setEchoMode(QLineEdit::Password);
             edit->setFixedWidth(kPinEditWidth);
-            makeEditLook(edit);
+            makeEditLook(edit, m_sectionEdits);
             return edit;
         };
         layout->addWidget(makeCaption(entry.caption, captionWidth));
-        layout->addWidget(pinEdit(entry.control));
+        layout->addWidget(pinEdit(*entry.controlId));
         layout->addStretch(1);
         layout->addWidget(makeCaption(entry.caption2, 0));
-        layout->addWidget(pinEdit(entry.extra));
+        layout->addWidget(pinEdit(*entry.extraId));
         // The pair spans the width of the edits below it.
         row->setFixedWidth(captionWidth + kCaptionGap + kSettingsEditWidth);
         return row;
@@ -356,6 +372,16 @@ QWidget *Dashboard::buildRow(const RowSpec &entry, int captionWidth)
         break;
     }
 
+    auto valueLabel = [this](Control control, int tag, Qt::Alignment alignment = Qt::AlignLeft) {
+        ElidedLabel *label = makeValueLabel(controlName(control), tag, alignment);
+        adoptValueLabel(control, label);
+        return label;
+    };
+    auto bar = [this](Control control, const RowSpec &spec) {
+        QProgressBar *progress = makeBar(controlName(control), spec.barMaximum, spec.barWidth);
+        adoptBar(control, progress);
+        return progress;
+    };
     auto *layout = rowLayout(row);
     if (entry.kind == RowKind::Input) {
         auto *cell = new QWidget;
@@ -371,6 +397,7 @@ QWidget *Dashboard::buildRow(const RowSpec &entry, int captionWidth)
         auto *caption = makeCaption(entry.caption, captionWidth);
         caption->setObjectName(entry.extra);
         caption->setProperty("tag", 0);
+        adoptCaption(*entry.extraId, caption, true);
         m_inputCaptions.push_back(caption);
         m_inputCaptionWidth = captionWidth;
         layout->addWidget(caption);
@@ -383,8 +410,9 @@ QWidget *Dashboard::buildRow(const RowSpec &entry, int captionWidth)
     case RowKind::ReadOnlyEdit: {
         auto *edit = new QLineEdit(kUnset);
         edit->setObjectName(entry.control);
+        adoptEdit(*entry.controlId, edit);
         edit->setReadOnly(true);
-        makeEditLook(edit);
+        makeEditLook(edit, m_sectionEdits);
         layout->addWidget(edit, 1);
         break;
     }
@@ -392,24 +420,32 @@ QWidget *Dashboard::buildRow(const RowSpec &entry, int captionWidth)
     case RowKind::SecretEdit: {
         auto *edit = new MaskedEdit;
         edit->setObjectName(entry.control);
+        adoptEdit(*entry.controlId, edit);
         if (entry.kind == RowKind::SecretEdit)
             edit->setEchoMode(QLineEdit::Password);
         edit->setFixedWidth(kSettingsEditWidth);
-        makeEditLook(edit);
+        makeEditLook(edit, m_sectionEdits);
         layout->addWidget(edit);
         layout->addStretch(1);
         break;
     }
     case RowKind::BarLabel:
-        layout->addWidget(makeBar(entry.control, entry.barMaximum, entry.barWidth));
-        layout->addWidget(makeValueLabel(entry.extra, entry.tag, Qt::AlignRight), 1);
+        layout->addWidget(bar(*entry.controlId, entry));
+        layout->addWidget(valueLabel(*entry.extraId, entry.tag, Qt::AlignRight), 1);
         break;
     case RowKind::LabelBar:
-        layout->addWidget(makeValueLabel(entry.control, entry.tag), 1);
-        layout->addWidget(makeBar(entry.extra, entry.barMaximum, entry.barWidth));
+        layout->addWidget(valueLabel(*entry.controlId, entry.tag), 1);
+        layout->addWidget(bar(*entry.extraId, entry));
         break;
     default:
-        layout->addWidget(makeValueLabel(entry.control, entry.tag), 1);
+        if (entry.controlId) {
+            layout->addWidget(valueLabel(*entry.controlId, entry.tag), 1);
+        } else {
+            // The connection section's labels, which the window writes.
+            ElidedLabel *label = makeValueLabel(entry.control, entry.tag);
+            (entry.portLabel == PortLabel::Status ? m_portStatusLabel : m_portNumberLabel) = label;
+            layout->addWidget(label, 1);
+        }
         break;
     }
     return row;
@@ -481,21 +517,30 @@ void Dashboard::buildSensorGroup(const SensorGroupSpec &group, QBoxLayout *area)
     for (const SensorRowSpec &entry : group.rows) {
         QWidget *row = nullptr;
         if (group.kind == GroupKind::FuelLevel) {
+            const int n = ControlRows::rowOf(Control::LL_LS0Y, entry.controlId);
             row = buildFuelRow(nullptr, entry.rowName,
-                               {entry.captionLabel, entry.control, fuelFrequencyLabel(entry.control),
-                                fuelTemperatureLabel(entry.control)},
-                               {QStringLiteral(":"), kUnset, kUnset, kUnset}, false);
+                               {entry.captionLabel, entry.control, controlName(ControlRows::fuelFrequency(n)),
+                                controlName(ControlRows::fuelTemperature(n))},
+                               {RowCaption::freeSlot(), kUnset, kUnset, kUnset}, false);
+            const std::array<QLabel *, 4> &cells = m_fuelRows.back().cells;
+            adoptCaption(*entry.captionId, cells[0], false);
+            adoptValueLabel(ControlRows::fuelLevel(n), cells[1], row);
+            adoptValueLabel(ControlRows::fuelFrequency(n), cells[2], row);
+            adoptValueLabel(ControlRows::fuelTemperature(n), cells[3], row);
         } else {
             row = fixedRow(kSensorRowHeight);
             row->setObjectName(entry.rowName);
             // The value takes the rest of the row: the area's scroll bar
             // keeps its own room, and on a 250-pixel column every pixel counts.
             auto *layout = rowLayout(row);
-            auto *caption = makeCaption(entry.captionLabel.isEmpty() ? entry.caption : QStringLiteral(":"),
-                                        kSensorCaptionWidth);
+            auto *caption = makeCaption(entry.captionId ? RowCaption::freeSlot() : entry.caption, kSensorCaptionWidth);
             caption->setObjectName(entry.captionLabel);
+            if (entry.captionId)
+                adoptCaption(*entry.captionId, caption, false);
             layout->addWidget(caption);
-            layout->addWidget(makeValueLabel(entry.control, kSensorTag), 1);
+            ElidedLabel *value = makeValueLabel(entry.control, kSensorTag);
+            adoptValueLabel(entry.controlId, value, row);
+            layout->addWidget(value, 1);
         }
         // Folded until the first value, like after a reset.
         row->hide();
@@ -547,6 +592,7 @@ QWidget *Dashboard::buildDataArea()
     receivedLayout->addStretch(1);
     receivedLayout->addWidget(makeCaption(QStringLiteral("Получено:"), 0));
     auto *counter = makeValueLabel(controlName(Control::LL_PIN), 0);
+    adoptValueLabel(Control::LL_PIN, counter);
     counter->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
     counter->setFixedWidth(kReceivedCounterWidth);
     receivedLayout->addWidget(counter);
@@ -554,6 +600,7 @@ QWidget *Dashboard::buildDataArea()
     layout->addWidget(makeLine());
 
     auto *memo = new QPlainTextEdit;
+    m_memo = memo;
     memo->setObjectName(kMemo);
     memo->setReadOnly(true);
     memo->setFrameShape(QFrame::NoFrame);
@@ -576,11 +623,12 @@ QWidget *Dashboard::buildDataArea()
     QWidget *console = fixedRow(kConsoleHeight);
     auto *consoleLayout = rowLayout(console, 4);
     consoleLayout->setContentsMargins(0, 4, 0, 2);
-    auto *sendBox = new QLineEdit(QStringLiteral(">"));
+    auto *sendBox = adoptCommandControl(CommandControl::ConsoleEdit, new QLineEdit(QStringLiteral(">")));
     sendBox->setObjectName(commandControlName(CommandControl::ConsoleEdit));
     sendBox->setFixedHeight(kButtonHeight);
     consoleLayout->addWidget(sendBox, 1);
-    auto *run = makeButton({CommandControl::ConsoleRun, QStringLiteral("Выполнить")});
+    auto *run = adoptCommandControl(CommandControl::ConsoleRun,
+                                    makeButton({CommandControl::ConsoleRun, QStringLiteral("Выполнить")}));
     consoleLayout->addWidget(run);
     layout->addWidget(console);
     return content;
@@ -588,9 +636,6 @@ QWidget *Dashboard::buildDataArea()
 
 void Dashboard::UpdateBMP()
 {
-    const QVariantList images = m_imgList->property("images").toList();
-    m_foldedPicture = images.value(0).value<QPixmap>();
-    m_openPicture = images.value(1).value<QPixmap>();
     for (const Section &s : m_sections)
         s.foldButton->setIcon(QIcon(s.folded ? m_foldedPicture : m_openPicture));
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/CommandControls.h"
 #include "core/Controls.h"
 
 #include <QFont>
@@ -18,6 +19,7 @@ class MaskedEdit;
 class ElidedLabel;
 class QLabel;
 class QLineEdit;
+class QPlainTextEdit;
 class QProgressBar;
 class QScrollArea;
 class QToolButton;
@@ -62,8 +64,6 @@ public:
     explicit Dashboard(QWidget *loggerPage);
 
     QWidget *panel0() const { return m_panel0; }
-    // A control of the page by object name, nullptr if there is none.
-    QWidget *control(const QString &name) const;
 
     // SetV: a label takes colour (WindowText) and text, a plain edit colour
     // (Text) and text, a masked edit the text only, so that its change
@@ -81,12 +81,13 @@ public:
     void setCaption(Control label, const QString &text);
     QWidget *control(Control control) const { return m_handles[size_t(controlIndex(control))].widget; }
 
-    // By-name forms of the same, for any named control of the page (L_PSTAT,
-    // L_PNUM ...). Unknown names do nothing.
-    void setValue(const QString &control, const QString &text, QRgb color);
-    void setBar(const QString &bar, int position);
-    QString caption(const QString &label) const;
-    void setCaption(const QString &label, const QString &text);
+    // The controls the window wires or writes itself, as the page built
+    // them: the command buttons and the console's edit, the session log's
+    // memo, and the connection section's port number and status labels.
+    QWidget *commandControl(CommandControl control) const { return m_commandControls[size_t(control)]; }
+    QPlainTextEdit *memo() const { return m_memo; }
+    QLabel *portNumberLabel() const { return m_portNumberLabel; }
+    QLabel *portStatusLabel() const { return m_portStatusLabel; }
 
     // Greys every "LL_" label and plain edit below container to "-" and
     // folds the sensor rows of tag-1 labels.
@@ -106,9 +107,9 @@ public:
     void Panel0Resize();
     int columnCount() const { return m_columnCount; }
 
-    // Takes the two fold pictures from the image list imgList (a child
-    // object holding them as its "images") and gives each fold button the
-    // one that fits its section (all open at start-up).
+    // Gives each fold button the picture of the image list imgList (a child
+    // object holding them as its "images") that fits its section (all open
+    // at start-up).
     void UpdateBMP();
     QPixmap foldedPicture() const { return m_foldedPicture; }
     QPixmap openPicture() const { return m_openPicture; }
@@ -147,6 +148,7 @@ private:
         QToolButton *foldButton = nullptr;
         bool fillsColumn = false;
         bool folded = false;
+        std::vector<QLineEdit *> edits; // the borderless ones, grounded per column
     };
     struct FuelRow
     {
@@ -169,8 +171,19 @@ private:
     void updateMinimumHeight();
     Section *sectionFor(QWidget *panel);
     const Section *sectionFor(QWidget *panel) const;
-    void indexControls();
-    void resolveHandles();
+    // The builder writes a decoders' control's handle as it creates the
+    // widget; sensorRow is the row a sensor value unfolds.
+    void adoptValueLabel(Control control, QLabel *label, QWidget *sensorRow = nullptr);
+    void adoptCaption(Control control, QLabel *caption, bool inputCaption);
+    void adoptEdit(Control control, QLineEdit *edit);
+    void adoptEdit(Control control, MaskedEdit *edit);
+    void adoptBar(Control control, QProgressBar *bar);
+    // A command button or the console's edit, kept for the window's wiring.
+    template <class Widget> Widget *adoptCommandControl(CommandControl control, Widget *widget)
+    {
+        m_commandControls[size_t(control)] = widget;
+        return widget;
+    }
     void unfoldSensorRow(QWidget *row);
     void fitInputCaptions();
 
@@ -185,6 +198,7 @@ private:
         QProgressBar *bar = nullptr;
         QWidget *sensorRow = nullptr;
         bool inputCaption = false; // LL0..LL7 share one fitted width
+        bool resetsToDash = false; // an "LL_" label or plain edit: "-" on a reset
     };
     const ControlHandle &handle(Control control) const { return m_handles[size_t(controlIndex(control))]; }
 
@@ -195,8 +209,14 @@ private:
     std::array<QWidget *, 4> m_columns{};
     std::array<std::vector<QWidget *>, 4> m_columnSections;
     std::vector<Section> m_sections;
-    QHash<QString, QWidget *> m_controls;
+    std::vector<QLineEdit *> m_sectionEdits; // the section being built
     std::array<ControlHandle, kControlCount> m_handles{};
+    std::array<QWidget *, kCommandControlCount> m_commandControls{};
+    QPlainTextEdit *m_memo = nullptr;
+    QLabel *m_portNumberLabel = nullptr;
+    QLabel *m_portStatusLabel = nullptr;
+    // The sensor values' rows, for SetV on a widget (the handles know theirs).
+    QHash<const QWidget *, QWidget *> m_sensorRowOf;
 
     QWidget *m_panelCom = nullptr;
     QHBoxLayout *m_portButtonLayout = nullptr;

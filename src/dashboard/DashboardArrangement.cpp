@@ -25,10 +25,10 @@ namespace {
 
 // The borderless edits are light gray on a white column; on a light gray
 // column they would vanish into it, so there they take a white ground.
-void contrastEditGrounds(QWidget *section, QRgb columnGround)
+void contrastEditGrounds(const std::vector<QLineEdit *> &edits, QRgb columnGround)
 {
     const QRgb ground = columnGround == StatusColor::clLightGray ? StatusColor::clWhite : StatusColor::clLightGray;
-    for (QLineEdit *edit : section->findChildren<QLineEdit *>()) {
+    for (QLineEdit *edit : edits) {
         if (edit->hasFrame() || edit->palette().color(QPalette::Base).rgba() == ground)
             continue;
         QPalette palette = edit->palette();
@@ -102,7 +102,7 @@ void Dashboard::placeSections(int count)
             if (!panel)
                 continue;
             panel->setParent(m_columns[c]);
-            contrastEditGrounds(panel, m_columns[c]->palette().color(QPalette::Window).rgba());
+            contrastEditGrounds(sectionFor(panel)->edits, m_columns[c]->palette().color(QPalette::Window).rgba());
             panel->show();
             m_columnSections[c].push_back(panel);
         }

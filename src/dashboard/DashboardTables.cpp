@@ -20,7 +20,16 @@ RowSpec label(const QString &caption, const QString &control, int height = 20)
 // Rows of the decoders' controls take their object names from core/Controls.h.
 RowSpec label(const QString &caption, Control control, int height = 20)
 {
-    return label(caption, controlName(control), height);
+    RowSpec r = label(caption, controlName(control), height);
+    r.controlId = control;
+    return r;
+}
+
+RowSpec portLabel(const QString &caption, const QString &name, PortLabel which, int height = 20)
+{
+    RowSpec r = label(caption, name, height);
+    r.portLabel = which;
+    return r;
 }
 
 RowSpec withKind(RowKind kind, const QString &caption, Control control)
@@ -58,6 +67,7 @@ RowSpec bar(RowKind kind, const QString &caption, Control control, Control extra
     RowSpec r = label(caption, control);
     r.kind = kind;
     r.extra = controlName(extra);
+    r.extraId = extra;
     r.barMaximum = maximum;
     r.barWidth = width;
     return r;
@@ -85,9 +95,10 @@ std::vector<RowSpec> discreteRows()
     constexpr int kValueColumn = 20 + 84;
     std::vector<RowSpec> rows;
     for (int n = 0; n < 8; ++n) {
-        RowSpec r = label(QString::number(n) + QLatin1Char(':'), ControlRows::inputValue(n));
+        RowSpec r = label(RowCaption::afterReset(ControlRows::inputCaption(n)), ControlRows::inputValue(n));
         r.kind = RowKind::Input;
         r.extra = controlName(ControlRows::inputCaption(n));
+        r.extraId = ControlRows::inputCaption(n);
         r.marker = kMarkers[n];
         r.tag = kInputTag;
         rows.push_back(r);
@@ -110,6 +121,7 @@ std::vector<RowSpec> settingsRows()
     RowSpec pins = withKind(RowKind::PinPair, QStringLiteral("PIN1:"), Control::LL_SP);
     pins.caption2 = QStringLiteral("PIN2:");
     pins.extra = controlName(Control::LL_SP2);
+    pins.extraId = Control::LL_SP2;
     return {
         pins,
         buttons(29, {{CommandControl::PinWrite1, QStringLiteral("Записать")},
@@ -138,8 +150,8 @@ std::vector<SectionSpec> buildSections()
     s.push_back({SectionName::A1, QStringLiteral("Подключение COM"), QStringLiteral("cmdSCom"), 60,
                  Content::Rows, false,
                  {{CommandControl::Stop, QStringLiteral("Стоп"), &Icons::stop}},
-                 {label(QStringLiteral("Порт:"), kPortNumberLabel),
-                  label(QStringLiteral("Статус:"), kPortStatusLabel, 22)}});
+                 {portLabel(QStringLiteral("Порт:"), kPortNumberLabel, PortLabel::Number),
+                  portLabel(QStringLiteral("Статус:"), kPortStatusLabel, PortLabel::Status, 22)}});
 
     s.push_back({SectionName::A2, QStringLiteral("Параметры устройства"), QStringLiteral("cmdSParam"), 120,
                  Content::Rows, false,
@@ -230,7 +242,8 @@ std::vector<SensorRowSpec> numberedRows(Control (*captionOf)(int row), Control (
 {
     std::vector<SensorRowSpec> rows;
     for (int n = 0; n < kSensorRows; ++n)
-        rows.push_back({QString(), controlName(captionOf(n)), controlName(controlOf(n)), rowNames.value(n)});
+        rows.push_back({QString(), controlName(captionOf(n)), controlName(controlOf(n)), rowNames.value(n),
+                        captionOf(n), controlOf(n)});
     return rows;
 }
 
@@ -238,7 +251,7 @@ std::vector<SensorRowSpec> fixedRows(std::initializer_list<std::pair<const char 
 {
     std::vector<SensorRowSpec> rows;
     for (const auto &[caption, control] : list)
-        rows.push_back({QString::fromUtf8(caption), QString(), controlName(control), QString()});
+        rows.push_back({QString::fromUtf8(caption), QString(), controlName(control), QString(), std::nullopt, control});
     return rows;
 }
 
@@ -298,16 +311,6 @@ const std::vector<SensorGroupSpec> &sensorGroups()
                        QStringLiteral("Panel358"), QStringLiteral("Panel353"), QStringLiteral("Panel348")})},
     };
     return table;
-}
-
-QString fuelFrequencyLabel(const QString &levelLabel)
-{
-    return levelLabel.left(levelLabel.size() - 1) + QLatin1Char('Z');
-}
-
-QString fuelTemperatureLabel(const QString &levelLabel)
-{
-    return levelLabel.left(levelLabel.size() - 1) + QLatin1Char('T');
 }
 
 } // namespace DashboardTables

@@ -1,11 +1,13 @@
 #pragma once
 
 #include "core/CommandControls.h"
+#include "core/Controls.h"
 
 #include <QIcon>
 #include <QRgb>
 #include <QString>
 
+#include <optional>
 #include <vector>
 
 // The logger page as data: its ten sections with their title bars and rows,
@@ -34,6 +36,10 @@ struct ButtonSpec
     QString caption;
 };
 
+// The connection section's two labels that the window writes; not decoders'
+// controls, so they are named here.
+enum class PortLabel { None, Number, Status };
+
 struct RowSpec
 {
     RowKind kind = RowKind::Label;
@@ -41,6 +47,11 @@ struct RowSpec
     QString control;
     int height = 20;
     QString extra;
+    // The identities of `control` and `extra` where they are decoders'
+    // controls: the page writes their handles as it builds them.
+    std::optional<Control> controlId;
+    std::optional<Control> extraId;
+    PortLabel portLabel = PortLabel::None;
     int captionWidth = 0; // 0: the section's caption width
     int barMaximum = 0;
     int barWidth = 0;
@@ -112,6 +123,8 @@ struct SensorRowSpec
     QString captionLabel; // named caption label written by the decoders (LLOWT0, LLS0)
     QString control;      // value label; for fuel-level rows the level label
     QString rowName;      // object name of the row panel, where one is fixed
+    std::optional<Control> captionId; // the identity of captionLabel, if any
+    Control controlId = Control::LL_PIN; // the identity of control
 };
 
 struct SensorGroupSpec
@@ -128,9 +141,5 @@ const std::vector<SensorGroupSpec> &sensorGroups();
 // The fuel-level group's column-title row and its titles.
 inline const QString kFuelColumnHeader = QStringLiteral("Panel42");
 
-// The frequency and temperature labels of a fuel-level row, from its level
-// label's name (LL_LS0Y → LL_LS0Z, LL_LS0T).
-QString fuelFrequencyLabel(const QString &levelLabel);
-QString fuelTemperatureLabel(const QString &levelLabel);
 
 } // namespace DashboardTables

@@ -31,8 +31,7 @@ void Dashboard::SetV(QWidget *control, const QString &text, QRgb color)
     if (auto *label = qobject_cast<QLabel *>(control)) {
         setForeground(label, QPalette::WindowText, color);
         label->setText(text);
-        if (label->property("tag").toInt() == kSensorTag)
-            unfoldSensorRow(label->parentWidget());
+        unfoldSensorRow(m_sensorRowOf.value(label));
         return;
     }
     // An edit scrolls to its cursor, which setText leaves at the end; a text
@@ -122,39 +121,6 @@ void Dashboard::setCaption(Control label, const QString &text)
         fitInputCaptions();
 }
 
-void Dashboard::setValue(const QString &control, const QString &text, QRgb color)
-{
-    if (const std::optional<Control> identity = controlByName(control))
-        setValue(*identity, text, color);
-    else
-        SetV(m_controls.value(control), text, color);
-}
-
-void Dashboard::setBar(const QString &bar, int position)
-{
-    if (const std::optional<Control> identity = controlByName(bar))
-        setBar(*identity, position);
-}
-
-QString Dashboard::caption(const QString &label) const
-{
-    if (const std::optional<Control> identity = controlByName(label))
-        return caption(*identity);
-    auto *l = qobject_cast<QLabel *>(m_controls.value(label));
-    return l ? l->text() : QString();
-}
-
-void Dashboard::setCaption(const QString &label, const QString &text)
-{
-    if (const std::optional<Control> identity = controlByName(label)) {
-        setCaption(*identity, text);
-        return;
-    }
-    auto *l = qobject_cast<QLabel *>(m_controls.value(label));
-    if (l && l->text() != text)
-        l->setText(text);
-}
-
 void Dashboard::fitInputCaptions()
 {
     // The input rows share one caption width, so their values stay in one
@@ -186,23 +152,18 @@ void Dashboard::ResetValues(QWidget *container)
 {
     if (!container)
         return;
-    const QObjectList children = container->children();
-    for (QObject *child : children) {
-        auto *widget = qobject_cast<QWidget *>(child);
-        if (!widget)
+    for (const ControlHandle &h : m_handles) {
+        if (!h.resetsToDash || h.widget == container || !container->isAncestorOf(h.widget))
             continue;
-        if (widget->objectName().startsWith(kValuePrefix)) {
-            if (auto *label = qobject_cast<QLabel *>(widget)) {
-                setForeground(label, QPalette::WindowText, StatusColor::clGray);
-                label->setText(kReset);
-                if (label->property("tag").toInt() == kSensorTag && label->parentWidget())
-                    label->parentWidget()->hide();
-            } else if (auto *edit = qobject_cast<QLineEdit *>(widget); edit && !qobject_cast<MaskedEdit *>(edit)) {
-                setForeground(edit, QPalette::Text, StatusColor::clGray);
-                edit->setText(kReset);
-            }
+        if (h.label) {
+            setForeground(h.label, QPalette::WindowText, StatusColor::clGray);
+            h.label->setText(kReset);
+            if (h.sensorRow)
+                h.sensorRow->hide();
+        } else if (h.plainEdit) {
+            setForeground(h.plainEdit, QPalette::Text, StatusColor::clGray);
+            h.plainEdit->setText(kReset);
         }
-        ResetValues(widget);
     }
 }
 
@@ -211,13 +172,12 @@ void Dashboard::resetDashboard()
     ResetValues(m_panel0);
     setBar(Control::SB_ML, 0);
     setBar(Control::SB_PB, 0);
-    for (int n = 0; n < kInputRows; ++n)
-        setCaption(ControlRows::inputCaption(n), QString::number(n) + QLatin1Char(':'));
-    // ":" marks a slot free for the next sensor that reports.
-    for (int n = 0; n < kSensorRows; ++n)
-        setCaption(ControlRows::thermometerCaption(n), QStringLiteral(":"));
-    for (int n = 0; n < kSensorRows; ++n)
-        setCaption(ControlRows::fuelCaption(n), QStringLiteral(":"));
+    // Input rows get their numbers back, sensor rows free their slots.
+    for (int i = 0; i < kControlCount; ++i) {
+        const auto control = static_cast<Control>(i);
+        if (controlKind(control) == ControlKind::Caption)
+            setCaption(control, RowCaption::afterReset(control));
+    }
     for (QWidget *header : m_sensorHeaders)
         header->hide();
     m_labelNo->show();

@@ -13,11 +13,10 @@ RecordingSink::RecordingSink(History history)
 void RecordingSink::resetCaptions()
 {
     // Captions are no values: they keep a text and read as unset.
-    for (int row = 0; row < kInputRows; ++row)
-        m_shown[size_t(controlIndex(ControlRows::inputCaption(row)))].text = QStringLiteral("%1:").arg(row);
-    for (int row = 0; row < kSensorRows; ++row) {
-        m_shown[size_t(controlIndex(ControlRows::thermometerCaption(row)))].text = QStringLiteral(":");
-        m_shown[size_t(controlIndex(ControlRows::fuelCaption(row)))].text = QStringLiteral(":");
+    for (int i = 0; i < kControlCount; ++i) {
+        const auto control = static_cast<Control>(i);
+        if (controlKind(control) == ControlKind::Caption)
+            m_shown[size_t(i)].text = RowCaption::afterReset(control);
     }
 }
 

@@ -23,8 +23,8 @@ bool ownedBy(const QString &caption, QStringView address)
         && QStringView(caption).startsWith(address);
 }
 
-// The row owners live in the row captions: ":" is a free row, "a:" belongs
-// to address a. The full reset frees them all.
+// The row owners live in the row captions: a free slot (RowCaption) or "a:",
+// which belongs to address a. The full reset frees them all.
 int findSlot(DashboardSink &sink, Control (*captionOf)(int row), QStringView address)
 {
     for (int row = 0; row < kSensorRows; ++row) {
@@ -33,7 +33,7 @@ int findSlot(DashboardSink &sink, Control (*captionOf)(int row), QStringView add
     }
     for (int row = 0; row < kSensorRows; ++row) {
         const Control caption = captionOf(row);
-        if (sink.caption(caption) == QLatin1String(":")) {
+        if (RowCaption::isFreeSlot(sink.caption(caption))) {
             sink.setCaption(caption, (TextBuilder() << address << u':').toString());
             return row;
         }

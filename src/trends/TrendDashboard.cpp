@@ -30,7 +30,7 @@ Caption fixedCaption(const QString &caption)
 // A caption the decoders rewrite (inputs, fuel-level and 1-wire rows), read
 // when it is needed; the fallback (the group's or the row's own words, never
 // a control's name) where the row has none yet.
-Caption labelCaption(const Dashboard &dashboard, const QString &label, const QString &fallback, const QString &suffix)
+Caption labelCaption(const Dashboard &dashboard, Control label, const QString &fallback, const QString &suffix)
 {
     return [&dashboard, label, fallback, suffix] {
         const QString caption = withoutColon(dashboard.caption(label));
@@ -47,24 +47,26 @@ void installTrendMenus(TrendSession &session, const Dashboard &dashboard)
     auto groups = std::make_shared<QHash<QString, TrendGroup>>();
     // The "Добавить ряд" list groups values as the page does, in its order.
     TrendGroup group;
-    auto offer = [&](const QString &control, const Caption &caption) {
+    // Values are recorded under their controls' object names.
+    auto offer = [&](Control control, const Caption &caption) {
         QWidget *widget = dashboard.control(control);
         if (!widget)
             return;
-        captions->insert(control, caption);
-        groups->insert(control, group);
-        session.installMenu(widget, control, caption);
+        const QString &name = controlName(control);
+        captions->insert(name, caption);
+        groups->insert(name, group);
+        session.installMenu(widget, name, caption);
     };
     // A bar shows the number beside it: one entry in the list is enough.
-    auto offerBar = [&](const QString &control, const Caption &caption) {
+    auto offerBar = [&](Control control, const Caption &caption) {
         offer(control, caption);
-        groups->insert(control, TrendGroup{});
+        groups->insert(controlName(control), TrendGroup{});
     };
 
     int order = 0;
     for (const SectionSpec &section : sections()) {
         // The connection section shows the port, not the terminal's values.
-        if (section.name == QLatin1String("PanelA1"))
+        if (section.name == SectionName::A1)
             continue;
         group = TrendGroup{order++, section.title};
         for (const RowSpec &row : section.rows) {
@@ -72,7 +74,8 @@ void installTrendMenus(TrendSession &session, const Dashboard &dashboard)
             case RowKind::Label:
             case RowKind::ReadOnlyEdit:
             case RowKind::TextEdit:
-                offer(row.control, fixedCaption(row.caption));
+                if (row.controlId)
+                    offer(*row.controlId, fixedCaption(row.caption));
                 break;
             case RowKind::SecretEdit:
                 session.recorder().ignore(row.control);
@@ -83,14 +86,14 @@ void installTrendMenus(TrendSession &session, const Dashboard &dashboard)
                 break;
             case RowKind::BarLabel:
             case RowKind::LabelBar: {
-                const QString bar = row.kind == RowKind::BarLabel ? row.control : row.extra;
-                const QString label = row.kind == RowKind::BarLabel ? row.extra : row.control;
+                const Control bar = *(row.kind == RowKind::BarLabel ? row.controlId : row.extraId);
+                const Control label = *(row.kind == RowKind::BarLabel ? row.extraId : row.controlId);
                 offer(label, fixedCaption(row.caption));
                 offerBar(bar, fixedCaption(withoutColon(row.caption) + QStringLiteral(" (шкала)")));
                 break;
             }
             case RowKind::Input:
-                offer(row.control, labelCaption(dashboard, row.extra, row.caption, QString()));
+                offer(*row.controlId, labelCaption(dashboard, *row.extraId, row.caption, QString()));
                 break;
             default:
                 break;
@@ -100,21 +103,22 @@ void installTrendMenus(TrendSession &session, const Dashboard &dashboard)
 
     // The data area's received-byte total, a value like the others.
     group = TrendGroup{order++, QStringLiteral("Данные")};
-    offer(QStringLiteral("LL_PIN"), fixedCaption(QStringLiteral("Получено")));
+    offer(Control::LL_PIN, fixedCaption(QStringLiteral("Получено")));
 
     for (const SensorGroupSpec &sensors : sensorGroups()) {
         group = TrendGroup{order++, sensors.title};
         for (const SensorRowSpec &row : sensors.rows) {
             if (sensors.kind == GroupKind::FuelLevel) {
-                offer(row.control, labelCaption(dashboard, row.captionLabel, sensors.title, QStringLiteral(" уровень")));
-                offer(fuelFrequencyLabel(row.control),
-                      labelCaption(dashboard, row.captionLabel, sensors.title, QStringLiteral(" частота")));
-                offer(fuelTemperatureLabel(row.control),
-                      labelCaption(dashboard, row.captionLabel, sensors.title, QStringLiteral(" температура")));
-            } else if (!row.captionLabel.isEmpty()) {
-                offer(row.control, labelCaption(dashboard, row.captionLabel, sensors.title, QString()));
+                const int n = ControlRows::rowOf(Control::LL_LS0Y, row.controlId);
+                offer(row.controlId, labelCaption(dashboard, *row.captionId, sensors.title, QStringLiteral(" уровень")));
+                offer(ControlRows::fuelFrequency(n),
+                      labelCaption(dashboard, *row.captionId, sensors.title, QStringLiteral(" частота")));
+                offer(ControlRows::fuelTemperature(n),
+                      labelCaption(dashboard, *row.captionId, sensors.title, QStringLiteral(" температура")));
+            } else if (row.captionId) {
+                offer(row.controlId, labelCaption(dashboard, *row.captionId, sensors.title, QString()));
             } else {
-                offer(row.control, fixedCaption(row.caption));
+                offer(row.controlId, fixedCaption(row.caption));
             }
         }
     }

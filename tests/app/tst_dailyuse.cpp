@@ -92,11 +92,7 @@ private slots:
     {
         m_sent = 0;
         m_window = std::make_unique<ConnectedWindow>();
-        if (!m_window->open())
-            QSKIP(qPrintable(m_window->problem));
-        QVERIFY(form().driver()->Connected());
-        form().show();
-        QVERIFY(QTest::qWaitForWindowExposed(&form()));
+        PROBEX_OPEN_CONNECTED_WINDOW(*m_window, QSize());
     }
     void cleanup()
     {

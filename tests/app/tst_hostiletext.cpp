@@ -75,12 +75,8 @@ private slots:
 void TestHostileText::markupInValuesAndCaptionsShowsAsCharacters()
 {
     ConnectedWindow window;
-    if (!window.open())
-        QSKIP(qPrintable(window.problem));
+    PROBEX_OPEN_CONNECTED_WINDOW(window, QSize());
     TForm1 &form = *window.form;
-    form.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&form));
-    QVERIFY(form.driver()->Connected());
 
     const QString longValue = kMarkup + QString(200, QLatin1Char('y'));
     const QString owner = kMarkup + QString(40, QLatin1Char('z'));

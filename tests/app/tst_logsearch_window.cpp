@@ -58,11 +58,7 @@ private slots:
     {
         QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
         m_window = std::make_unique<ConnectedWindow>();
-        if (!m_window->open())
-            QSKIP(qPrintable(m_window->problem));
-        QVERIFY(form().driver()->Connected());
-        form().show();
-        QVERIFY(QTest::qWaitForWindowExposed(&form()));
+        PROBEX_OPEN_CONNECTED_WINDOW(*m_window, QSize());
         form().activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&form()));
         m_edit = form().findChild<QLineEdit *>(QStringLiteral("LogSearch"));

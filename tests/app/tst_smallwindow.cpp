@@ -24,12 +24,8 @@ private slots:
     {
         QFETCH(QSize, size);
         auto window = std::make_unique<ConnectedWindow>();
-        if (!window->open())
-            QSKIP(qPrintable(window->problem));
+        PROBEX_OPEN_CONNECTED_WINDOW(*window, size);
         TForm1 &form = *window->form;
-        form.resize(size);
-        form.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&form));
         // Values long enough to press on their captions.
         QVERIFY(window->pty.write(">PB=13940;4145\r\n>MO=МТС [25001]\r\n>DN=UNIT-7\r\n"));
         QTRY_VERIFY(form.receivedTotal() > 0);

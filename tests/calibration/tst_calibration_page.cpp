@@ -100,6 +100,7 @@ private slots:
     void export_writesTheTableAndEmptiesTheColumn();
     void export_cancelKeepsTheColumn();
     void export_replacesAnExistingFileOnlyAfterAsking();
+    void export_writeFailure_showsReasonAndKeepsRows_data();
     void export_writeFailure_showsReasonAndKeepsRows();
     void export_saysWhereTheFileWent();
     void export_startsInDocumentsWhenTheProgramFolderCannotBeWritten_data();
@@ -122,7 +123,6 @@ private slots:
     void curvePane_showsAndHidesWithoutMovingAnyControl();
     void xyExport_writesCsvOrXmlAndKeepsTheColumn_data();
     void xyExport_writesCsvOrXmlAndKeepsTheColumn();
-    void xyExport_writeFailure_showsReasonAndKeepsRows();
 
 private:
     template <typename T> T *control(const QString &name) const;
@@ -821,8 +821,23 @@ void TestCalibrationPage::export_replacesAnExistingFileOnlyAfterAsking()
     QVERIFY(rowTexts(1).isEmpty());
 }
 
+// Both exports, the fixed-width table and the X/Y pairs, fail the same way
+// when the file cannot be written: the system's reason under the file's name,
+// nothing claimed as written, and the column as it was.
+void TestCalibrationPage::export_writeFailure_showsReasonAndKeepsRows_data()
+{
+    QTest::addColumn<bool>("pairs");
+    QTest::addColumn<int>("sensor");
+    QTest::addColumn<QString>("fileName");
+    QTest::newRow("fixed-width table") << false << 3 << "table.txt";
+    QTest::newRow("X/Y pairs") << true << 2 << "pairs.csv";
+}
+
 void TestCalibrationPage::export_writeFailure_showsReasonAndKeepsRows()
 {
+    QFETCH(bool, pairs);
+    QFETCH(int, sensor);
+    QFETCH(QString, fileName);
     // The parent of the chosen path is a regular file: no permission trick,
     // so it fails for root as well.
     const QString blocker = m_dir->filePath(QStringLiteral("not-a-folder"));
@@ -830,12 +845,13 @@ void TestCalibrationPage::export_writeFailure_showsReasonAndKeepsRows()
         QFile f(blocker);
         QVERIFY(f.open(QIODevice::WriteOnly));
     }
-    const QString path = blocker + QStringLiteral("/table.txt");
+    const QString path = blocker + QLatin1Char('/') + fileName;
     m_page->SendTarDat("0", "Y", "1");
-    choose(3, kLls0Y);
-    saveRow(3, "14:00:00", "1", "10");
-    column(3)->commentEdit()->setText(QStringLiteral("бак"));
+    choose(sensor, kLls0Y);
+    saveRow(sensor, "14:00:00", "1", "10");
+    column(sensor)->commentEdit()->setText(QStringLiteral("бак"));
 
+    QSignalSpy written(m_page, &CalibrationPage::fileWritten);
     QString message;
     QMessageBox::Icon icon = QMessageBox::NoIcon;
     whenModal<QFileDialog>(m_answers, [&](QFileDialog *dialog) {
@@ -846,18 +862,23 @@ void TestCalibrationPage::export_writeFailure_showsReasonAndKeepsRows()
         });
         answerWith(dialog, path);
     });
-    m_page->SaveTarFile(3);
+    if (pairs)
+        QVERIFY(!m_page->SaveXyFile(sensor));
+    else
+        m_page->SaveTarFile(sensor);
 
     QCOMPARE(icon, QMessageBox::Critical);
     QVERIFY2(message.contains(QDir::toNativeSeparators(path)), qPrintable(message));
     // The system's reason follows the name.
     QVERIFY2(message.section(QDir::toNativeSeparators(path), 1).trimmed().size() > 0, qPrintable(message));
     QVERIFY(!QFileInfo::exists(path));
-    QCOMPARE(rowTexts(3), QStringList{"1|14:00:00|1|10"});
-    QCOMPARE(column(3)->selector()->currentText(), kLls0Y);
-    QCOMPARE(column(3)->commentEdit()->text(), QStringLiteral("бак"));
-    QVERIFY(column(3)->exportButton()->isVisible());
-    QVERIFY(column(3)->entryLine()->isEnabled());
+    QVERIFY(written.isEmpty());
+    QCOMPARE(rowTexts(sensor), QStringList{"1|14:00:00|1|10"});
+    QCOMPARE(column(sensor)->curve().points(), QVector<QPointF>{QPointF(1, 10)});
+    QCOMPARE(column(sensor)->selector()->currentText(), kLls0Y);
+    QCOMPARE(column(sensor)->commentEdit()->text(), QStringLiteral("бак"));
+    QVERIFY(column(sensor)->exportButton()->isVisible());
+    QVERIFY(column(sensor)->entryLine()->isEnabled());
 }
 
 void TestCalibrationPage::export_saysWhereTheFileWent()
@@ -1506,33 +1527,6 @@ void TestCalibrationPage::xyExport_writesCsvOrXmlAndKeepsTheColumn()
     QVERIFY2(otherFile.startsWith(otherIsXml ? QByteArray("<?xml")
                                             : QByteArray("\xEF\xBB\xBF") + QStringLiteral("Показание;").toUtf8()),
              otherFile.constData());
-}
-
-void TestCalibrationPage::xyExport_writeFailure_showsReasonAndKeepsRows()
-{
-    const QString blocker = m_dir->filePath(QStringLiteral("not-a-folder"));
-    {
-        QFile f(blocker);
-        QVERIFY(f.open(QIODevice::WriteOnly));
-    }
-    const QString path = blocker + QStringLiteral("/pairs.csv");
-    m_page->SendTarDat("0", "Y", "1");
-    choose(2, kLls0Y);
-    saveRow(2, "14:00:00", "1", "10");
-    QSignalSpy written(m_page, &CalibrationPage::fileWritten);
-    QString message;
-    whenModal<QFileDialog>(m_answers, [&](QFileDialog *dialog) {
-        whenModal<QMessageBox>(m_answers, [&](QMessageBox *box) {
-            message = box->text();
-            box->accept();
-        });
-        answerWith(dialog, path);
-    });
-    QVERIFY(!m_page->SaveXyFile(2));
-    QVERIFY2(message.contains(QDir::toNativeSeparators(path)), qPrintable(message));
-    QVERIFY(written.isEmpty());
-    QCOMPARE(rowTexts(2), QStringList{"1|14:00:00|1|10"});
-    QCOMPARE(column(2)->curve().points(), QVector<QPointF>{QPointF(1, 10)});
 }
 
 QTEST_MAIN(TestCalibrationPage)

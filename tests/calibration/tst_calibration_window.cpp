@@ -40,12 +40,8 @@ void TestCalibrationWindow::initTestCase()
 void TestCalibrationWindow::enterSavesAndFooterSaysWhereTheTableWent()
 {
     ConnectedWindow window;
-    if (!window.open())
-        QSKIP(qPrintable(window.problem));
+    PROBEX_OPEN_CONNECTED_WINDOW(window, QSize());
     TForm1 &form = *window.form;
-    form.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&form));
-    QVERIFY(form.driver()->Connected());
     QVERIFY(window.pty.write(">DN=U7\r\n>LLS=1;5;1024;700;25\r\n"));
     CalibrationPage *page = form.calibrationPage();
     QTRY_VERIFY(page->sourceList().contains(QStringLiteral("LLS0 (уровень)")));

@@ -1,6 +1,7 @@
 // Renders the logger page offscreen at several widths into PNG files, to
 // look at the layout without a display:
 //   QT_QPA_PLATFORM=offscreen dashboard-snapshot <folder> [--filled] [--fold <section>...]
+#include "../support/DashboardNames.h"
 #include "core/StatusColors.h"
 #include "dashboard/Dashboard.h"
 
@@ -36,12 +37,12 @@ int main(int argc, char **argv)
                 {"LL_PIN", "1.2 КБ", clGray}, {"L_PSTAT", "Нет подключения", clRed}, {"L_PNUM", "ttyUSB0", clBlack},
             };
             for (const auto &v : values)
-                dashboard.setValue(QString::fromLatin1(v.name), QString::fromUtf8(v.text), v.color);
-            dashboard.setCaption(QStringLiteral("LL0"), QStringLiteral("Дискретный Выход [МD] 0:"));
-            dashboard.setCaption(QStringLiteral("LLS0"), QStringLiteral("5:"));
-            dashboard.setCaption(QStringLiteral("LLOWT1"), QStringLiteral("28FF64A1B2C3D4E5:"));
-            dashboard.setBar(QStringLiteral("SB_ML"), 20);
-            dashboard.setBar(QStringLiteral("SB_PB"), 3);
+                DashboardNames::setValue(dashboard, QString::fromLatin1(v.name), QString::fromUtf8(v.text), v.color);
+            DashboardNames::setCaption(dashboard, QStringLiteral("LL0"), QStringLiteral("Дискретный Выход [МD] 0:"));
+            DashboardNames::setCaption(dashboard, QStringLiteral("LLS0"), QStringLiteral("5:"));
+            DashboardNames::setCaption(dashboard, QStringLiteral("LLOWT1"), QStringLiteral("28FF64A1B2C3D4E5:"));
+            DashboardNames::setBar(dashboard, QStringLiteral("SB_ML"), 20);
+            DashboardNames::setBar(dashboard, QStringLiteral("SB_PB"), 3);
         }
         const QStringList args = app.arguments();
         for (int i = args.indexOf(QStringLiteral("--fold")) + 1; i > 0 && i < args.size(); ++i)

@@ -1,5 +1,6 @@
 // One font for the whole window: every caption of the logger page fits the
 // width it was designed for in it, so no caption is shrunk or cut.
+#include "../support/DashboardNames.h"
 #include "dashboard/Dashboard.h"
 #include "dashboard/DashboardLayout.h"
 #include "dashboard/DashboardTables.h"
@@ -132,16 +133,16 @@ private slots:
         page.resize(1000, 1400);
         page.show();
         QVERIFY(QTest::qWaitForWindowExposed(&page));
-        auto *caption = qobject_cast<ElidedLabel *>(dashboard.control(QStringLiteral("LL3")));
-        auto *other = qobject_cast<ElidedLabel *>(dashboard.control(QStringLiteral("LL5")));
+        auto *caption = qobject_cast<ElidedLabel *>(DashboardNames::control(dashboard, QStringLiteral("LL3")));
+        auto *other = qobject_cast<ElidedLabel *>(DashboardNames::control(dashboard, QStringLiteral("LL5")));
         QVERIFY(caption && other);
         QCOMPARE(caption->width(), 84);
-        dashboard.setCaption(QStringLiteral("LL3"), QStringLiteral("Дискретный Выход [МD] 3:"));
+        DashboardNames::setCaption(dashboard, QStringLiteral("LL3"), QStringLiteral("Дискретный Выход [МD] 3:"));
         QTRY_VERIFY(!caption->isElided());
         QVERIFY(caption->width() > 84);
         // The rows keep one value column.
         QCOMPARE(other->width(), caption->width());
-        QVERIFY(dashboard.control(QStringLiteral("LL_I3"))->width() >= 60);
+        QVERIFY(DashboardNames::control(dashboard, QStringLiteral("LL_I3"))->width() >= 60);
         dashboard.resetDashboard();
         QTRY_COMPARE(caption->width(), 84);
     }

@@ -1,6 +1,7 @@
 // The logger page's arrangement: column count and widths, which column
 // holds which section, folding, fuel-level row columns, the connection
 // title and the TMyPanel frame.
+#include "../support/DashboardNames.h"
 #include "dashboard/Dashboard.h"
 #include "dashboard/DashboardLayout.h"
 #include "widgets/MaskedEdit.h"
@@ -83,7 +84,7 @@ private:
     QWidget *m_page = nullptr;
     Dashboard *m_dashboard = nullptr;
 
-    QWidget *w(const char *name) const { return m_dashboard->control(QString::fromLatin1(name)); }
+    QWidget *w(const char *name) const { return DashboardNames::control(*m_dashboard, QString::fromLatin1(name)); }
     void showPage(int width)
     {
         m_page->resize(width, kPageHeight);
@@ -538,13 +539,13 @@ private slots:
         QCOMPARE(iconImage(button), m_dashboard->openPicture().toImage().convertToFormat(QImage::Format_ARGB32));
         const QRect open = panel->geometry();
         const int columnHeight = panel->parentWidget()->height();
-        QVERIFY(m_dashboard->control(inside)->isVisible());
+        QVERIFY(DashboardNames::control(*m_dashboard, inside)->isVisible());
 
         button->click();
         QVERIFY(m_dashboard->isSectionFolded(panel));
         QCOMPARE(panel->height(), Dashboard::kFoldedSectionHeight);
         QCOMPARE(panel->y(), open.y()); // the title bar stays where the section began
-        QVERIFY(!m_dashboard->control(inside)->isVisible());
+        QVERIFY(!DashboardNames::control(*m_dashboard, inside)->isVisible());
         QCOMPARE(button->toolTip(), QStringLiteral("Показать"));
         QCOMPARE(iconImage(button), m_dashboard->foldedPicture().toImage().convertToFormat(QImage::Format_ARGB32));
         if (!below.isEmpty())
@@ -553,7 +554,7 @@ private slots:
         button->click();
         QVERIFY(!m_dashboard->isSectionFolded(panel));
         QCOMPARE(panel->geometry(), open);
-        QVERIFY(m_dashboard->control(inside)->isVisible());
+        QVERIFY(DashboardNames::control(*m_dashboard, inside)->isVisible());
         QCOMPARE(button->toolTip(), QStringLiteral("Скрыть"));
         QCOMPARE(iconImage(button), m_dashboard->openPicture().toImage().convertToFormat(QImage::Format_ARGB32));
         if (below.isEmpty()) // fills the rest, or overflows with its title bar alone
@@ -612,7 +613,7 @@ private slots:
     void fuelRowWidgetsFollowTheirRow()
     {
         showPage(1000);
-        m_dashboard->setValue(QStringLiteral("LL_LS0Y"), QStringLiteral("1024"), 0xFF000000u);
+        DashboardNames::setValue(*m_dashboard, QStringLiteral("LL_LS0Y"), QStringLiteral("1024"), 0xFF000000u);
         QTRY_VERIFY(w("Panel338")->isVisible());
         w("Panel338")->resize(223, 20);
         QCOMPARE(w("LL_LS0Y")->width(), 47);

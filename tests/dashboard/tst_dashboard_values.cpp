@@ -1,6 +1,7 @@
 // Showing values on the logger page: SetV on each kind of control, sensor
 // rows unfolding with their group headers, the full reset, and that every
 // control the decoders write exists with the kind they expect.
+#include "../support/DashboardNames.h"
 #include "core/Controls.h"
 #include "core/StatusColors.h"
 #include "dashboard/Dashboard.h"
@@ -53,7 +54,7 @@ private:
 
     QWidget *w(const QString &name) const
     {
-        QWidget *found = m_dashboard->control(name);
+        QWidget *found = DashboardNames::control(*m_dashboard, name);
         if (!found)
             qWarning("no control %s", qPrintable(name));
         return found;
@@ -139,29 +140,29 @@ private slots:
 
         if (auto *masked = qobject_cast<MaskedEdit *>(target)) {
             QSignalSpy changed(masked, &QLineEdit::textChanged);
-            m_dashboard->setValue(control, text, clRed);
+            DashboardNames::setValue(*m_dashboard, control, text, clRed);
             QCOMPARE(masked->text(), text);
             QCOMPARE(masked->cursorPosition(), 0); // shows the start of a long text
             QCOMPARE(changed.count(), 1);
             QCOMPARE(masked->palette().color(QPalette::Text), before.color(QPalette::Text));
         } else if (auto *label = qobject_cast<QLabel *>(target)) {
-            m_dashboard->setValue(control, text, clOlive);
+            DashboardNames::setValue(*m_dashboard, control, text, clOlive);
             QCOMPARE(label->text(), text);
             QCOMPARE(label->textFormat(), Qt::PlainText); // terminal text is never markup
             QCOMPARE(labelColor(label), clOlive);
         } else if (auto *edit = qobject_cast<QLineEdit *>(target)) {
-            m_dashboard->setValue(control, text, clGreen);
+            DashboardNames::setValue(*m_dashboard, control, text, clGreen);
             QCOMPARE(edit->text(), text);
             QCOMPARE(edit->cursorPosition(), 0);
             QCOMPARE(editColor(edit), clGreen);
         } else if (auto *bar = qobject_cast<QProgressBar *>(target)) {
             bar->setValue(7);
-            m_dashboard->setValue(control, QStringLiteral("20"), clRed);
+            DashboardNames::setValue(*m_dashboard, control, QStringLiteral("20"), clRed);
             QCOMPARE(bar->value(), 7);
             QCOMPARE(bar->palette(), before);
         } else if (auto *memo = qobject_cast<QPlainTextEdit *>(target)) {
             memo->setPlainText(QStringLiteral("line"));
-            m_dashboard->setValue(control, text, clRed);
+            DashboardNames::setValue(*m_dashboard, control, text, clRed);
             QCOMPARE(memo->toPlainText(), QStringLiteral("line"));
             QCOMPARE(memo->palette(), before);
         } else {
@@ -169,13 +170,13 @@ private slots:
         }
     }
 
-    void unknownNamesAreIgnored()
+    // A write to no widget (a control the page does not have) changes nothing.
+    void writesToNoWidgetAreIgnored()
     {
-        m_dashboard->setValue(QStringLiteral("LL_NOPE"), QStringLiteral("1"), clRed);
-        m_dashboard->setBar(QStringLiteral("SB_NOPE"), 3);
-        m_dashboard->setCaption(QStringLiteral("LLX"), QStringLiteral("x"));
+        const QString before = m_dashboard->text(Control::LL_GS0);
         m_dashboard->SetV(nullptr, QStringLiteral("1"), clRed);
-        QCOMPARE(m_dashboard->caption(QStringLiteral("LLX")), QString());
+        QCOMPARE(m_dashboard->text(Control::LL_GS0), before);
+        QVERIFY(!controlByName(QStringLiteral("LL_NOPE")));
     }
 
     void barsStayInRange_data()
@@ -194,8 +195,8 @@ private slots:
         QFETCH(QString, bar);
         QFETCH(int, position);
         QFETCH(int, shown);
-        m_dashboard->setBar(bar, 2);
-        m_dashboard->setBar(bar, position);
+        DashboardNames::setBar(*m_dashboard, bar, 2);
+        DashboardNames::setBar(*m_dashboard, bar, position);
         QCOMPARE(qobject_cast<QProgressBar *>(w(bar))->value(), shown);
     }
 
@@ -223,7 +224,7 @@ private slots:
             QVERIFY(isFolded(w(header)));
         QVERIFY(w("LabelNo")->isVisible());
 
-        m_dashboard->setValue(control, QStringLiteral("42"), clBlack);
+        DashboardNames::setValue(*m_dashboard, control, QStringLiteral("42"), clBlack);
         QVERIFY(!w("LabelNo")->isVisible());
         QTRY_VERIFY(isShown(row));
         for (const QString &header : kHeaders) {
@@ -242,12 +243,12 @@ private slots:
     void secondValueChangesOnlyTextAndColour()
     {
         m_dashboard->resetDashboard();
-        m_dashboard->setValue(QStringLiteral("LL_CI"), QStringLiteral("87"), clBlack);
+        DashboardNames::setValue(*m_dashboard, QStringLiteral("LL_CI"), QStringLiteral("87"), clBlack);
         QTRY_VERIFY(isShown(w("LL_CI")->parentWidget()));
         // Neither the placeholder nor the headers are looked at again.
         w("LabelNo")->show();
         w("Panel366")->hide();
-        m_dashboard->setValue(QStringLiteral("LL_CI"), QStringLiteral("95"), clOlive);
+        DashboardNames::setValue(*m_dashboard, QStringLiteral("LL_CI"), QStringLiteral("95"), clOlive);
         QCOMPARE(qobject_cast<QLabel *>(w("LL_CI"))->text(), QStringLiteral("95"));
         QCOMPARE(labelColor(w("LL_CI")), clOlive);
         QVERIFY(w("LabelNo")->isVisible());
@@ -258,7 +259,7 @@ private slots:
     void sensorAreaResizeRaisesHeaders()
     {
         m_dashboard->resetDashboard();
-        m_dashboard->setValue(QStringLiteral("LL_OW0"), QStringLiteral("21.5"), clBlack);
+        DashboardNames::setValue(*m_dashboard, QStringLiteral("LL_OW0"), QStringLiteral("21.5"), clBlack);
         w("Panel364")->hide();
         w("LabelNo")->show();
         m_dashboard->scbCDatResize();
@@ -270,17 +271,17 @@ private slots:
     {
         // Fill everything first.
         for (const QString &name : valueControlNames())
-            m_dashboard->setValue(name, QStringLiteral("1234"), clRed);
+            DashboardNames::setValue(*m_dashboard, name, QStringLiteral("1234"), clRed);
         for (int n = 0; n < 8; ++n)
-            m_dashboard->setCaption(QStringLiteral("LL%1").arg(n), QStringLiteral("Аналоговый %1:").arg(n));
+            DashboardNames::setCaption(*m_dashboard, QStringLiteral("LL%1").arg(n), QStringLiteral("Аналоговый %1:").arg(n));
         for (int n = 0; n < 6; ++n) {
-            m_dashboard->setCaption(QStringLiteral("LLS%1").arg(n), QStringLiteral("5:"));
-            m_dashboard->setCaption(QStringLiteral("LLOWT%1").arg(n), QStringLiteral("28FF:"));
+            DashboardNames::setCaption(*m_dashboard, QStringLiteral("LLS%1").arg(n), QStringLiteral("5:"));
+            DashboardNames::setCaption(*m_dashboard, QStringLiteral("LLOWT%1").arg(n), QStringLiteral("28FF:"));
         }
-        m_dashboard->setBar(QStringLiteral("SB_ML"), 20);
-        m_dashboard->setBar(QStringLiteral("SB_PB"), 3);
-        m_dashboard->setValue(QStringLiteral("L_PSTAT"), QStringLiteral("Ok"), clBlack);
-        m_dashboard->setValue(QStringLiteral("L_PNUM"), QStringLiteral("ttyUSB0"), clBlack);
+        DashboardNames::setBar(*m_dashboard, QStringLiteral("SB_ML"), 20);
+        DashboardNames::setBar(*m_dashboard, QStringLiteral("SB_PB"), 3);
+        DashboardNames::setValue(*m_dashboard, QStringLiteral("L_PSTAT"), QStringLiteral("Ok"), clBlack);
+        DashboardNames::setValue(*m_dashboard, QStringLiteral("L_PNUM"), QStringLiteral("ttyUSB0"), clBlack);
         auto *apn = qobject_cast<QLineEdit *>(w("LL_SS01"));
         QPalette red = apn->palette();
         red.setColor(QPalette::Text, QColor::fromRgba(clRed));
@@ -307,15 +308,15 @@ private slots:
         }
         QCOMPARE(editColor(apn), clRed);
         for (int n = 0; n < 8; ++n)
-            QCOMPARE(m_dashboard->caption(QStringLiteral("LL%1").arg(n)), QStringLiteral("%1:").arg(n));
+            QCOMPARE(DashboardNames::caption(*m_dashboard, QStringLiteral("LL%1").arg(n)), QStringLiteral("%1:").arg(n));
         for (int n = 0; n < 6; ++n) {
-            QCOMPARE(m_dashboard->caption(QStringLiteral("LLS%1").arg(n)), QStringLiteral(":"));
-            QCOMPARE(m_dashboard->caption(QStringLiteral("LLOWT%1").arg(n)), QStringLiteral(":"));
+            QCOMPARE(DashboardNames::caption(*m_dashboard, QStringLiteral("LLS%1").arg(n)), QStringLiteral(":"));
+            QCOMPARE(DashboardNames::caption(*m_dashboard, QStringLiteral("LLOWT%1").arg(n)), QStringLiteral(":"));
         }
         QCOMPARE(qobject_cast<QProgressBar *>(w("SB_ML"))->value(), 0);
         QCOMPARE(qobject_cast<QProgressBar *>(w("SB_PB"))->value(), 0);
-        QCOMPARE(m_dashboard->caption(QStringLiteral("L_PSTAT")), QStringLiteral("Ok"));
-        QCOMPARE(m_dashboard->caption(QStringLiteral("L_PNUM")), QStringLiteral("ttyUSB0"));
+        QCOMPARE(DashboardNames::caption(*m_dashboard, QStringLiteral("L_PSTAT")), QStringLiteral("Ok"));
+        QCOMPARE(DashboardNames::caption(*m_dashboard, QStringLiteral("L_PNUM")), QStringLiteral("ttyUSB0"));
         for (const QString &header : kHeaders)
             QVERIFY(isFolded(w(header)));
         QVERIFY(w("LabelNo")->isVisible());
@@ -323,11 +324,11 @@ private slots:
 
     void resetValuesStaysInsideItsContainer()
     {
-        m_dashboard->setValue(QStringLiteral("LL_GS0"), QStringLiteral("9"), clBlack);
-        m_dashboard->setValue(QStringLiteral("LL_DI0"), QStringLiteral("VT-300"), clBlack);
+        DashboardNames::setValue(*m_dashboard, QStringLiteral("LL_GS0"), QStringLiteral("9"), clBlack);
+        DashboardNames::setValue(*m_dashboard, QStringLiteral("LL_DI0"), QStringLiteral("VT-300"), clBlack);
         m_dashboard->ResetValues(m_dashboard->section(QStringLiteral("PanelB1")));
-        QCOMPARE(m_dashboard->caption(QStringLiteral("LL_GS0")), QStringLiteral("-"));
-        QCOMPARE(m_dashboard->caption(QStringLiteral("LL_DI0")), QStringLiteral("VT-300"));
+        QCOMPARE(DashboardNames::caption(*m_dashboard, QStringLiteral("LL_GS0")), QStringLiteral("-"));
+        QCOMPARE(DashboardNames::caption(*m_dashboard, QStringLiteral("LL_DI0")), QStringLiteral("VT-300"));
     }
 
     void pinEditReadsBlanksAsSpaces_data()
@@ -343,7 +344,7 @@ private slots:
     {
         QFETCH(QString, shown);
         QFETCH(QString, value);
-        m_dashboard->setValue(QStringLiteral("LL_SP2"), shown, clBlack);
+        DashboardNames::setValue(*m_dashboard, QStringLiteral("LL_SP2"), shown, clBlack);
         auto *pin = qobject_cast<MaskedEdit *>(w("LL_SP2"));
         QCOMPARE(pin->value(), value);
         // Typing is held to digits.
@@ -392,7 +393,7 @@ private slots:
         const QStringList names = decoderControlNames();
         QVERIFY(!names.isEmpty());
         for (const QString &name : names) {
-            QWidget *control = m_dashboard->control(name);
+            QWidget *control = DashboardNames::control(*m_dashboard, name);
             QVERIFY2(control, qPrintable(name + " is missing"));
             QVERIFY2(m_page->isAncestorOf(control), qPrintable(name));
             if (name.startsWith(QLatin1String("SB_"))) {
@@ -501,8 +502,20 @@ private slots:
         for (const QString &name : names) {
             QWidget *found = m_page->findChild<QWidget *>(name);
             QVERIFY2(found, qPrintable(name));
-            QCOMPARE(m_dashboard->control(name), found);
         }
+        // The controls the window wires come from the handles the page kept
+        // as it built them, and they are the widgets of those names.
+        for (int i = 0; i < kCommandControlCount; ++i) {
+            const auto control = static_cast<CommandControl>(i);
+            if (control == CommandControl::Home)
+                continue; // the footer's, not the page's
+            QWidget *handle = m_dashboard->commandControl(control);
+            QVERIFY2(handle, commandControlName(control).data());
+            QCOMPARE(handle, m_page->findChild<QWidget *>(commandControlName(control)));
+        }
+        QCOMPARE(static_cast<QWidget *>(m_dashboard->memo()), m_page->findChild<QWidget *>("Memo"));
+        QCOMPARE(static_cast<QWidget *>(m_dashboard->portNumberLabel()), m_page->findChild<QWidget *>("L_PNUM"));
+        QCOMPARE(static_cast<QWidget *>(m_dashboard->portStatusLabel()), m_page->findChild<QWidget *>("L_PSTAT"));
         QCOMPARE(m_page->findChild<QWidget *>("PanelCOM")->height(), 28);
         QCOMPARE(w("SpeedButton9")->toolTip(), QStringLiteral("Стоп"));
         QCOMPARE(w("SpeedButton2")->toolTip(), QStringLiteral("Обновить статус"));

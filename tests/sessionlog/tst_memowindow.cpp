@@ -27,12 +27,8 @@ private slots:
 void TestMemoWindow::longRecordsWrapAtSeparators()
 {
     ConnectedWindow window;
-    if (!window.open())
-        QSKIP(qPrintable(window.problem));
+    PROBEX_OPEN_CONNECTED_WINDOW(window, QSize(1280, 900));
     TForm1 &form = *window.form;
-    form.resize(1280, 900);
-    form.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&form));
     auto *memo = form.findChild<QPlainTextEdit *>(QStringLiteral("Memo"));
     QVERIFY(memo);
 

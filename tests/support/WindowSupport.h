@@ -8,7 +8,9 @@
 
 #include <QAction>
 #include <QMenu>
+#include <QSize>
 #include <QStringList>
+#include <QTest>
 
 #include <memory>
 
@@ -48,4 +50,25 @@ struct ConnectedWindow
             entry->trigger();
         return true;
     }
+
+    // Shows the window (at this size, if one is given) and waits until it is
+    // on the screen.
+    bool showExposed(QSize size = QSize())
+    {
+        if (size.isValid())
+            form->resize(size);
+        form->show();
+        return QTest::qWaitForWindowExposed(form.get());
+    }
 };
+
+// The window tests' preamble: a window connected to a fresh pseudo-terminal,
+// shown (at size, if valid) and exposed; the test is skipped where the machine has no
+// pseudo-terminals, and fails if the window did not connect or show.
+#define PROBEX_OPEN_CONNECTED_WINDOW(window, size)                                                                  \
+    do {                                                                                                           \
+        if (!(window).open())                                                                                      \
+            QSKIP(qPrintable((window).problem));                                                                   \
+        QVERIFY((window).form->driver()->Connected());                                                            \
+        QVERIFY((window).showExposed(size));                                                                \
+    } while (false)

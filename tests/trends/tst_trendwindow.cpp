@@ -1,6 +1,7 @@
 // The trends in the real window: values sent through a pseudo-terminal are
 // recorded, the value controls' menu opens the trend window with that
 // series, adds a second one, and the window exports what it shows.
+#include "../support/DashboardNames.h"
 #include "core/BackgroundWrite.h"
 #include "app/MainForm.h"
 #include "dashboard/Dashboard.h"
@@ -105,7 +106,7 @@ bool TestTrendWindow::send(const QByteArray &lines, const char *control, const Q
 {
     if (!m_connected->pty.write(lines))
         return false;
-    auto *widget = m_connected->form->dashboard()->control(QLatin1String(control));
+    auto *widget = DashboardNames::control(*m_connected->form->dashboard(), QLatin1String(control));
     auto textOf = [widget] {
         if (auto *label = qobject_cast<QLabel *>(widget))
             return label->text();
@@ -122,7 +123,7 @@ void TestTrendWindow::menuOpensTrendWindowWithThatSeries()
     TForm1 &form = *m_connected->form;
     QVERIFY(!form.findChild<TrendWindow *>(QStringLiteral("TrendWindow")));
 
-    QMenu *menu = openMenuOn(form.dashboard()->control(QStringLiteral("LL_GS1")));
+    QMenu *menu = openMenuOn(DashboardNames::control(*form.dashboard(), QStringLiteral("LL_GS1")));
     QAction *show = menuAction(menu, "ShowTrendAction");
     QVERIFY(show);
     QCOMPARE(show->text(), QStringLiteral("Показать график"));
@@ -152,11 +153,11 @@ void TestTrendWindow::secondValueIsAdded()
 {
     QVERIFY(send(">GS=9;45;120;12;270\r\n>PB=12450;4120\r\n>ML=17\r\n", "LL_ML", "[17]"));
     TForm1 &form = *m_connected->form;
-    QMenu *first = openMenuOn(form.dashboard()->control(QStringLiteral("LL_GS1")));
+    QMenu *first = openMenuOn(DashboardNames::control(*form.dashboard(), QStringLiteral("LL_GS1")));
     menuAction(first, "ShowTrendAction")->trigger();
     first->close();
 
-    QMenu *second = openMenuOn(form.dashboard()->control(QStringLiteral("LL_PB0")));
+    QMenu *second = openMenuOn(DashboardNames::control(*form.dashboard(), QStringLiteral("LL_PB0")));
     QAction *add = menuAction(second, "AddTrendAction");
     QVERIFY(add);
     QCOMPARE(add->text(), QStringLiteral("Добавить на график"));
@@ -164,7 +165,7 @@ void TestTrendWindow::secondValueIsAdded()
     second->close();
 
     // The bar of the same row is a series of its own.
-    QMenu *third = openMenuOn(form.dashboard()->control(QStringLiteral("SB_ML")));
+    QMenu *third = openMenuOn(DashboardNames::control(*form.dashboard(), QStringLiteral("SB_ML")));
     menuAction(third, "AddTrendAction")->trigger();
     third->close();
 
@@ -176,7 +177,7 @@ void TestTrendWindow::secondValueIsAdded()
     QCOMPARE(valuesOf(form.trends()->recorder().series(QStringLiteral("SB_ML"))), (QList<double>{17}));
 
     // A series already shown is not offered again.
-    QMenu *again = openMenuOn(form.dashboard()->control(QStringLiteral("LL_PB0")));
+    QMenu *again = openMenuOn(DashboardNames::control(*form.dashboard(), QStringLiteral("LL_PB0")));
     QVERIFY(!menuAction(again, "AddTrendAction")->isEnabled());
     again->close();
 
@@ -376,7 +377,7 @@ void TestTrendWindow::everyValueControlHasTheMenu()
     for (const char *name : {"LL_DI0", "LL_DN", "LL_MN", "LL_GS0", "LL_ML", "SB_ML", "LL_PB1", "SB_PB", "LL_I3",
                              "LL_CH", "LL_GAS960", "LL_OW2", "LL_ML1", "LL_ICT1", "LL_LS4Y", "LL_LS4Z", "LL_LS4T",
                              "LL_RW1", "LL_SS01", "LL_PIN"}) {
-        QWidget *control = dashboard.control(QLatin1String(name));
+        QWidget *control = DashboardNames::control(dashboard, QLatin1String(name));
         QVERIFY2(control, name);
         QCOMPARE(control->contextMenuPolicy(), Qt::CustomContextMenu);
         QMenu *menu = openMenuOn(control);
@@ -384,7 +385,7 @@ void TestTrendWindow::everyValueControlHasTheMenu()
         menu->close();
     }
     // A read-only edit keeps its copy item above the trend's.
-    QMenu *menu = openMenuOn(dashboard.control(QStringLiteral("LL_MN")));
+    QMenu *menu = openMenuOn(DashboardNames::control(dashboard, QStringLiteral("LL_MN")));
     QVERIFY(menu->actions().size() > 2);
     menu->close();
 }
@@ -399,7 +400,7 @@ void TestTrendWindow::clockTextsAreNotPlotted()
     QVERIFY(send(frames, "LL_TW1", "26:03:43"));
     TForm1 &form = *m_connected->form;
     QCOMPARE(form.trends()->recorder().series(QStringLiteral("LL_TW1"))->kind(), TrendSeries::Kind::TooManyTexts);
-    QMenu *menu = openMenuOn(form.dashboard()->control(QStringLiteral("LL_TW1")));
+    QMenu *menu = openMenuOn(DashboardNames::control(*form.dashboard(), QStringLiteral("LL_TW1")));
     QAction *show = menuAction(menu, "ShowTrendAction");
     QVERIFY(show);
     QVERIFY(!show->isEnabled());
@@ -416,7 +417,7 @@ void TestTrendWindow::secretsAreNotRecorded()
         const TrendSeries *series = recorder.series(QLatin1String(name));
         QVERIFY2(!series || series->isEmpty(), name);
         QVERIFY(!recorder.names().contains(QLatin1String(name)));
-        QVERIFY(m_connected->form->dashboard()->control(QLatin1String(name))->contextMenuPolicy()
+        QVERIFY(DashboardNames::control(*m_connected->form->dashboard(), QLatin1String(name))->contextMenuPolicy()
                 != Qt::CustomContextMenu);
     }
 }

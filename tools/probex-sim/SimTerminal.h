@@ -33,6 +33,8 @@ public:
 
     // Bursts in which every record kind appears at least once.
     static constexpr int kBurstsPerCycle = 4;
+    // The navigation module finds its position this long after power-up.
+    static constexpr qint64 kFixAfterMs = 3000;
     // Parts of a command line kept while waiting for its end; a longer one is
     // garbage and dropped.
     static constexpr int kMaxCommandLength = 256;
