@@ -144,6 +144,8 @@ void TestHostileText::saveFailureNamesTheFileAsCharacters()
     });
     answerer.start();
     form.SaveActionExecute();
+    // The failure is reported once the background write gives up.
+    QTRY_VERIFY(!message.isEmpty());
 
     QVERIFY2(proposed.startsWith(QStringLiteral("_img src=_probex-no-such-image.png___b_bold__b_-")),
              qPrintable(proposed));

@@ -7,6 +7,7 @@
 #include "core/Cp1251.h"
 #include "serial/CommDrv.h"
 #include "serial/FrameSplitter.h"
+#include "sessionlog/SessionLogSaver.h"
 #include "sessionlog/model/LogText.h"
 #include "sessionlog/model/SessionLogLine.h"
 #include "telemetry/FieldScanner.h"
@@ -86,6 +87,8 @@ QStringList savedLog(TForm1 &form, const QString &path, QStringList *notes = nul
     });
     answerer.start();
     form.SaveActionExecute();
+    // The file is written beside the window; wait for it to be done.
+    QTest::qWaitFor([&] { return !form.logSaver()->isRunning(); }, 30000);
 
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
