@@ -86,12 +86,12 @@ TForm1::TForm1(QWidget *parent) : QMainWindow(parent)
     setWindowIcon(Icons::appIcon());
     setFont(Dashboard::windowFont());
 
-    Q = new TCommPortDriver(this);
-    Q->setObjectName(QStringLiteral("Q"));
-    Q->setPort(99); // a placeholder until the user picks a port
-    Q->setPortSpeed(TCommPortDriver::br115200);
-    Q->setEndByte(10);
-    connect(Q, &TCommPortDriver::receiveHandlerFailed, this, &TForm1::showStreamProblem);
+    m_driver = new TCommPortDriver(this);
+    m_driver->setObjectName(QStringLiteral("Q"));
+    m_driver->setPort(99); // a placeholder until the user picks a port
+    m_driver->setPortSpeed(TCommPortDriver::br115200);
+    m_driver->setEndByte(10);
+    connect(m_driver, &TCommPortDriver::receiveHandlerFailed, this, &TForm1::showStreamProblem);
 
     buildActions();
     buildDialogs();
@@ -123,10 +123,10 @@ TForm1::~TForm1()
 {
     // The driver closes its port when it goes; stop it from calling back into a
     // half-destroyed window first.
-    Q->setOnReceiveData({});
-    disconnect(Q, nullptr, this, nullptr);
-    disconnect(Q, nullptr, m_connection, nullptr);
-    Q->Disconnect();
+    m_driver->setOnReceiveData({});
+    disconnect(m_driver, nullptr, this, nullptr);
+    disconnect(m_driver, nullptr, m_connection, nullptr);
+    m_driver->Disconnect();
     // The recording gets every line received, while the footer still stands.
     m_log->stopRecording();
 }
@@ -380,7 +380,7 @@ void TForm1::buildMenus()
                 auto *item = new QAction(QString::fromUtf8(speed.caption), menu);
                 item->setObjectName(QLatin1String(speed.name));
                 item->setCheckable(true);
-                item->setChecked(speed.baudRateEnum == Q->portSpeed());
+                item->setChecked(speed.baudRateEnum == m_driver->portSpeed());
                 item->setProperty("baudRate", speed.baudRateEnum);
                 m_speedGroup->addAction(item);
                 m_speedItems.emplace_back(item, speed.baudRateEnum);
@@ -457,7 +457,7 @@ void TForm1::wireDashboard()
 void TForm1::wireConnection()
 {
     // The one look at the port directory: the connection is given it.
-    m_connection = new PortConnection({*Q, PortDirectory::instance(), *m_dashboard, *m_log, *m_sink, *m_receive,
+    m_connection = new PortConnection({*m_driver, PortDirectory::instance(), *m_dashboard, *m_log, *m_sink, *m_receive,
                                        *m_gate, DeviceItem, m_portEntriesEnd, m_portGroup, m_speedGroup},
                                       this);
     m_silence = m_connection->silence();
@@ -545,7 +545,7 @@ void TForm1::wireCommandLedger()
         if (ledger->waiting())
             ledger->received(masked);
     });
-    connect(Q, &TCommPortDriver::unfinishedFrameDropped, this, [secrets] { secrets->reset(); });
+    connect(m_driver, &TCommPortDriver::unfinishedFrameDropped, this, [secrets] { secrets->reset(); });
     auto *open = new QAction(tr("Журнал команд…"), this);
     open->setObjectName(QStringLiteral("CommandLedgerAction"));
     connect(open, &QAction::triggered, m_ledger, &CommandLedgerWindow::showLedger);
@@ -589,11 +589,11 @@ void TForm1::wireReceivePath()
     // path, which decodes it into the sink; once the driver has delivered
     // all frames of a read, the receive path gives LL_PIN its total and the
     // sink shows what changed, at display pace.
-    Q->setOnReceiveData([this, path = m_receive.get()](TCommPortDriver *, const char *data, int size) {
+    m_driver->setOnReceiveData([this, path = m_receive.get()](TCommPortDriver *, const char *data, int size) {
         ++m_framesReceived;
         path->receiveFrame(data, size);
     });
-    connect(Q, &TCommPortDriver::framesDelivered, this, &TForm1::readHandled);
+    connect(m_driver, &TCommPortDriver::framesDelivered, this, &TForm1::readHandled);
 }
 
 void TForm1::readHandled()
@@ -602,15 +602,15 @@ void TForm1::readHandled()
     m_sink->readHandled();
     // A full buffer handed on without its end byte is no line.
     const bool framed = m_framesReceived != m_framesSeen;
-    const bool overflowed = Q->overflowCount() != m_overflows;
+    const bool overflowed = m_driver->overflowCount() != m_overflows;
     m_framesSeen = m_framesReceived;
-    m_overflows = Q->overflowCount();
-    m_silence->noteRead(framed && !overflowed, framed || Q->heldSize() > 0);
+    m_overflows = m_driver->overflowCount();
+    m_silence->noteRead(framed && !overflowed, framed || m_driver->heldSize() > 0);
 }
 
 void TForm1::sendLine(const QString &line)
 {
-    if (Q->SendString(line))
+    if (m_driver->SendString(line))
         m_ledger->sent(line);
 }
 
@@ -636,7 +636,7 @@ void TForm1::N9Click()
 
 void TForm1::closeEvent(QCloseEvent *event)
 {
-    Q->Disconnect();
+    m_driver->Disconnect();
     m_log->stopRecording();
     m_logSaver->waitForFinished();
     event->accept();

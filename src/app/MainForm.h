@@ -88,7 +88,7 @@ public:
     // if the device is not listed; false with the reason when it did not open.
     bool connectToDevice(const QString &path, QString *problem = nullptr);
 
-    TCommPortDriver *driver() const { return Q; }
+    TCommPortDriver *driver() const { return m_driver; }
     Dashboard *dashboard() const { return m_dashboard; }
     SessionLog *sessionLog() const { return m_log; }
     CalibrationPage *calibrationPage() const { return m_calibration; }
@@ -140,7 +140,7 @@ private:
     void showFooterMessage(const QString &message, bool aboutConnection, const QString &details = QString());
     QAction *action(Command command) const;
 
-    TCommPortDriver *Q = nullptr;
+    TCommPortDriver *m_driver = nullptr;
     std::unique_ptr<WindowSink> m_sink;
     std::unique_ptr<ReceivePath> m_receive;
     Dashboard *m_dashboard = nullptr;
