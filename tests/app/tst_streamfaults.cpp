@@ -88,7 +88,8 @@ QStringList savedLog(TForm1 &form, const QString &path, QStringList *notes = nul
     answerer.start();
     form.SaveActionExecute();
     // The file is written beside the window; wait for it to be done.
-    QTest::qWaitFor([&] { return !form.logSaver()->isRunning(); }, 30000);
+    if (!QTest::qWaitFor([&] { return !form.logSaver()->isRunning(); }, 30000))
+        return {QStringLiteral("(the save did not end)")};
 
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
