@@ -151,18 +151,18 @@ void PortConnection::onUnfinishedFrameDropped(int bytes)
                          .arg(unit));
 }
 
-PortConnection::PortConnection(const Parts &parts, QObject *parent)
+PortConnection::PortConnection(const Wiring &wiring, QObject *parent)
     : QObject(parent),
-      m_driver(parts.driver),
-      m_directory(parts.directory),
-      m_dashboard(parts.dashboard),
-      m_log(parts.log),
-      m_sink(parts.sink),
-      m_receive(parts.receive),
-      m_gate(parts.gate),
-      m_speedGroup(parts.speedGroup)
+      m_driver(wiring.driver),
+      m_directory(wiring.directory),
+      m_dashboard(wiring.dashboard),
+      m_log(wiring.log),
+      m_sink(wiring.sink),
+      m_receive(wiring.receive),
+      m_gate(wiring.gate),
+      m_speedGroup(wiring.speedGroup)
 {
-    m_ports = new PortList(parts.deviceMenu, parts.entriesEnd, parts.portGroup, m_dashboard,
+    m_ports = new PortList(wiring.deviceMenu, wiring.entriesEnd, wiring.portGroup, m_dashboard,
                            [this](int port) { start(port); }, this);
     connect(&m_driver, &TCommPortDriver::connectionLost, this, &PortConnection::onConnectionLost);
     connect(&m_driver, &TCommPortDriver::unfinishedFrameDropped, this, &PortConnection::onUnfinishedFrameDropped);

@@ -32,7 +32,7 @@ class PortConnection : public QObject
     Q_OBJECT
 public:
     // What the connection works with, all owned by the window.
-    struct Parts
+    struct Wiring
     {
         TCommPortDriver &driver;
         PortDirectory &directory;
@@ -47,7 +47,7 @@ public:
         QActionGroup *speedGroup;
     };
 
-    explicit PortConnection(const Parts &parts, QObject *parent = nullptr);
+    explicit PortConnection(const Wiring &wiring, QObject *parent = nullptr);
 
     // "Обновить список": the ports listed anew.
     void refresh();

@@ -377,8 +377,8 @@ QWidget *Dashboard::buildRow(const RowSpec &entry, int captionWidth)
         adoptValueLabel(control, label);
         return label;
     };
-    auto bar = [this](Control control, const RowSpec &spec) {
-        QProgressBar *progress = makeBar(controlName(control), spec.barMaximum, spec.barWidth);
+    auto bar = [this](Control control, const RowSpec &shape) {
+        QProgressBar *progress = makeBar(controlName(control), shape.barMaximum, shape.barWidth);
         adoptBar(control, progress);
         return progress;
     };
