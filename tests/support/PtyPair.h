@@ -24,7 +24,14 @@ public:
     PtyPair() = default;
     PtyPair(const PtyPair &) = delete;
     PtyPair &operator=(const PtyPair &) = delete;
-    ~PtyPair() { closeMaster(); }
+    ~PtyPair()
+    {
+#ifdef Q_OS_UNIX
+        if (m_master >= 0)
+            ::close(m_master);
+#endif
+        releaseNumber();
+    }
 
     // False with the reason when this machine cannot make a pair.
     bool open(QString *error)
@@ -125,17 +132,33 @@ public:
         return bytes;
     }
 
-    // The terminal goes away, as when an adapter is unplugged.
+    // The terminal goes away, as when an adapter is unplugged: its device
+    // node goes. The pair keeps its number until it is destroyed, so that
+    // no other program's new pseudo-terminal takes it and turns up under the
+    // path a window still waits on (tests run side by side).
     void closeMaster()
     {
 #ifdef Q_OS_UNIX
-        if (m_master >= 0)
+        if (m_master >= 0) {
+            if (m_heldSlave < 0 && !m_slavePath.isEmpty())
+                m_heldSlave = ::open(m_slavePath.toLocal8Bit().constData(), O_RDWR | O_NOCTTY | O_NONBLOCK);
             ::close(m_master);
+        }
 #endif
         m_master = -1;
     }
 
 private:
+    void releaseNumber()
+    {
+#ifdef Q_OS_UNIX
+        if (m_heldSlave >= 0)
+            ::close(m_heldSlave);
+#endif
+        m_heldSlave = -1;
+    }
+
     int m_master = -1;
+    int m_heldSlave = -1; // a hung-up slave end: the number stays ours
     QString m_slavePath;
 };

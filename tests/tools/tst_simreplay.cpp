@@ -117,15 +117,17 @@ void TestSimReplay::everyFrameArrivesWithItsCrLfAfterALateConnect()
 void TestSimReplay::stampsPaceTheLinesAcrossMidnight_data()
 {
     QTest::addColumn<QString>("speed");
-    QTest::addColumn<QList<int>>("gapsMs"); // between the arrivals of the lines, at that speed
-    QTest::newRow("twice as fast") << QStringLiteral("2") << QList<int>{300, 0, 600};
-    QTest::newRow("half as fast") << QStringLiteral("0.5") << QList<int>{1200, 0, 2400};
+    // From the first line's arrival to each later one's, at that speed: the
+    // pace runs from when the first line was taken, not from line to line.
+    QTest::addColumn<QList<int>>("offsetsMs");
+    QTest::newRow("twice as fast") << QStringLiteral("2") << QList<int>{300, 300, 900};
+    QTest::newRow("half as fast") << QStringLiteral("0.5") << QList<int>{1200, 1200, 3600};
 }
 
 void TestSimReplay::stampsPaceTheLinesAcrossMidnight()
 {
     QFETCH(QString, speed);
-    QFETCH(QList<int>, gapsMs);
+    QFETCH(QList<int>, offsetsMs);
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
     const QString path = dir.filePath(QStringLiteral("midnight.log"));
@@ -152,12 +154,17 @@ void TestSimReplay::stampsPaceTheLinesAcrossMidnight()
             arrivals << clock.elapsed();
     }
     QCOMPARE(received, QByteArray(">DS=1\r\n>DS=2\r\n>DS=3\r\n>DS=4\r\n"));
-    for (int i = 0; i < gapsMs.size(); ++i) {
-        const qint64 gap = arrivals.at(i + 1) - arrivals.at(i);
+    for (int i = 0; i < offsetsMs.size(); ++i) {
+        // Measured from one arrival, not between two: a line this side reads
+        // late (a busy machine) must not make the next look early.
+        const qint64 offset = arrivals.at(i + 1) - arrivals.at(0);
         // Never early; late only by what a busy machine adds.
-        QVERIFY2(gap >= gapsMs.at(i) - 60 && gap <= gapsMs.at(i) + 1500,
-                 qPrintable(QStringLiteral("gap %1: %2 ms, expected %3").arg(i).arg(gap).arg(gapsMs.at(i))));
+        QVERIFY2(offset >= offsetsMs.at(i) - 60 && offset <= offsetsMs.at(i) + 1500,
+                 qPrintable(QStringLiteral("line %1: %2 ms after the first, expected %3")
+                                .arg(i + 2).arg(offset).arg(offsetsMs.at(i))));
     }
+    // The two lines of one stamp go out together.
+    QVERIFY2(arrivals.at(2) - arrivals.at(1) <= 1500, "lines of one stamp held apart");
 }
 
 void TestSimReplay::refusedOptions_data()
