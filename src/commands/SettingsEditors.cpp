@@ -197,8 +197,9 @@ QString SettingsEditors::crossWriteMessage(const CrossWrite &cross)
 {
     const QString written = QStringLiteral("Записаны значения %1, прочитанные с терминала %2, в терминал %3")
                                 .arg(cross.group, cross.from, cross.to);
+    // The way back, where there is one, is the button beside the message.
     if (cross.ownKnown)
-        return written + QStringLiteral("; вернуть его прежние значения: «Вернуть значения %1»").arg(cross.to);
+        return written;
     return written + QStringLiteral("; собственные значения %1 терминала %2 в этом сеансе не прочитаны, вернуть нечего")
                          .arg(cross.group, cross.to);
 }
