@@ -56,10 +56,10 @@
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTextDocument>
-#include <QToolButton>
 #include <QScreen>
 #include <QShowEvent>
 #include <QTimer>
+#include <QToolButton>
 #include <QUrl>
 #include <QVBoxLayout>
 
@@ -205,15 +205,54 @@ void TForm1::buildActions()
         connect(action(handler.command), &QAction::triggered, this, handler.run);
 }
 
-void TForm1::runCommand(const CommandRow &row)
+bool TForm1::runCommand(const CommandRow &row)
 {
     if (m_gate->blocked(row.command))
-        return;
-    if (!m_settingsEditors->mayWrite(row.command, this))
-        return;
+        return false;
+    // Values of another terminal go out at once like any others; the footer
+    // then says whose they were and offers the way back.
+    const std::optional<SettingsEditors::CrossWrite> cross = m_settingsEditors->crossWrite(row.command);
     const QString line = commandLine(row, m_commandInputs);
-    if (!line.isEmpty())
-        sendLine(line);
+    if (line.isEmpty() || !sendLine(line))
+        return false;
+    if (cross)
+        showCrossWrite(row.command, *cross);
+    return true;
+}
+
+void TForm1::showCrossWrite(Command write, const SettingsEditors::CrossWrite &cross)
+{
+    showStreamProblem(SettingsEditors::crossWriteMessage(cross));
+    if (!cross.ownKnown)
+        return;
+    m_settingsBackWrite = write;
+    m_settingsBack = cross;
+    // A unit ID is the terminal's text: an "&" in it is no mnemonic.
+    QString unit = cross.to;
+    unit.replace(QLatin1Char('&'), QLatin1String("&&"));
+    m_settingsBackButton->setText(QStringLiteral("Вернуть значения ") + unit);
+    m_settingsBackButton->setToolTip(StatusLine::plainToolTip(
+        QStringLiteral("Записать в терминал %1 его собственные значения %2, прочитанные в этом сеансе")
+            .arg(cross.to, cross.group)));
+    m_settingsBackButton->show();
+}
+
+void TForm1::restoreOwnSettings()
+{
+    const Command write = m_settingsBackWrite;
+    const QString unit = m_settingsBack.to;
+    const QString group = m_settingsBack.group;
+    if (!m_settingsEditors->restoreOwnValues(write, unit)) {
+        showStreamProblem(QStringLiteral("Значения терминала %1 не возвращены: сейчас подключён другой терминал")
+                              .arg(unit));
+        return;
+    }
+    if (runCommand(commandRow(write)))
+        showStreamProblem(QStringLiteral("В терминал %1 записаны его собственные значения %2").arg(unit, group));
+    else
+        showStreamProblem(QStringLiteral("Значения терминала %1 возвращены в поля, но не записаны: команда сейчас "
+                                         "недоступна")
+                              .arg(unit));
 }
 
 QAction *TForm1::action(Command command) const
@@ -303,6 +342,13 @@ void TForm1::buildFrame()
     m_streamStatus->setObjectName(QStringLiteral("StreamStatus"));
     band->addWidget(m_streamStatus, 1);
     m_footerBand = band;
+    m_settingsBackButton = new QToolButton(panel119);
+    m_settingsBackButton->setObjectName(QStringLiteral("SettingsRestoreButton"));
+    m_settingsBackButton->setAutoRaise(true);
+    m_settingsBackButton->setFocusPolicy(Qt::NoFocus);
+    m_settingsBackButton->hide();
+    connect(m_settingsBackButton, &QToolButton::clicked, this, &TForm1::restoreOwnSettings);
+    band->addWidget(m_settingsBackButton);
     QWidget *panel125 = makePanel(panel456, "Panel125", StatusColor::clWhite);
     panel125->setFixedWidth(4);
     QWidget *panel126 = makePanel(panel456, "Panel126", StatusColor::clMoneyGreen);
@@ -608,10 +654,12 @@ void TForm1::readHandled()
     m_silence->noteRead(framed && !overflowed, framed || m_driver->heldSize() > 0);
 }
 
-void TForm1::sendLine(const QString &line)
+bool TForm1::sendLine(const QString &line)
 {
-    if (m_driver->SendString(line))
-        m_ledger->sent(line);
+    if (!m_driver->SendString(line))
+        return false;
+    m_ledger->sent(line);
+    return true;
 }
 
 void TForm1::GoHomeExecute()
@@ -753,6 +801,8 @@ void TForm1::showFooterMessage(const QString &message, bool aboutConnection, con
 {
     m_footerShowsConnection = aboutConnection && !message.isEmpty();
     m_footerShowsSilence = false;
+    // The way back belongs to the message that offered it.
+    m_settingsBackButton->hide();
     if (message.isEmpty()) {
         m_streamStatus->clearMessage();
         return;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "commands/CommandTable.h"
+#include "commands/SettingsEditors.h"
 #include "serial/PortDirectory.h"
 
 #include <QMainWindow>
@@ -28,10 +29,10 @@ class QLabel;
 class QMenu;
 class QScrollArea;
 class QTabWidget;
+class QToolButton;
 class ReceivePath;
 class SessionLog;
 class SessionLogSaver;
-class SettingsEditors;
 class StatusLine;
 class TCommPortDriver;
 class TrendSession;
@@ -126,8 +127,14 @@ private:
     void wireCommandLedger();
     void wireConnection();
     void readHandled();
-    void sendLine(const QString &line);
-    void runCommand(const CommandRow &row);
+    bool sendLine(const QString &line);
+    // True when the row's line went to the port.
+    bool runCommand(const CommandRow &row);
+    // Settings values read from another terminal were just written: the
+    // footer says so and, where the connected terminal's own values are
+    // known, offers them back with its button.
+    void showCrossWrite(Command write, const SettingsEditors::CrossWrite &cross);
+    void restoreOwnSettings();
     void showStreamProblem(const QString &message);
     void wireLogSave();
     bool refuseSecondLogSave();
@@ -165,6 +172,10 @@ private:
     std::unique_ptr<CommandGate> m_gate;
     CommandInputs m_commandInputs;
     SettingsEditors *m_settingsEditors = nullptr;
+    // "Вернуть значения …" in the footer's band, and what it brings back.
+    QToolButton *m_settingsBackButton = nullptr;
+    Command m_settingsBackWrite = Command::PinWrite1;
+    SettingsEditors::CrossWrite m_settingsBack;
     QMenu *DeviceItem = nullptr;
     QAction *m_portEntriesEnd = nullptr; // separator N17: port entries go before it
     // The port entries' radio group. "Стоп" stands with them but never takes

@@ -9,7 +9,6 @@
 #include <QAbstractButton>
 #include <QBoxLayout>
 #include <QLineEdit>
-#include <QMessageBox>
 
 #include <algorithm>
 
@@ -52,15 +51,19 @@ SettingsEditors::SettingsEditors(QObject *parent, const CommandInputs &inputs, C
     m_unitId = inputs.unitId;
     m_origins[0].write = Command::PinWrite1;
     m_origins[0].noteName = "SettingsOriginPin1";
+    m_origins[0].group = "PIN1";
     m_origins[0].edits = {m_sims[0].pin};
     m_origins[1].write = Command::PinWrite2;
     m_origins[1].noteName = "SettingsOriginPin2";
+    m_origins[1].group = "PIN2";
     m_origins[1].edits = {m_sims[1].pin};
     m_origins[2].write = Command::AccessWrite1;
     m_origins[2].noteName = "SettingsOriginAccess1";
+    m_origins[2].group = "GPRS SIM1";
     m_origins[2].edits = {m_sims[0].access[0], m_sims[0].access[1], m_sims[0].access[2]};
     m_origins[3].write = Command::AccessWrite2;
     m_origins[3].noteName = "SettingsOriginAccess2";
+    m_origins[3].group = "GPRS SIM2";
     m_origins[3].edits = {m_sims[1].access[0], m_sims[1].access[1], m_sims[1].access[2]};
     for (Origin &origin : m_origins)
         trackOrigin(origin, button);
@@ -91,7 +94,14 @@ void SettingsEditors::trackOrigin(Origin &origin, const ButtonOf &button)
                 return !e || e->text().trimmed().isEmpty();
             });
             origin.readFrom = edit->isModified() || empty ? QString() : unitId();
-            origin.confirmedFor.clear();
+            // A read's fields arrive one edit after the other: the last
+            // change leaves the whole group as the terminal reported it.
+            if (!origin.readFrom.isEmpty()) {
+                QStringList texts;
+                for (const QLineEdit *e : origin.edits)
+                    texts << (e ? e->text() : QString());
+                origin.reported[origin.readFrom] = texts;
+            }
             showOrigin(origin);
         });
     }
@@ -149,29 +159,49 @@ QString SettingsEditors::readFrom(Command write) const
     return QString();
 }
 
-bool SettingsEditors::mayWrite(Command write, QWidget *dialogParent)
+const SettingsEditors::Origin *SettingsEditors::originOf(Command write) const
+{
+    return const_cast<SettingsEditors *>(this)->originOf(write);
+}
+
+std::optional<SettingsEditors::CrossWrite> SettingsEditors::crossWrite(Command write) const
+{
+    const Origin *origin = originOf(write);
+    const QString current = unitId();
+    if (!origin || origin->readFrom.isEmpty() || current.isEmpty() || origin->readFrom == current)
+        return std::nullopt;
+    return CrossWrite{QLatin1String(origin->group), origin->readFrom, current, origin->reported.count(current) > 0};
+}
+
+bool SettingsEditors::restoreOwnValues(Command write, const QString &unit)
 {
     Origin *origin = originOf(write);
-    if (!origin)
-        return true;
-    const QString current = unitId();
-    if (origin->readFrom.isEmpty() || current.isEmpty() || origin->readFrom == current
-        || origin->confirmedFor == current)
-        return true;
-    QMessageBox question(QMessageBox::Question, QStringLiteral("Запись настроек"),
-                         QStringLiteral("Эти значения прочитаны с терминала %1, а подключён %2.\n"
-                                        "Записать их в %2?")
-                             .arg(origin->readFrom, current),
-                         QMessageBox::Yes | QMessageBox::No, dialogParent);
-    question.setObjectName(QStringLiteral("SettingsOriginQuestion"));
-    question.setTextFormat(Qt::PlainText);
-    question.setDefaultButton(QMessageBox::No);
-    question.button(QMessageBox::Yes)->setText(QStringLiteral("Записать"));
-    question.button(QMessageBox::No)->setText(QStringLiteral("Не записывать"));
-    if (question.exec() != QMessageBox::Yes)
+    if (!origin || unit.isEmpty() || unit != unitId())
         return false;
-    origin->confirmedFor = current;
+    const auto own = origin->reported.find(unit);
+    if (own == origin->reported.end())
+        return false;
+    // Copied first: setting the edits records them again under the unit.
+    const QStringList texts = own->second;
+    for (size_t i = 0; i < origin->edits.size() && i < size_t(texts.size()); ++i) {
+        if (origin->edits[i])
+            origin->edits[i]->setText(texts.at(qsizetype(i)));
+    }
+    // Texts equal to those shown change nothing above; the values are the unit's all the same.
+    origin->readFrom = unit;
+    showOrigin(*origin);
     return true;
+}
+
+QString SettingsEditors::crossWriteMessage(const CrossWrite &cross)
+{
+    const QString written = QStringLiteral("Записаны значения %1, прочитанные с терминала %2, в терминал %3")
+                                .arg(cross.group, cross.from, cross.to);
+    // The way back, where there is one, is the button beside the message.
+    if (cross.ownKnown)
+        return written;
+    return written + QStringLiteral("; собственные значения %1 терминала %2 в этом сеансе не прочитаны, вернуть нечего")
+                         .arg(cross.group, cross.to);
 }
 
 void SettingsEditors::checkPin(const Sim &sim)

@@ -5,7 +5,11 @@
 class CommandGate;
 
 #include <QObject>
+#include <QStringList>
+
 #include <functional>
+#include <map>
+#include <optional>
 #include <vector>
 
 class ElidedLabel;
@@ -27,11 +31,29 @@ public:
     // The buttons, where given, carry a note of where read values came from.
     SettingsEditors(QObject *parent, const CommandInputs &inputs, CommandGate &gate, const ButtonOf &button = {});
 
-    // Values read from one terminal are not written into another unasked:
-    // for a PIN or access write whose values came from another unit ID than
-    // the one connected now, asks once (per values and terminal) whether to
-    // write; false when the answer is no. Typed values write as they are.
-    bool mayWrite(Command write, QWidget *dialogParent);
+    // A write of values read from another terminal than the one connected
+    // now: which editors, whose values, into which terminal, and whether that
+    // terminal's own values of the group are known from this session.
+    struct CrossWrite
+    {
+        QString group; // "PIN1", "PIN2", "GPRS SIM1", "GPRS SIM2"
+        QString from;  // the unit ID the values were read from
+        QString to;    // the unit ID connected now
+        bool ownKnown = false;
+    };
+
+    // For a PIN or access write: set when its values came from another unit
+    // ID than the one connected now. The write goes out all the same; the
+    // caller says so and offers the way back. Typed values are the user's.
+    std::optional<CrossWrite> crossWrite(Command write) const;
+
+    // The way back: fills the write's editors with the values `unit` itself
+    // last reported in this session. False, leaving the editors alone, when
+    // it reported none or is not the terminal connected now.
+    bool restoreOwnValues(Command write, const QString &unit);
+
+    // What the footer says after a cross write.
+    static QString crossWriteMessage(const CrossWrite &cross);
 
     // The unit ID a write's values were read from; empty when typed by hand
     // or read while no unit ID was known.
@@ -47,15 +69,18 @@ private:
     {
         Command write;
         std::vector<QLineEdit *> edits;
-        QString readFrom;     // unit ID at the moment of the read
-        QString confirmedFor; // the terminal the user agreed to write them into
+        QString readFrom; // unit ID at the moment of the read
+        // Per unit ID, the edits' texts as that terminal last reported them.
+        std::map<QString, QStringList> reported;
         ElidedLabel *note = nullptr;
         const char *noteName = "";
+        const char *group = "";
     };
 
     void trackOrigin(Origin &origin, const ButtonOf &button);
     void showOrigin(Origin &origin);
     Origin *originOf(Command write);
+    const Origin *originOf(Command write) const;
     QString unitId() const;
 
     struct Sim

@@ -32,6 +32,45 @@ const QRgb kGray = qRgb(128, 128, 128);
 const QRgb kRed = qRgb(255, 0, 0);
 const QRgb kBlack = qRgb(0, 0, 0);
 
+struct SpecAction
+{
+    const char *name, *caption, *category;
+    int tag;
+};
+
+// The action list, each action with its caption, category and tag at start.
+const SpecAction kActions[] = {
+    {"StopAction", "Стоп", "", 0},
+    {"FindAction", "Обновить список", "", 0},
+    {"CloseAcion", "Выход", "Common", 0},
+    {"GoHome", "Домашняя страница", "Common", 0},
+    {"StatClear", "Очистить", "", 0},
+    {"SaveAction", "Сохранить лог-файл в..", "", 0},
+    {"DoCommand", "Выполнить", "Device", 0},
+    {"DeviceRestart", "P\xd0\xb5\xd1\x81\xd1\x82\xd0\xb0\xd1\x80\xd1\x82 устройства", "Device", 0}, // Latin P
+    {"LogOn", "Включить лог с модуля", "Device", 0},
+    {"LogOff", "Выключить лог с модуля", "Device", 0},
+    {"UpdateState", "Обновить статус", "Device", 0},
+    {"UpdateParam", "Обновить параметры", "Device", 0},
+    {"GSMUpdate", "Обновить GSM", "Device", 0},
+    {"GSMLogOn", "Включить лог GSM", "Device", 0},
+    {"GSMLogOff", "Выключить лог GSM", "Device", 0},
+    {"DeviceUpdateWeb", "Обновить ПО через WEB", "Device", 0},
+    {"DeviceUpdateLocal", "Обновить ПО локально", "Device", 0},
+    {"SettingsUpdateWeb", "Обновить настройки через WEB ", "Device", 0},
+    {"CoordinatePack", "Пакет с координатами", "Device", 0},
+    {"ClearMemory", "Очистить внешнюю память", "Device", 0},
+    {"SettingsPinRead", "Прочитать", "Device", 0},
+    {"SettingsPinWrite", "Записать", "Device", 1},
+    {"SettinsPinWrite2", "Записать", "Device", 1},
+    {"SettingsStrRead", "Прочитать", "Device", 0},
+    {"SettingsStrRead2", "Прочитать", "Device", 0},
+    {"SettingsStrWrite", "Записать", "Device", 1},
+    {"SettingsStrWrite2", "Записать", "Device", 1},
+    {"SettingsStrAuto", "Автоматический режим", "Device", 0},
+    {"SettingsStrAuto2", "Автоматический режим", "Device", 0},
+};
+
 } // namespace
 
 class TestMainWindow : public QObject
@@ -42,6 +81,7 @@ private slots:
     void frame();
     void actionList_data();
     void actionList();
+    void actionListHoldsNoOthers();
     void menus_data();
     void menus();
     void startState();
@@ -81,39 +121,7 @@ void TestMainWindow::actionList_data()
     QTest::addColumn<QString>("caption");
     QTest::addColumn<QString>("category");
     QTest::addColumn<int>("tag");
-    const QString device = QStringLiteral("Device");
-    const struct { const char *name, *caption, *category; int tag; } rows[] = {
-        {"StopAction", "Стоп", "", 0},
-        {"FindAction", "Обновить список", "", 0},
-        {"CloseAcion", "Выход", "Common", 0},
-        {"GoHome", "Домашняя страница", "Common", 0},
-        {"StatClear", "Очистить", "", 0},
-        {"SaveAction", "Сохранить лог-файл в..", "", 0},
-        {"DoCommand", "Выполнить", "Device", 0},
-        {"DeviceRestart", "P\xd0\xb5\xd1\x81\xd1\x82\xd0\xb0\xd1\x80\xd1\x82 устройства", "Device", 0}, // Latin P
-        {"LogOn", "Включить лог с модуля", "Device", 0},
-        {"LogOff", "Выключить лог с модуля", "Device", 0},
-        {"UpdateState", "Обновить статус", "Device", 0},
-        {"UpdateParam", "Обновить параметры", "Device", 0},
-        {"GSMUpdate", "Обновить GSM", "Device", 0},
-        {"GSMLogOn", "Включить лог GSM", "Device", 0},
-        {"GSMLogOff", "Выключить лог GSM", "Device", 0},
-        {"DeviceUpdateWeb", "Обновить ПО через WEB", "Device", 0},
-        {"DeviceUpdateLocal", "Обновить ПО локально", "Device", 0},
-        {"SettingsUpdateWeb", "Обновить настройки через WEB ", "Device", 0},
-        {"CoordinatePack", "Пакет с координатами", "Device", 0},
-        {"ClearMemory", "Очистить внешнюю память", "Device", 0},
-        {"SettingsPinRead", "Прочитать", "Device", 0},
-        {"SettingsPinWrite", "Записать", "Device", 1},
-        {"SettinsPinWrite2", "Записать", "Device", 1},
-        {"SettingsStrRead", "Прочитать", "Device", 0},
-        {"SettingsStrRead2", "Прочитать", "Device", 0},
-        {"SettingsStrWrite", "Записать", "Device", 1},
-        {"SettingsStrWrite2", "Записать", "Device", 1},
-        {"SettingsStrAuto", "Автоматический режим", "Device", 0},
-        {"SettingsStrAuto2", "Автоматический режим", "Device", 0},
-    };
-    for (const auto &row : rows)
+    for (const SpecAction &row : kActions)
         QTest::newRow(row.name) << QString::fromUtf8(row.caption) << QString::fromUtf8(row.category) << row.tag;
 }
 
@@ -130,6 +138,20 @@ void TestMainWindow::actionList()
     QCOMPARE(act->property("tag").toInt(), tag);
     // No port is open at start: device commands are disabled, the rest not.
     QCOMPARE(act->isEnabled(), category != QLatin1String("Device"));
+}
+
+void TestMainWindow::actionListHoldsNoOthers()
+{
+    TForm1 form;
+    QStringList names;
+    for (QAction *act : form.findChild<QObject *>(QStringLiteral("ActionList"))->findChildren<QAction *>())
+        names << act->objectName();
+    QStringList expected;
+    for (const SpecAction &row : kActions)
+        expected << QLatin1String(row.name);
+    names.sort();
+    expected.sort();
+    QCOMPARE(names, expected);
 }
 
 void TestMainWindow::menus_data()
@@ -174,10 +196,13 @@ void TestMainWindow::menus()
     }
     QCOMPARE(seen, items);
 
-    // The two page titles stand last in the bar and act at once.
+    // The bar's titles in order; the two page titles act at once.
     const QList<QAction *> bar = form.menuBar()->actions();
-    QCOMPARE(bar.at(bar.size() - 2)->text(), QStringLiteral("Логгер"));
-    QCOMPARE(bar.last()->text(), QStringLiteral("Тарировка"));
+    QStringList titles;
+    for (QAction *title : bar)
+        titles << title->text();
+    QCOMPARE(titles, (QStringList{"&Файл", "&COM порт", "Команды", "Логгер", "Тарировка"}));
+    QVERIFY(!bar.at(3)->menu());
     QVERIFY(!bar.last()->menu());
 }
 

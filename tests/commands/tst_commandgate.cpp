@@ -29,26 +29,30 @@ private slots:
         m_gate = std::make_unique<CommandGate>([this](Command command) { return action(command); });
     }
 
-    void everyCommandHasItsRow()
-    {
-        QCOMPARE(int(commandTable().size()), kCommandCount);
-        for (int i = 0; i < kCommandCount; ++i)
-            QCOMPARE(int(commandRow(Command(i)).command), i);
-    }
-
-    void startsWithTheTableBlocksAndThePortClosed()
+    void startsWithTheWritesBlockedAndThePortClosed()
     {
         QVERIFY(!m_gate->portOpen());
-        for (const CommandRow &row : commandTable()) {
-            QCOMPARE(tag(row.command), row.tag);
-            QCOMPARE(m_gate->blocks(row.command), row.tag);
-            const bool device = QLatin1String(row.category) == QLatin1String(kDeviceCategory);
-            QVERIFY2(action(row.command)->isEnabled() == !device, row.action);
+        // The four settings writes start blocked until their edits are
+        // checked; the window's own actions are never gated.
+        const QSet<QString> writes = {QStringLiteral("SettingsPinWrite"), QStringLiteral("SettinsPinWrite2"),
+                                      QStringLiteral("SettingsStrWrite"), QStringLiteral("SettingsStrWrite2")};
+        const QSet<QString> own = {QStringLiteral("StopAction"), QStringLiteral("FindAction"),
+                                   QStringLiteral("CloseAcion"), QStringLiteral("GoHome"),
+                                   QStringLiteral("StatClear"), QStringLiteral("SaveAction")};
+        int blocked = 0;
+        int enabled = 0;
+        for (int i = 0; i < kCommandCount; ++i) {
+            const auto command = Command(i);
+            const QString name = action(command)->text();
+            const int expectedTag = writes.contains(name) ? 1 : 0;
+            QVERIFY2(tag(command) == expectedTag, qPrintable(name));
+            QVERIFY2(m_gate->blocked(command) == (expectedTag != 0), qPrintable(name));
+            QVERIFY2(action(command)->isEnabled() == own.contains(name), qPrintable(name));
+            blocked += m_gate->blocked(command);
+            enabled += action(command)->isEnabled();
         }
-        // The settings writes are blocked until their edits are checked.
-        QVERIFY(m_gate->blocked(Command::PinWrite1));
-        QVERIFY(m_gate->blocked(Command::AccessWrite2));
-        QVERIFY(!m_gate->blocked(Command::UpdateState));
+        QCOMPARE(blocked, writes.size());
+        QCOMPARE(enabled, own.size());
     }
 
     void rule_data()

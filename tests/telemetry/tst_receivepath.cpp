@@ -1,9 +1,8 @@
 // The receive path: byte total, log line, decoder order and the handling of
-// a field that cannot be converted; the decoder table's consistency; random
+// a field that cannot be converted; the controls the records write; random
 // and strange frames.
 #include "DecoderHarness.h"
 
-#include "telemetry/DecoderTable.h"
 #include "telemetry/Decoders.h"
 #include "telemetry/FieldScanner.h"
 
@@ -59,8 +58,7 @@ private slots:
     void conversionErrorReportShortensLongFields();
 
     void recordingSinkStartsAndResetsLikeTheWindow();
-    void tableHasTheReceiveOrder();
-    void sharedDecodersMatchTheirRowTables();
+    void recordsDecodeInTheReceiveOrder();
     void controlNamesMatchWhatDecodersWrite();
 
     void strangeFramesDecode();
@@ -302,29 +300,72 @@ void TestReceivePath::recordingSinkStartsAndResetsLikeTheWindow()
             && sink.decodeErrors().isEmpty() && sink.touched().isEmpty());
 }
 
-void TestReceivePath::tableHasTheReceiveOrder()
+void TestReceivePath::recordsDecodeInTheReceiveOrder()
 {
-    QStringList tags;
-    for (const DecoderEntry &entry : decoderTable()) {
-        QVERIFY(entry.decode);
-        tags << QLatin1String(entry.tag);
+    // Per tag of the receive order, a record of the fixture and the first
+    // value it shows when it is alone in a frame: a control and its text,
+    // which no other record of the fixture shows (">MT=" shows an empty
+    // queue where ">MB=" shows its queue). ">SERV=" resets and is checked
+    // above; ">I" and ">O" are found by a prefix that other records share,
+    // so a mixed frame would hand them another record.
+    struct Probe
+    {
+        QString tag;
+        QByteArray line;
+        QString shown; // control + '=' + text
+    };
+    const auto shownBy = [](const RecordingSink::Write &write) { return write.control + QLatin1Char('=') + write.text; };
+    const QList<QByteArray> lines = fixtureFrames("all-records.txt");
+    std::vector<Probe> candidates;
+    QHash<QString, int> showers;
+    for (const QString &tag : kReceiveOrder) {
+        if (tag == QLatin1String(">SERV=") || tag == QLatin1String(">I") || tag == QLatin1String(">O"))
+            continue;
+        for (const QByteArray &line : lines) {
+            if (!line.startsWith(tag.toLatin1()))
+                continue;
+            RecordingSink alone;
+            ReceivePath path(alone);
+            receive(path, line);
+            for (const RecordingSink::Write &write : alone.writes()) {
+                if (write.control == QLatin1String("LL_PIN"))
+                    continue;
+                candidates.push_back({tag, line, shownBy(write)});
+                ++showers[shownBy(write)];
+                break;
+            }
+            break;
+        }
     }
-    QCOMPARE(tags, kReceiveOrder);
-    QCOMPARE(QSet<QString>(tags.begin(), tags.end()).size(), 61);
-}
+    std::vector<Probe> probes;
+    for (const Probe &probe : candidates) {
+        if (showers.value(probe.shown) == 1)
+            probes.push_back(probe);
+    }
+    QVERIFY2(probes.size() >= 50, qPrintable(QString::number(probes.size())));
 
-void TestReceivePath::sharedDecodersMatchTheirRowTables()
-{
-    QStringList canTags;
-    QStringList gasTags;
-    for (const DecoderEntry &entry : decoderTable()) {
-        if (entry.decode == Decoders::canValue)
-            canTags << QLatin1String(entry.tag);
-        if (entry.decode == Decoders::gas)
-            gasTags << QLatin1String(entry.tag);
+    // All of them in one frame, in the reverse of that order: they are shown
+    // in the receive order all the same.
+    QByteArray mixed;
+    for (auto probe = probes.rbegin(); probe != probes.rend(); ++probe)
+        mixed += probe->line.trimmed() + "\r\n";
+    RecordingSink sink;
+    ReceivePath path(sink);
+    receive(path, mixed);
+    QVERIFY2(sink.decodeErrors().isEmpty(), qPrintable(sink.decodeErrors().join('\n')));
+    int previous = -1;
+    QString previousTag;
+    for (const Probe &probe : probes) {
+        int at = -1;
+        for (int w = 0; w < sink.writes().size() && at < 0; ++w) {
+            if (shownBy(sink.writes().at(w)) == probe.shown)
+                at = w;
+        }
+        QVERIFY2(at >= 0, qPrintable(probe.tag + QLatin1String(" not decoded in the mixed frame")));
+        QVERIFY2(at > previous, qPrintable(probe.tag + QLatin1String(" decoded before ") + previousTag));
+        previous = at;
+        previousTag = probe.tag;
     }
-    QCOMPARE(canTags, Decoders::canValueTags());
-    QCOMPARE(gasTags, Decoders::gasTags());
 }
 
 void TestReceivePath::controlNamesMatchWhatDecodersWrite()
