@@ -75,15 +75,6 @@ QHash<QString, const Row *> rowsByTag(const Row (&rows)[N])
     return byTag;
 }
 
-template <typename Row, size_t N>
-QStringList tagsOf(const Row (&rows)[N])
-{
-    QStringList tags;
-    for (const Row &row : rows)
-        tags << QLatin1String(row.tag);
-    return tags;
-}
-
 } // namespace
 
 namespace Decoders {
@@ -123,16 +114,6 @@ void gas(FieldScanner &scanner, DashboardSink &sink)
     if (!row)
         return;
     sink.setValue(row->control, scanner.ReadFixedValue(kRecordEnd, kGasDecimals), clBlack);
-}
-
-QStringList canValueTags()
-{
-    return tagsOf(kCanRows);
-}
-
-QStringList gasTags()
-{
-    return tagsOf(kGasRows);
 }
 
 } // namespace Decoders

@@ -58,11 +58,6 @@ void owt(FieldScanner &scanner, DashboardSink &sink);
 void ml3(FieldScanner &scanner, DashboardSink &sink);
 void ict(FieldScanner &scanner, DashboardSink &sink);
 
-// The tags of the CAN value rows and of the gas rows, in their tables' order,
-// so a test can check the decoder table offers exactly these.
-QStringList canValueTags();
-QStringList gasTags();
-
 } // namespace Decoders
 
 // Helpers of the decoders that have rules of their own.
