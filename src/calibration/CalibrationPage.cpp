@@ -346,8 +346,7 @@ void CalibrationPage::restoreTable(int sensor, const CalibrationTable::Table &ta
     col->clear();
     m_selected[sensor - 1] = selector->currentText();
     col->entryLine()->setEnabled(selector->currentIndex() > 0);
-    for (const CalibrationModel::TableRow &row : table.rows)
-        col->addRow(row.time, row.value, row.level, row.unsettled, row.unsettledText);
+    col->addRows(table.rows);
     col->commentEdit()->setText(table.comment);
     col->exportButton()->setVisible(!table.rows.isEmpty());
     col->setPortion(portion);
