@@ -80,6 +80,29 @@ QFrame *rule(QWidget *parent)
 }
 
 
+// Putting a new delete button in the Tab order makes Qt look back along the
+// focus chain, past every widget that takes no focus, for the one before it
+// that does. New widgets join the chain at its end, behind the lines of all
+// the rows made before, so that look would cost time in proportion to every
+// row the column holds. A hidden widget that takes focus (Tab never stops at
+// it: it is not shown), made just before a batch of rows and gone after it,
+// ends the look right there.
+class ChainMark
+{
+public:
+    explicit ChainMark(QWidget *parent) : m_mark(new QWidget(parent))
+    {
+        m_mark->setFocusPolicy(Qt::TabFocus);
+        m_mark->hide();
+    }
+    ~ChainMark() { delete m_mark; }
+    ChainMark(const ChainMark &) = delete;
+    ChainMark &operator=(const ChainMark &) = delete;
+
+private:
+    QWidget *m_mark;
+};
+
 TMyPanel *cell(QWidget *parent, const QString &text = QString())
 {
     auto *panel = new TMyPanel(text, parent);
@@ -463,8 +486,11 @@ void CalibrationColumn::addRow(const QString &time, const QString &value, const 
         scheduleRowBuild();
         return;
     }
-    buildRow(index, curveRow + 1);
-    chainDeleteButtons(index);
+    {
+        const ChainMark mark(m_rowHost);
+        buildRow(index, curveRow + 1);
+        chainDeleteButtons(index);
+    }
     if (changed.isEmpty()) {
         m_exportXy->setEnabled(true);
         m_curveView->update();
@@ -520,6 +546,7 @@ void CalibrationColumn::buildPendingRows()
     constexpr qint64 kSliceNs = 4 * 1000 * 1000;
     QElapsedTimer slice;
     slice.start();
+    const ChainMark mark(m_rowHost);
     const int first = int(m_rows.size());
     // Rows waiting for their lines have no delete button yet: all shown.
     int number = m_table.numberOf(first);
