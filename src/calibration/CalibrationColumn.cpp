@@ -524,6 +524,11 @@ void CalibrationColumn::addRows(const QVector<CalibrationModel::TableRow> &rows)
         if (!changed.isEmpty())
             refreshCurve(changed);
     }
+    // The row area takes the whole table's height at once: growing a slice
+    // at a time, its layout would squeeze every row built so far into the
+    // old height and move them all back once the area had grown, for every
+    // slice.
+    m_rowHost->setMinimumHeight(m_table.shownCount() * kLineHeight);
     // The first slice at once: a short table is whole when this returns.
     buildPendingRows();
 }
@@ -559,6 +564,8 @@ void CalibrationColumn::buildPendingRows()
     m_curveView->update();
     if (rowsPending() > 0)
         scheduleRowBuild();
+    else
+        m_rowHost->setMinimumHeight(0); // the rows' own heights hold it now
 }
 
 void CalibrationColumn::buildRow(int index, int number)
@@ -648,6 +655,7 @@ void CalibrationColumn::clear()
         delete row.container;
     m_rows.clear();
     m_table.clear();
+    m_rowHost->setMinimumHeight(0);
     m_curve.clear();
     m_curveView->update();
     m_exportXy->setEnabled(false);
