@@ -20,6 +20,8 @@
 #include <QHash>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMoveEvent>
+#include <QSet>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScrollArea>
@@ -1274,6 +1276,38 @@ void TestCalibrationPage::openTable_refusesWhatIsNoTable()
     QCOMPARE(column(1)->table().shownCount(), 0);
 }
 
+namespace {
+
+// The heights at which rows of one row area were placed, row by row.
+class RowMoves : public QObject
+{
+public:
+    explicit RowMoves(QWidget *rowHost) : m_host(rowHost) { qApp->installEventFilter(this); }
+    ~RowMoves() override { qApp->removeEventFilter(this); }
+    // The most places any one row took.
+    int mostPlaces() const
+    {
+        int most = 0;
+        for (const QSet<int> &places : m_places)
+            most = qMax(most, int(places.size()));
+        return most;
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Move && watched->parent() == m_host && watched->property("tag").isValid())
+            m_places[watched].insert(static_cast<QMoveEvent *>(event)->pos().y());
+        return false;
+    }
+
+private:
+    QWidget *m_host;
+    QHash<QObject *, QSet<int>> m_places;
+};
+
+} // namespace
+
 void TestCalibrationPage::openTable_rowsAndTabOrderFollowTheFile_data()
 {
     QTest::addColumn<int>("rows");
@@ -1304,6 +1338,8 @@ void TestCalibrationPage::openTable_rowsAndTabOrderFollowTheFile()
         QVERIFY(file.open(QIODevice::WriteOnly));
         QCOMPARE(file.write(bytes), qint64(bytes.size()));
     }
+    QWidget *rowHost = control<QScrollArea>(QStringLiteral("scbDat2"))->widget();
+    const RowMoves moves(rowHost);
     QVERIFY(m_page->loadTable(2, path));
     // The table is whole at once, whatever its lines still wait for.
     QCOMPARE(column(2)->table().shownCount(), rows);
@@ -1313,6 +1349,9 @@ void TestCalibrationPage::openTable_rowsAndTabOrderFollowTheFile()
     }
     QTRY_COMPARE(column(2)->rowsPending(), 0);
     QTRY_COMPARE(rowTexts(2), expected);
+    // A row once in its place stays there while the rest come: made at the
+    // top, then put in its place, never squeezed up and back.
+    QVERIFY2(moves.mostPlaces() <= 2, qPrintable(QString::number(moves.mostPlaces())));
 
     // Tab from Save runs through every delete button in row order, then
     // the comment.
