@@ -483,6 +483,7 @@ void CalibrationColumn::addRow(const QString &time, const QString &value, const 
         // them; the lines already built learn what changed.
         if (!changed.isEmpty())
             refreshCurve(changed);
+        m_rowHost->setMinimumHeight(m_rowHost->minimumHeight() + kLineHeight);
         scheduleRowBuild();
         return;
     }
@@ -546,7 +547,7 @@ void CalibrationColumn::buildPendingRows()
     m_rowBuildScheduled = false;
     if (rowsPending() == 0)
         return;
-    // A row's widgets cost some tens of microseconds: a slice builds what
+    // A row's widgets cost a fraction of a millisecond: a slice builds what
     // fits in a few milliseconds and lets the window go on between slices.
     constexpr qint64 kSliceNs = 4 * 1000 * 1000;
     QElapsedTimer slice;
