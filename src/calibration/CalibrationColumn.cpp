@@ -8,6 +8,7 @@
 #include "widgets/TMyPanel.h"
 
 #include <QAction>
+#include <QElapsedTimer>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QInputDialog>
@@ -78,6 +79,29 @@ QFrame *rule(QWidget *parent)
     return line;
 }
 
+
+// Putting a new delete button in the Tab order makes Qt look back along the
+// focus chain, past every widget that takes no focus, for the one before it
+// that does. New widgets join the chain at its end, behind the lines of all
+// the rows made before, so that look would cost time in proportion to every
+// row the column holds. A hidden widget that takes focus (Tab never stops at
+// it: it is not shown), made just before a batch of rows and gone after it,
+// ends the look right there.
+class ChainMark
+{
+public:
+    explicit ChainMark(QWidget *parent) : m_mark(new QWidget(parent))
+    {
+        m_mark->setFocusPolicy(Qt::TabFocus);
+        m_mark->hide();
+    }
+    ~ChainMark() { delete m_mark; }
+    ChainMark(const ChainMark &) = delete;
+    ChainMark &operator=(const ChainMark &) = delete;
+
+private:
+    QWidget *m_mark;
+};
 
 TMyPanel *cell(QWidget *parent, const QString &text = QString())
 {
@@ -450,9 +474,104 @@ void CalibrationColumn::saveClicked()
 void CalibrationColumn::addRow(const QString &time, const QString &value, const QString &level,
                                bool unsettled, const QString &unsettledText)
 {
-    const int number = m_table.shownCount() + 1;
     const int index = m_table.add(time, value, level, unsettled, unsettledText);
+    const int curveRow = m_curve.rowCount();
+    // The new row and the earlier rows it repeats are all that change.
+    QVector<int> changed = m_curve.append(CalibrationCurve::Row{value, level, unsettled, unsettledText});
+    if (index > m_rows.size()) {
+        // Rows of a table still being built come first: this one follows
+        // them; the lines already built learn what changed.
+        if (!changed.isEmpty())
+            refreshCurve(changed);
+        m_rowHost->setMinimumHeight(m_rowHost->minimumHeight() + kLineHeight);
+        scheduleRowBuild();
+        return;
+    }
+    {
+        const ChainMark mark(m_rowHost);
+        buildRow(index, curveRow + 1);
+        chainDeleteButtons(index);
+    }
+    if (changed.isEmpty()) {
+        m_exportXy->setEnabled(true);
+        m_curveView->update();
+        return;
+    }
+    changed.append(curveRow);
+    refreshCurve(changed);
+}
 
+void CalibrationColumn::addRows(const QVector<CalibrationModel::TableRow> &rows)
+{
+    if (rows.isEmpty())
+        return;
+    // The table and its checks take every row at once; only the lines wait.
+    QVector<CalibrationCurve::Row> curveRows;
+    curveRows.reserve(rows.size());
+    for (const CalibrationModel::TableRow &row : rows) {
+        m_table.add(row.time, row.value, row.level, row.unsettled, row.unsettledText);
+        curveRows.append(CalibrationCurve::Row{row.value, row.level, row.unsettled, row.unsettledText});
+    }
+    if (m_curve.rowCount() == 0) {
+        m_curve.setRows(curveRows);
+    } else {
+        QVector<int> changed;
+        for (const CalibrationCurve::Row &row : std::as_const(curveRows)) {
+            for (int earlier : m_curve.append(row)) {
+                if (!changed.contains(earlier))
+                    changed.append(earlier);
+            }
+        }
+        if (!changed.isEmpty())
+            refreshCurve(changed);
+    }
+    // The row area takes the whole table's height at once: growing a slice
+    // at a time, its layout would squeeze every row built so far into the
+    // old height and move them all back once the area had grown, for every
+    // slice.
+    m_rowHost->setMinimumHeight(m_table.shownCount() * kLineHeight);
+    // The first slice at once: a short table is whole when this returns.
+    buildPendingRows();
+}
+
+void CalibrationColumn::scheduleRowBuild()
+{
+    if (m_rowBuildScheduled)
+        return;
+    m_rowBuildScheduled = true;
+    QTimer::singleShot(0, this, &CalibrationColumn::buildPendingRows);
+}
+
+void CalibrationColumn::buildPendingRows()
+{
+    m_rowBuildScheduled = false;
+    if (rowsPending() == 0)
+        return;
+    // A row's widgets cost a fraction of a millisecond: a slice builds what
+    // fits in a few milliseconds and lets the window go on between slices.
+    constexpr qint64 kSliceNs = 4 * 1000 * 1000;
+    QElapsedTimer slice;
+    slice.start();
+    const ChainMark mark(m_rowHost);
+    const int first = int(m_rows.size());
+    // Rows waiting for their lines have no delete button yet: all shown.
+    int number = m_table.numberOf(first);
+    do {
+        buildRow(int(m_rows.size()), number);
+        ++number;
+    } while (rowsPending() > 0 && slice.nsecsElapsed() < kSliceNs);
+    chainDeleteButtons(first);
+    m_exportXy->setEnabled(m_curve.rowCount() > 0);
+    m_curveView->update();
+    if (rowsPending() > 0)
+        scheduleRowBuild();
+    else
+        m_rowHost->setMinimumHeight(0); // the rows' own heights hold it now
+}
+
+void CalibrationColumn::buildRow(int index, int number)
+{
+    const CalibrationModel::TableRow cells = m_table.rowAt(index);
     RowCells row;
     row.container = new QWidget(m_rowHost);
     row.container->setObjectName(QStringLiteral("row%1_%2").arg(m_sensor).arg(index));
@@ -470,9 +589,9 @@ void CalibrationColumn::addRow(const QString &time, const QString &value, const 
     connect(row.remove, &QPushButton::clicked, this, [this, button = row.remove] { deleteRow(button); });
 
     row.number = cell(row.container, QString::number(number));
-    row.time = cell(row.container, time);
-    row.value = cell(row.container, value);
-    row.level = cell(row.container, level);
+    row.time = cell(row.container, cells.time);
+    row.value = cell(row.container, cells.value);
+    row.level = cell(row.container, cells.level);
     m_rows.append(row);
 
     row.container->installEventFilter(this);
@@ -481,22 +600,21 @@ void CalibrationColumn::addRow(const QString &time, const QString &value, const 
     row.container->show();
     resizeRow(row.container);
 
-    // The new row and the earlier rows it repeats are all that change.
-    const int curveRow = m_curve.rowCount();
     if (!m_loadedFrom.isEmpty())
         row.number->setToolTip(plainTip(QStringLiteral("Загружено из файла %1").arg(m_loadedFrom)));
+    // Shown rows in table order are the curve's rows.
+    showRowWarning(m_rows.last(), number - 1);
+}
+
+void CalibrationColumn::chainDeleteButtons(int from)
+{
     // Tab runs through the delete buttons after Save, before the comment.
-    QWidget::setTabOrder(m_rows.size() > 1 ? m_rows.at(m_rows.size() - 2).remove : static_cast<QWidget *>(m_save),
-                         row.remove);
-    QVector<int> changed = m_curve.append(CalibrationCurve::Row{value, level, unsettled, unsettledText});
-    if (changed.isEmpty()) {
-        showRowWarning(m_rows.last(), curveRow);
-        m_exportXy->setEnabled(true);
-        m_curveView->update();
-        return;
-    }
-    changed.append(curveRow);
-    refreshCurve(changed);
+    // Each new button goes right behind the last one already chained, the
+    // last row first: that leaves them in row order, and costs far less
+    // than chaining every button to the one made before it as it comes.
+    QWidget *before = from > 0 ? static_cast<QWidget *>(m_rows.at(from - 1).remove) : m_save;
+    for (int i = int(m_rows.size()) - 1; i >= from; --i)
+        QWidget::setTabOrder(before, m_rows.at(i).remove);
 }
 
 void CalibrationColumn::deleteRow(QObject *deleteButton)
@@ -538,6 +656,7 @@ void CalibrationColumn::clear()
         delete row.container;
     m_rows.clear();
     m_table.clear();
+    m_rowHost->setMinimumHeight(0);
     m_curve.clear();
     m_curveView->update();
     m_exportXy->setEnabled(false);
@@ -566,10 +685,12 @@ QVector<QWidget *> CalibrationColumn::rowContainers() const
 
 void CalibrationColumn::resizeRow(QWidget *container)
 {
-    const auto it = std::find_if(m_rows.cbegin(), m_rows.cend(),
-                                 [container](const RowCells &row) { return row.container == container; });
-    if (it == m_rows.cend())
+    // The container's tag is its index in the table and in m_rows alike.
+    bool tagged = false;
+    const int index = container->property(kTagProperty).toInt(&tagged);
+    if (!tagged || index < 0 || index >= m_rows.size() || m_rows.at(index).container != container)
         return;
+    const RowCells *it = &m_rows.at(index);
     // The three middle cells share what the number and the delete button
     // leave; the action cell at the right end is a little wider.
     const int width = container->width();

@@ -132,6 +132,14 @@ public:
     // AddTarPanel: appends a shown row numbered after the shown ones.
     void addRow(const QString &time, const QString &value, const QString &level,
                 bool unsettled = false, const QString &unsettledText = QString());
+    // Appends many rows at once (a table read from a file or brought back).
+    // The table and its checks take them at once; their lines are built in
+    // slices of a few milliseconds with the event loop running between, so
+    // a table of any length never holds the window up. A short table is
+    // whole on return.
+    void addRows(const QVector<CalibrationModel::TableRow> &rows);
+    // Rows of the table whose lines are still to be built.
+    int rowsPending() const { return m_table.size() - int(m_rows.size()); }
     // ClickDel: hides the row holding this delete button and renumbers.
     void deleteRow(QObject *deleteButton);
     // The emptying part of ClearTarDat: rows, entry line, comment, export
@@ -141,7 +149,8 @@ public:
     // Delete buttons in row order, for the keyboard's Tab order.
     QPushButton *lastDeleteButton() const;
 
-    // The row containers in table order, hidden ones included.
+    // The row containers in table order, hidden ones included (the built
+    // ones while rowsPending()).
     QVector<QWidget *> rowContainers() const;
 
     // ResizePanel of a row container of this column.
@@ -191,6 +200,11 @@ private:
     void refreshCurve(const QVector<int> &curveRows = {});
     void showRowWarning(RowCells &row, int curveRow);
     void placeWarningIcon(const RowCells &row);
+    void buildRow(int index, int number);
+    void buildPendingRows();
+    void scheduleRowBuild();
+    // The Tab order of the delete buttons from this row on.
+    void chainDeleteButtons(int from);
     void renumber();
     void entryLineResized();
     void commentBarResized();
@@ -202,7 +216,10 @@ private:
 
     int m_sensor;
     CalibrationModel::RowTable m_table;
+    // The rows whose lines are built, in table order: m_rows[i] shows the
+    // table's row i.
     QVector<RowCells> m_rows;
+    bool m_rowBuildScheduled = false;
 
     SourceSelector *m_selector = nullptr;
     QToolButton *m_export = nullptr;

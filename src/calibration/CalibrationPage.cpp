@@ -346,12 +346,12 @@ void CalibrationPage::restoreTable(int sensor, const CalibrationTable::Table &ta
     col->clear();
     m_selected[sensor - 1] = selector->currentText();
     col->entryLine()->setEnabled(selector->currentIndex() > 0);
-    for (const CalibrationModel::TableRow &row : table.rows)
-        col->addRow(row.time, row.value, row.level, row.unsettled, row.unsettledText);
-    col->commentEdit()->setText(table.comment);
-    col->exportButton()->setVisible(!table.rows.isEmpty());
+    // The portion first: the rows are then checked against it once.
     col->setPortion(portion);
     col->setLoadedFrom(loadedFrom);
+    col->addRows(table.rows);
+    col->commentEdit()->setText(table.comment);
+    col->exportButton()->setVisible(!table.rows.isEmpty());
     if (selector->currentIndex() > 0) {
         const QString value = LoadTarDatValue(table.source);
         col->setEntryValue(value);

@@ -128,6 +128,10 @@ TrendWindow::TrendWindow(const TrendRecorder &recorder, QWidget *parent)
     statusRow->addWidget(m_status, 1);
     m_progress = new FooterProgress(this);
     statusRow->addWidget(m_progress);
+    // The row is as tall with the progress as without: its coming and going
+    // must not resize the plot, whose repaint with every series shown takes
+    // tens of milliseconds.
+    m_status->setMinimumHeight(m_progress->sizeHint().height());
     layout->addLayout(statusRow);
     m_csvWriter = new BackgroundWrite(this);
     connect(m_progress, &FooterProgress::cancelRequested, m_csvWriter, &BackgroundWrite::cancel);

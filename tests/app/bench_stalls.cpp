@@ -10,6 +10,7 @@
 #include "app/CheckSession.h"
 #include "app/LogTools.h"
 #include "app/MainForm.h"
+#include "calibration/CalibrationColumn.h"
 #include "calibration/CalibrationPage.h"
 #include "checks/report/CheckReport.h"
 #include "core/BackgroundWrite.h"
@@ -116,16 +117,21 @@ private slots:
                                  .arg(clock.elapsed() / 1000.0, 0, 'f', 1)
                                  .arg(probe.worstMs());
 
-        // A calibration table far longer than any sensor's.
-        const QString table = dir.filePath(QStringLiteral("table.xy"));
-        {
+        // Calibration tables far longer than any sensor's: 500 rows, and
+        // 5000 that take their lines in many slices.
+        const auto writeTable = [&](const QString &name, int rows) {
+            const QString path = dir.filePath(name);
             QByteArray bytes;
-            for (int i = 0; i < 500; ++i)
+            for (int i = 0; i < rows; ++i)
                 bytes += QByteArray::number(i * 2) + ' ' + QByteArray::number(i * 0.5, 'f', 1) + "\r\n";
-            QFile file(table);
-            QVERIFY(file.open(QIODevice::WriteOnly));
-            file.write(bytes);
-        }
+            QFile file(path);
+            if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
+                return QString();
+            return path;
+        };
+        const QString table = writeTable(QStringLiteral("table.xy"), 500);
+        const QString longTable = writeTable(QStringLiteral("long-table.xy"), 5000);
+        QVERIFY(!table.isEmpty() && !longTable.isEmpty());
 
         // Every recorded series on the trend window, before the clock runs.
         const QStringList seriesNames = form->trends()->recorder().names();
@@ -167,7 +173,10 @@ private slots:
              [&] { return !trends->window()->csvWriter()->isRunning(); }, csv},
             {"calibration read (500 rows)",
              [&] { return form->calibrationPage()->loadTable(1, table); },
-             [] { return true; }, table},
+             [&] { return form->calibrationPage()->column(1)->rowsPending() == 0; }, table},
+            {"calibration read (5000 rows)",
+             [&] { return form->calibrationPage()->loadTable(2, longTable); },
+             [&] { return form->calibrationPage()->column(2)->rowsPending() == 0; }, longTable},
         };
         for (const Action &action : actions) {
             QTest::qWait(200); // what the previous action left settles

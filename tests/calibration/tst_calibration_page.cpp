@@ -20,6 +20,8 @@
 #include <QHash>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMoveEvent>
+#include <QSet>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScrollArea>
@@ -115,6 +117,8 @@ private slots:
     void layouts_fallingReadingsWarnNamingTheRows();
     void openTable_loadsRowsSourceAndComment();
     void openTable_refusesWhatIsNoTable();
+    void openTable_rowsAndTabOrderFollowTheFile_data();
+    void openTable_rowsAndTabOrderFollowTheFile();
     void restore_bringsBackWhatASourceChangeResetOrExportTook_data();
     void restore_bringsBackWhatASourceChangeResetOrExportTook();
     void restore_resetNamesEveryEmptiedColumnInOneLine();
@@ -1270,6 +1274,110 @@ void TestCalibrationPage::openTable_refusesWhatIsNoTable()
     QVERIFY(!m_page->loadTable(1, path));
     QVERIFY2(text.contains(QStringLiteral("не тарировочная таблица")), qPrintable(text));
     QCOMPARE(column(1)->table().shownCount(), 0);
+}
+
+namespace {
+
+// The heights at which rows of one row area were placed, row by row.
+class RowMoves : public QObject
+{
+public:
+    explicit RowMoves(QWidget *rowHost) : m_host(rowHost) { qApp->installEventFilter(this); }
+    ~RowMoves() override { qApp->removeEventFilter(this); }
+    // The most places any one row took.
+    int mostPlaces() const
+    {
+        int most = 0;
+        for (const QSet<int> &places : m_places)
+            most = qMax(most, int(places.size()));
+        return most;
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Move && watched->parent() == m_host && watched->property("tag").isValid())
+            m_places[watched].insert(static_cast<QMoveEvent *>(event)->pos().y());
+        return false;
+    }
+
+private:
+    QWidget *m_host;
+    QHash<QObject *, QSet<int>> m_places;
+};
+
+} // namespace
+
+void TestCalibrationPage::openTable_rowsAndTabOrderFollowTheFile_data()
+{
+    QTest::addColumn<int>("rows");
+    QTest::addColumn<bool>("saveWhileReading");
+    QTest::newRow("3 rows") << 3 << false;
+    QTest::newRow("600 rows") << 600 << false;
+    QTest::newRow("600 rows, one saved meanwhile") << 600 << true;
+}
+
+void TestCalibrationPage::openTable_rowsAndTabOrderFollowTheFile()
+{
+    QFETCH(int, rows);
+    QFETCH(bool, saveWhileReading);
+    m_window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_window));
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("long.xy"));
+    QStringList expected;
+    {
+        QByteArray bytes;
+        for (int i = 0; i < rows; ++i) {
+            // Readings out of step now and then, so some rows carry a warning.
+            const int reading = i % 50 == 7 ? 10 * i - 15 : 10 * i;
+            bytes += QByteArray::number(reading) + ' ' + QByteArray::number(i) + "\r\n";
+            expected << QStringLiteral("%1||%2|%3").arg(i + 1).arg(reading).arg(i);
+        }
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QCOMPARE(file.write(bytes), qint64(bytes.size()));
+    }
+    QWidget *rowHost = control<QScrollArea>(QStringLiteral("scbDat2"))->widget();
+    const RowMoves moves(rowHost);
+    QVERIFY(m_page->loadTable(2, path));
+    // The table is whole at once, whatever its lines still wait for.
+    QCOMPARE(column(2)->table().shownCount(), rows);
+    if (saveWhileReading) {
+        column(2)->addRow(QStringLiteral("14:10:00"), QStringLiteral("99999"), QStringLiteral("9999"));
+        expected << QStringLiteral("%1|14:10:00|99999|9999").arg(rows + 1);
+    }
+    QTRY_COMPARE(column(2)->rowsPending(), 0);
+    QTRY_COMPARE(rowTexts(2), expected);
+    // A row once in its place stays there while the rest come: made at the
+    // top, then put in its place, never squeezed up and back.
+    QVERIFY2(moves.mostPlaces() <= 2, qPrintable(QString::number(moves.mostPlaces())));
+
+    // Tab from Save runs through every delete button in row order, then
+    // the comment.
+    const QVector<QWidget *> lines = shownRows(2);
+    QVector<QWidget *> buttons;
+    for (QWidget *line : lines)
+        buttons << line->findChild<QPushButton *>();
+    QVector<QWidget *> tabbed;
+    QWidget *next = column(2)->saveButton()->nextInFocusChain();
+    while (next != column(2)->commentEdit() && tabbed.size() <= buttons.size()) {
+        if (next->focusPolicy() & Qt::TabFocus)
+            tabbed << next;
+        next = next->nextInFocusChain();
+    }
+    QCOMPARE(tabbed.size(), buttons.size());
+    QVERIFY(tabbed == buttons);
+    QCOMPARE(column(2)->lastDeleteButton(), buttons.last());
+    QCOMPARE(column(2)->lastDeleteButton()->nextInFocusChain(), column(2)->commentEdit());
+
+    // Every line tells the warning its row carries, as a saved one does.
+    for (int shown = 0; shown < lines.size(); ++shown)
+        QCOMPARE(lines.at(shown)->toolTip().isEmpty(), column(2)->rowWarning(shown).isEmpty());
+    int warned = 0;
+    for (int shown = 0; shown < lines.size(); ++shown)
+        warned += column(2)->rowWarning(shown).isEmpty() ? 0 : 1;
+    QCOMPARE(warned > 0, rows > 7);
 }
 
 void TestCalibrationPage::restore_bringsBackWhatASourceChangeResetOrExportTook_data()

@@ -104,6 +104,13 @@ private slots:
         QTest::newRow("xy") << QByteArray("0 0\r\n410 10\r\n815.5 20\r\n") << Layout::Xy << "0 0;410 10;815.5 20" << 0;
         QTest::newRow("xy tabs, comment, LF") << QByteArray("# tank\n1\t2\n3\t4,5\n") << Layout::Xy << "1 2;3 4.5" << 0;
         QTest::newRow("xy bad line reported") << QByteArray("1 2\nthree 4\n5 6\n") << Layout::Xy << "1 2;5 6" << 1;
+        QTest::newRow("xy runs of mixed blanks")
+            << QByteArray("  1 \t  2  \r\n3\t\t\v4\f\n5    6\n7 8\n9 10\n11 12\n13 14\n15 16\n") << Layout::Xy
+            << "1 2;3 4;5 6;7 8;9 10;11 12;13 14;15 16" << 0;
+        QTest::newRow("xy three fields reported") << QByteArray("1 2\n3 4 5\n6 7\n") << Layout::Xy << "1 2;6 7" << 1;
+        // A no-break space is no separator: "1\u00A02" is one word.
+        QTest::newRow("xy no-break space joins") << QByteArray("1 2\n3\xC2\xA0" "4\n5 6\n") << Layout::Xy << "1 2;5 6"
+                                                 << 1;
         QTest::newRow("csv comma locale") << QByteArray("Показание;Уровень\r\n410;10\r\n815,5;55,5\r\n")
                                           << Layout::Csv << "410 10;815.5 55.5" << 0;
         QTest::newRow("csv point locale") << QByteArray("Показание,Уровень\r\n410,10\r\n815.5,55.5\r\n")

@@ -4,6 +4,7 @@
 #include "trends/TrendPlot.h"
 #include "trends/model/TrendRecorder.h"
 #include "trends/TrendWindow.h"
+#include "widgets/FooterProgress.h"
 
 #include <QListWidget>
 #include <QPushButton>
@@ -38,6 +39,7 @@ private slots:
     void linesStayInTheirLanes_data();
     void linesStayInTheirLanes();
     void axesCarryUnits();
+    void progressLeavesThePlotAlone();
 };
 
 void TestTrendPlot::viewsFollowTheNewestValues()
@@ -251,6 +253,38 @@ void TestTrendPlot::axesCarryUnits()
     QCOMPARE(recorder.series(QStringLiteral("LL_PB0"))->unit(), QStringLiteral("В"));
     QCOMPARE(recorder.series(QStringLiteral("LL_MT1"))->unit(), QStringLiteral("B"));
     QCOMPARE(recorder.series(QStringLiteral("LL_GS1"))->unit(), QString());
+}
+
+
+// An export's progress comes and goes in the status row without resizing
+// the plot: a resize repaints every series shown.
+void TestTrendPlot::progressLeavesThePlotAlone()
+{
+    TrendRecorder recorder;
+    fillTwentyMinutes(recorder);
+    TrendWindow window(recorder);
+    window.showSeries(QStringLiteral("LL_GS1"), QStringLiteral("Скорость"));
+    window.resize(900, 600);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    auto *progress = window.findChild<FooterProgress *>(QStringLiteral("FooterProgress"));
+    QVERIFY(progress);
+    QVERIFY(progress->isHidden());
+    QApplication::processEvents();
+    const QRect plot = window.plot()->geometry();
+
+    progress->begin(QStringLiteral("Экспорт рядов"));
+    QTRY_VERIFY(progress->isVisible());
+    QApplication::processEvents();
+    QCOMPARE(window.plot()->geometry(), plot);
+    // The bar is whole inside the window, not cut by the row.
+    QVERIFY(window.rect().contains(QRect(progress->mapTo(&window, QPoint(0, 0)), progress->size())));
+    QCOMPARE(progress->height(), progress->sizeHint().height());
+
+    progress->end();
+    QApplication::processEvents();
+    QVERIFY(progress->isHidden());
+    QCOMPARE(window.plot()->geometry(), plot);
 }
 
 QTEST_MAIN(TestTrendPlot)

@@ -188,6 +188,14 @@ int RowTable::numberOf(int index) const
     return number;
 }
 
+TableRow RowTable::rowAt(int index) const
+{
+    if (index < 0 || index >= m_rows.size())
+        return TableRow();
+    const Row &r = m_rows.at(index);
+    return TableRow{QString(), r.time, r.value, r.level, r.unsettled, r.unsettledText};
+}
+
 QVector<TableRow> RowTable::shownRows() const
 {
     QVector<TableRow> rows;

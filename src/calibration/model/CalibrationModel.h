@@ -78,6 +78,9 @@ public:
     int numberOf(int index) const;
     // The shown rows, numbered, in table order.
     QVector<TableRow> shownRows() const;
+    // A row's texts, shown or not (without a number); empty for an unknown
+    // index.
+    TableRow rowAt(int index) const;
 
 private:
     struct Row
