@@ -40,15 +40,24 @@ FooterProgress::FooterProgress(QWidget *parent) : QWidget(parent)
 void FooterProgress::begin(const QString &what)
 {
     m_active = true;
-    m_bar->setValue(0);
-    m_bar->setFormat(what + QStringLiteral(": %p%"));
+    m_what = what;
+    // Busy until the action says how far it got: a writer that makes its
+    // bytes in one piece never does, and a bar standing at 0 % would look
+    // stuck.
+    m_bar->setRange(0, 0);
+    m_bar->setFormat(what);
     m_showTimer.start();
 }
 
 void FooterProgress::setProgress(qint64 done, qint64 total)
 {
-    if (total > 0)
-        m_bar->setValue(int(qBound<qint64>(0, done * kSteps / total, qint64(kSteps))));
+    if (total <= 0)
+        return;
+    if (m_bar->maximum() != kSteps) {
+        m_bar->setRange(0, kSteps);
+        m_bar->setFormat(m_what + QStringLiteral(": %p%"));
+    }
+    m_bar->setValue(int(qBound<qint64>(0, done * kSteps / total, qint64(kSteps))));
 }
 
 void FooterProgress::end()

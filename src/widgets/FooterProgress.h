@@ -19,7 +19,8 @@ public:
 
     explicit FooterProgress(QWidget *parent = nullptr);
 
-    // An action starts: `what` says which ("Сохранение лога").
+    // An action starts: `what` says which ("Сохранение лога"). The bar is
+    // busy until the first setProgress.
     void begin(const QString &what);
     void setProgress(qint64 done, qint64 total);
     void end();
@@ -34,5 +35,6 @@ private:
     QProgressBar *m_bar;
     QToolButton *m_cancel;
     QTimer m_showTimer;
+    QString m_what;
     bool m_active = false;
 };

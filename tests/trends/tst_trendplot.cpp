@@ -7,6 +7,7 @@
 #include "widgets/FooterProgress.h"
 
 #include <QListWidget>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QTimer>
 #include <QWheelEvent>
@@ -280,6 +281,12 @@ void TestTrendPlot::progressLeavesThePlotAlone()
     // The bar is whole inside the window, not cut by the row.
     QVERIFY(window.rect().contains(QRect(progress->mapTo(&window, QPoint(0, 0)), progress->size())));
     QCOMPARE(progress->height(), progress->sizeHint().height());
+    // The export tells no fraction: the bar is busy, not standing at 0 %.
+    QCOMPARE(progress->bar()->maximum(), 0);
+    progress->setProgress(1, 4);
+    QVERIFY(progress->bar()->maximum() > 0);
+    QCOMPARE(progress->bar()->value(), progress->bar()->maximum() / 4);
+    QVERIFY(progress->bar()->text().startsWith(QStringLiteral("Экспорт рядов: 25")));
 
     progress->end();
     QApplication::processEvents();
