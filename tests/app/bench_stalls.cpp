@@ -21,6 +21,7 @@
 #include "sessionlog/SessionLogSaver.h"
 #include "trends/TrendSession.h"
 #include "trends/TrendWindow.h"
+#include "../support/FloodSupport.h"
 #include "../support/WindowSupport.h"
 
 #include <QCheckBox>
@@ -36,33 +37,6 @@
 #include <functional>
 
 namespace {
-
-// The event loop's lateness: a 10 ms timer that notes how late it fires.
-class LatenessProbe
-{
-public:
-    LatenessProbe()
-    {
-        m_timer.setInterval(kIntervalMs);
-        m_timer.setTimerType(Qt::PreciseTimer);
-        QObject::connect(&m_timer, &QTimer::timeout, [this] {
-            m_worst = qMax(m_worst, m_tick.restart() - kIntervalMs);
-        });
-    }
-    void restart()
-    {
-        m_worst = 0;
-        m_tick.start();
-        m_timer.start();
-    }
-    qint64 worstMs() const { return m_worst; }
-
-private:
-    static constexpr int kIntervalMs = 10;
-    QTimer m_timer;
-    QElapsedTimer m_tick;
-    qint64 m_worst = 0;
-};
 
 struct Action
 {
@@ -94,12 +68,8 @@ private slots:
         QVERIFY(dir.isValid());
 
         QProcess sim;
-        sim.start(QStringLiteral(PROBEX_SIM_PATH),
-                  {QStringLiteral("--rate"), QStringLiteral("max"), QStringLiteral("--count"), QString::number(sent),
-                   QStringLiteral("--seed"), QStringLiteral("7")});
-        QVERIFY(sim.waitForStarted());
-        QTRY_VERIFY(sim.canReadLine());
-        const QString path = QString::fromLocal8Bit(sim.readLine()).trimmed();
+        const QString path = startFlood(sim, sent);
+        QVERIFY2(!path.isEmpty(), sim.readAllStandardError().constData());
 
         auto form = formOffering({path});
         form->show();

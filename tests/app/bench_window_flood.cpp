@@ -4,6 +4,7 @@
 #include "app/MainForm.h"
 #include "serial/CommDrv.h"
 #include "sessionlog/SessionLog.h"
+#include "../support/FloodSupport.h"
 #include "../support/WindowSupport.h"
 
 #include <QElapsedTimer>
@@ -50,30 +51,18 @@ private slots:
         const qint64 lines = qEnvironmentVariableIntValue("PROBEX_FLOOD_LINES") > 0
             ? qEnvironmentVariableIntValue("PROBEX_FLOOD_LINES") : 300000;
         QProcess sim;
-        sim.start(QStringLiteral(PROBEX_SIM_PATH),
-                  {QStringLiteral("--rate"), QStringLiteral("max"), QStringLiteral("--count"), QString::number(lines),
-                   QStringLiteral("--seed"), QStringLiteral("7")});
-        QVERIFY(sim.waitForStarted());
-        QTRY_VERIFY(sim.canReadLine());
-        const QString path = QString::fromLocal8Bit(sim.readLine()).trimmed();
+        const QString path = startFlood(sim, lines);
+        QVERIFY2(!path.isEmpty(), sim.readAllStandardError().constData());
 
         auto form = formOffering({path});
         form->show();
         if (checkWindowOpen)
             form->findChild<QAction *>(QStringLiteral("ShowCheckAction"))->trigger();
         const qint64 rssBefore = residentKiB();
-        // The event loop's lateness: a 10 ms timer that notes how late it fires.
-        QElapsedTimer tick;
-        qint64 worstLateMs = 0;
-        QTimer probe;
-        probe.setInterval(10);
-        QObject::connect(&probe, &QTimer::timeout, [&] {
-            worstLateMs = qMax(worstLateMs, tick.restart() - 10);
-        });
+        LatenessProbe probe;
         QElapsedTimer clock;
         clock.start();
-        tick.start();
-        probe.start();
+        probe.restart();
         portEntry(*form, path)->trigger();
         QVERIFY(form->driver()->Connected());
         QTRY_VERIFY_WITH_TIMEOUT(form->sessionLog()->lineCount() >= lines, 600000);
@@ -84,7 +73,7 @@ private slots:
         qInfo().noquote() << QTest::currentDataTag() << QStringLiteral(": %1 lines, %2 bytes in %3 s: %4 lines/s; RSS %5 -> %6 KiB; "
                                             "event loop at most %7 ms late")
                                  .arg(lines).arg(form->receivedTotal()).arg(seconds, 0, 'f', 2)
-                                 .arg(qint64(lines / seconds)).arg(rssBefore).arg(rssAfter).arg(worstLateMs);
+                                 .arg(qint64(lines / seconds)).arg(rssBefore).arg(rssAfter).arg(probe.worstMs());
         sim.terminate();
         sim.waitForFinished();
 #endif
