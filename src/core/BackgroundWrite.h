@@ -3,11 +3,9 @@
 #include <QObject>
 #include <QString>
 
-#include <atomic>
-#include <functional>
-#include <memory>
+#include "core/WorkerJob.h"
 
-class QThread;
+#include <functional>
 
 // Makes a file's bytes and writes them through CheckedFile on a thread of
 // its own, so that a long export or report never holds up the thread that
@@ -18,19 +16,18 @@ class BackgroundWrite : public QObject
 {
     Q_OBJECT
 public:
+    // Going away waits for a running write: the file asked for is finished.
     explicit BackgroundWrite(QObject *parent = nullptr);
-    // Waits for a running write: the file asked for is finished.
-    ~BackgroundWrite() override;
 
     // `make` runs on the worker thread and returns the file's bytes; an
     // empty result writes nothing and fails with `emptyReason`. False while
     // another write runs.
     bool start(const QString &path, std::function<QByteArray()> make,
                const QString &emptyReason = QString());
-    bool isRunning() const { return m_thread != nullptr; }
+    bool isRunning() const { return m_job.isRunning(); }
     QString path() const { return m_path; }
-    void cancel();
-    void waitForFinished();
+    void cancel() { m_job.cancel(); }
+    void waitForFinished() { m_job.waitForFinished(); }
 
 signals:
     // written: the file holds the bytes; otherwise cancelled, or the
@@ -40,8 +37,6 @@ signals:
 private:
     void onDone(int generation, const QString &path, bool written, bool cancelled, const QString &error);
 
-    QThread *m_thread = nullptr;
     QString m_path;
-    int m_generation = 0;
-    std::shared_ptr<std::atomic<bool>> m_cancel;
+    WorkerJob m_job; // last: it waits for the thread before the rest goes
 };

@@ -4,7 +4,6 @@
 #include "sessionlog/SessionLog.h"
 
 #include <QFile>
-#include <QThread>
 
 SessionLogSaver::SessionLogSaver(SessionLog &log, QObject *parent) : QObject(parent), m_log(log)
 {
@@ -13,16 +12,13 @@ SessionLogSaver::SessionLogSaver(SessionLog &log, QObject *parent) : QObject(par
 
 SessionLogSaver::~SessionLogSaver()
 {
-    if (!m_thread)
-        return;
-    m_cancel->store(true);
-    m_thread->wait();
-    delete m_thread;
+    // The job waits for its thread as it goes, after this.
+    m_job.cancel();
 }
 
 bool SessionLogSaver::start(const QString &path, QString *error)
 {
-    if (m_thread) {
+    if (m_job.isRunning()) {
         if (error)
             *error = tr("лог уже сохраняется в файл %1").arg(m_path);
         return false;
@@ -44,12 +40,11 @@ bool SessionLogSaver::start(const QString &path, QString *error)
     base.bytes = snapshot.bytes + snapshot.tail.size() + 2;
     m_path = path;
     m_total = base.bytes;
-    m_cancel = std::make_shared<std::atomic<bool>>(false);
-    const int generation = ++m_generation;
 
-    SessionLogSaver *saver = this; // the destructor waits for the thread
-    m_thread = QThread::create([saver, generation, base, source, openError, snapshot = std::move(snapshot),
-                                cancel = m_cancel, hook = m_chunkHook] {
+    SessionLogSaver *saver = this; // the job waits for its thread as it goes
+    m_job.start(QStringLiteral("SessionLogSave"), [saver, base, source, openError, snapshot = std::move(snapshot),
+                                                   hook = m_chunkHook](const WorkerJob::CancelFlag &cancel,
+                                                                       int generation) {
         Result result = base;
         CheckedFile out(result.path);
         SessionSpool::CopyResult copy = SessionSpool::CopyResult::Failed;
@@ -80,38 +75,20 @@ bool SessionLogSaver::start(const QString &path, QString *error)
         QMetaObject::invokeMethod(saver, [saver, generation, result] { saver->onDone(generation, result); },
                                   Qt::QueuedConnection);
     });
-    m_thread->setObjectName(QStringLiteral("SessionLogSave"));
-    // Below the window's thread: the disk is what it waits for anyway.
-    m_thread->start(QThread::LowPriority);
     emit started(path, m_total);
     return true;
 }
 
-void SessionLogSaver::cancel()
-{
-    if (m_cancel)
-        m_cancel->store(true);
-}
-
-void SessionLogSaver::waitForFinished()
-{
-    if (m_thread)
-        m_thread->wait();
-}
-
 void SessionLogSaver::onProgress(int generation, qint64 written)
 {
-    if (generation == m_generation && m_thread)
+    if (m_job.isCurrent(generation))
         emit progress(written, m_total);
 }
 
 void SessionLogSaver::onDone(int generation, const Result &result)
 {
-    if (generation != m_generation || !m_thread)
+    if (!m_job.finish(generation))
         return;
-    m_thread->wait();
-    delete m_thread;
-    m_thread = nullptr;
     m_path.clear();
     emit finished(result);
 }

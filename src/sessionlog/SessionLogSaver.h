@@ -4,11 +4,10 @@
 #include <QString>
 #include <QTime>
 
-#include <atomic>
-#include <functional>
-#include <memory>
+#include "core/WorkerJob.h"
 
-class QThread;
+#include <functional>
+
 class SessionLog;
 
 // Saves the session log on a thread of its own, so that a long session
@@ -40,14 +39,14 @@ public:
     // Starts writing the session as it stands now to `path`. False, with the
     // reason in *error, while another save runs.
     bool start(const QString &path, QString *error = nullptr);
-    bool isRunning() const { return m_thread != nullptr; }
+    bool isRunning() const { return m_job.isRunning(); }
     // The file the running save writes; empty when none runs.
     QString path() const { return m_path; }
     // Stops the running save; finished() follows with `cancelled`.
-    void cancel();
+    void cancel() { m_job.cancel(); }
     // Blocks until the running save's file is written (the window closing:
     // the file asked for is finished, not dropped).
-    void waitForFinished();
+    void waitForFinished() { m_job.waitForFinished(); }
 
     // Called on the saving thread after each chunk with the bytes written;
     // lets a test hold the save half-way while it watches the window.
@@ -63,12 +62,10 @@ private:
     void onDone(int generation, const SessionLogSaver::Result &result);
 
     SessionLog &m_log;
-    QThread *m_thread = nullptr;
     QString m_path;
     qint64 m_total = 0;
-    int m_generation = 0;
-    std::shared_ptr<std::atomic<bool>> m_cancel;
     std::function<void(qint64)> m_chunkHook;
+    WorkerJob m_job; // last: it waits for the thread before the rest goes
 };
 
 Q_DECLARE_METATYPE(SessionLogSaver::Result)
