@@ -120,7 +120,7 @@ QVariant CheckListModel::headerData(int section, Qt::Orientation orientation, in
     }
 }
 
-void CheckListModel::setResults(const QList<Checks::Result> &results)
+void CheckListModel::setResults(const QList<Checks::Result> &results, bool announceMovedEvidence)
 {
     int sound = 0;
     for (const Checks::Result &result : results)
@@ -128,6 +128,7 @@ void CheckListModel::setResults(const QList<Checks::Result> &results)
     if (results.size() != m_results.size()) {
         beginResetModel();
         m_results = results;
+        m_stampDue = QList<bool>(results.size(), false);
         m_sound = sound;
         endResetModel();
         return;
@@ -139,13 +140,16 @@ void CheckListModel::setResults(const QList<Checks::Result> &results)
         const bool evidenceMoved = now.evidence.line != was.evidence.line || now.evidence.stamp != was.evidence.stamp;
         m_results[row] = now;
         if (verdictChanged) {
+            m_stampDue[row] = false;
             emit dataChanged(index(row, 0), index(row, ColumnCount - 1));
-        } else if (evidenceMoved) {
-            // Under a steady stream the evidence of most rows moves on at
-            // every judgement. Single cells: a view repaints one cell for
-            // each, where a range of cells repaints the whole list. The
-            // evidence's line is read from the first column.
-            emit dataChanged(index(row, TitleColumn), index(row, TitleColumn), {LineRole, LogLineRole});
+            continue;
+        }
+        m_stampDue[row] = m_stampDue.at(row) || evidenceMoved;
+        if (announceMovedEvidence && m_stampDue.at(row)) {
+            // One cell: a view repaints one cell for it, where a range of
+            // cells repaints the whole list. The line and the log line are
+            // read with it from the same row.
+            m_stampDue[row] = false;
             emit dataChanged(index(row, StampColumn), index(row, StampColumn));
         }
     }

@@ -9,6 +9,11 @@
 // table's order, so a selection stays on its check while states change;
 // one more row at the end stands for the sound checks, which the view
 // folds under it.
+//
+// Under a steady stream the evidence of most checks moves on to a newer line
+// at every judgement while their verdict stays: a repainted stamp cell
+// repaints its whole row, so such moves may wait for the caller's next
+// announcing judgement (the window announces them once a second).
 class CheckListModel : public QAbstractTableModel
 {
     Q_OBJECT
@@ -29,7 +34,10 @@ public:
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
 
     // New results for the same table: only rows that changed are announced.
-    void setResults(const QList<Checks::Result> &results);
+    // A row whose verdict changed is announced at once; one whose evidence
+    // only moved on is announced (its stamp cell) when `announceMovedEvidence`
+    // is set, in this call or a later one. data() gives the newest at once.
+    void setResults(const QList<Checks::Result> &results, bool announceMovedEvidence = true);
     const QList<Checks::Result> &results() const { return m_results; }
 
     int summaryRow() const { return int(m_results.size()); }
@@ -42,6 +50,8 @@ public:
 
 private:
     QList<Checks::Result> m_results;
+    // Rows whose evidence moved on since their stamp cell was last announced.
+    QList<bool> m_stampDue;
     int m_sound = 0;
     bool m_soundOpen = false;
 };

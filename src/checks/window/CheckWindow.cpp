@@ -139,7 +139,12 @@ void CheckWindow::refresh()
     QList<Checks::State> before;
     for (const Checks::Result &result : m_model->results())
         before << result.state;
-    m_model->setResults(results);
+    const bool showStamps = !m_sinceStampsShown.isValid() || m_sinceStampsShown.elapsed() >= kStampIntervalMs;
+    if (showStamps)
+        m_sinceStampsShown.start();
+    m_model->setResults(results, showStamps);
+    // The selected check's evidence follows at once, its stamp cell or not.
+    showEvidence();
     bool statesChanged = before.size() != results.size() || soundBefore != m_model->soundCount();
     for (int i = 0; !statesChanged && i < results.size(); ++i)
         statesChanged = before.at(i) != results.at(i).state;
