@@ -3,9 +3,14 @@
 // judgement and then repaints its stamp cell alone, and nothing unchanged
 // is announced. What the model gives is always the newest.
 #include "checks/window/CheckListModel.h"
+#include "checks/window/PaintedAreaDelegate.h"
 #include "sessionlog/model/LogText.h"
 
+#include <QHeaderView>
+#include <QPainter>
+#include <QScreen>
 #include <QSignalSpy>
+#include <QTreeView>
 #include <QtTest>
 
 namespace {
@@ -52,6 +57,31 @@ void apply(Checks::Result &result, Change change)
     case Change::Reason: result.reason += QStringLiteral("!"); break;
     case Change::State: result.state = State::Fail; break;
     }
+}
+
+// The check window's delegate, noting each cell it paints as "row:column".
+class NotingDelegate : public PaintedAreaDelegate
+{
+public:
+    using PaintedAreaDelegate::PaintedAreaDelegate;
+    mutable QStringList painted;
+
+    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        if (inPaintedArea(painter, option.rect))
+            painted << QStringLiteral("%1:%2").arg(index.row()).arg(index.column());
+        PaintedAreaDelegate::paint(painter, option, index);
+    }
+};
+
+// What the window shows of `widget` now, as the screen has it.
+QImage onScreen(QWidget *widget)
+{
+    const QPoint at = widget->mapTo(widget->window(), QPoint(0, 0));
+    return widget->screen()
+        ->grabWindow(widget->window()->winId(), at.x(), at.y(), widget->width(), widget->height())
+        .toImage()
+        .convertToFormat(QImage::Format_RGB32);
 }
 
 } // namespace
@@ -123,6 +153,58 @@ private slots:
         model.setResults(results, true);
         QCOMPARE(announced(spy), (QStringList{QStringLiteral("2:0-%1").arg(CheckListModel::ColumnCount - 1),
                                               QStringLiteral("0:%1-%1").arg(CheckListModel::StampColumn)}));
+    }
+
+    // A stamp that moved on repaints its own cell and no other of its row;
+    // a changed verdict repaints its whole row. What the screen shows after
+    // such partial repaints is what a full painting shows.
+    void repaintsOnlyTheCellsThatChanged_data()
+    {
+        const QString stamp = QString::number(CheckListModel::StampColumn);
+        QTest::addColumn<Change>("change");
+        QTest::addColumn<QStringList>("painted");
+        QTest::newRow("stamp") << Change::EvidenceStamp << QStringList{QStringLiteral("1:") + stamp};
+        QTest::newRow("line") << Change::EvidenceLine << QStringList{QStringLiteral("1:") + stamp};
+        QStringList row;
+        for (int column = 0; column < CheckListModel::ColumnCount; ++column)
+            row << QStringLiteral("1:%1").arg(column);
+        QTest::newRow("reason") << Change::Reason << row;
+        QTest::newRow("state") << Change::State << row;
+    }
+
+    void repaintsOnlyTheCellsThatChanged()
+    {
+        QFETCH(Change, change);
+        QFETCH(QStringList, painted);
+        CheckListModel model;
+        QList<Checks::Result> results = threeChecks();
+        model.setResults(results);
+        QTreeView view;
+        view.setModel(&model);
+        view.setRootIsDecorated(false);
+        view.setUniformRowHeights(true);
+        view.header()->setStretchLastSection(false);
+        view.header()->setSectionResizeMode(CheckListModel::ReasonColumn, QHeaderView::Stretch);
+        auto *delegate = new NotingDelegate(&view);
+        view.setItemDelegate(delegate);
+        view.resize(700, 200);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        QTRY_VERIFY(!delegate->painted.isEmpty());
+        QTest::qWait(50);
+
+        delegate->painted.clear();
+        apply(results[1], change);
+        model.setResults(results, true);
+        QTRY_VERIFY(!delegate->painted.isEmpty());
+        QTest::qWait(50);
+        QCOMPARE(delegate->painted, painted);
+
+        QWidget *cells = view.viewport();
+        const QImage shown = onScreen(cells);
+        const QImage full = cells->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        QCOMPARE(shown.size(), full.size());
+        QVERIFY(shown == full);
     }
 };
 

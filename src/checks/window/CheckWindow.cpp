@@ -2,6 +2,7 @@
 
 #include "checks/CheckBoard.h"
 #include "checks/window/CheckListModel.h"
+#include "checks/window/PaintedAreaDelegate.h"
 
 #include <QFileDialog>
 #include <QFileInfo>
@@ -48,6 +49,7 @@ CheckWindow::CheckWindow(const CheckBoard &board, QWidget *parent)
     m_list = new QTreeView(this);
     m_list->setObjectName(QStringLiteral("CheckList"));
     m_list->setModel(m_model);
+    m_list->setItemDelegate(new PaintedAreaDelegate(m_list));
     m_list->setRootIsDecorated(false);
     m_list->setUniformRowHeights(true);
     m_list->setAlternatingRowColors(true);
