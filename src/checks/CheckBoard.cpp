@@ -56,12 +56,14 @@ int CheckBoard::FrameSlots::take(QStringView text)
         m_free.pop_back();
     }
     Slot &taken = m_slots[size_t(slot)];
-    // Slots are taken in no fixed order: each one grows at once to the
-    // widest line so far (or a usual line's width), not a line at a time.
-    m_widest = std::max(m_widest, text.size());
-    if (taken.text.capacity() < text.size()) {
+    // Room for a usual line from the start and a longer one with some to
+    // spare, so that slots taken in no fixed order stop growing soon; a
+    // slot that held a very long line gives that room back.
+    const qsizetype size = text.size();
+    const qsizetype capacity = taken.text.capacity();
+    if (capacity < size || (capacity > kLongLine && capacity > 4 * size)) {
         taken.text = QString();
-        taken.text.reserve(std::max(m_widest, kUsualWidth));
+        taken.text.reserve(std::max(size + size / 2, kUsualWidth));
     }
     assignReusing(taken.text, text);
     taken.names = 1;

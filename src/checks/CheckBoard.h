@@ -158,9 +158,9 @@ private:
             int names = 0;
         };
         static constexpr qsizetype kUsualWidth = 128;
+        static constexpr qsizetype kLongLine = 4096;
         std::vector<Slot> m_slots;
         std::vector<int> m_free;
-        qsizetype m_widest = 0;
     };
 
     LineRef currentLine() const;

@@ -343,8 +343,10 @@ private slots:
     {
         QFETCH(int, linesAfter);
         Fed fed;
+        // A very long line among them: its slot is taken again by short ones.
+        const QString longLine = QStringLiteral(">SA=") + QString(6000, QLatin1Char('Z'));
         QStringList frames{QStringLiteral(">DN=V3-000001"), QStringLiteral(">GAS=1480;1.5"),
-                           QStringLiteral(">PB=12450;4120")};
+                           QStringLiteral(">PB=12450;4120"), longLine};
         for (int i = 0; i < linesAfter; ++i)
             frames << QStringLiteral(">ML=%1").arg(i % 31) << QStringLiteral(">GS=%1;45;120;12;270").arg(i % 13);
         fed.frames(frames);
@@ -360,6 +362,7 @@ private slots:
             {fed.board.evidence(Control::LL_DN), 1, frames.at(0)},
             {fed.board.lastDecodeError(), 2, frames.at(1)},
             {fed.board.evidence(Control::LL_PB0), 3, frames.at(2)},
+            {fed.board.evidence(Control::LL_SA), 4, longLine},
             {fed.board.evidence(Control::LL_GS0), last, frames.last()},
             {fed.board.evidence(Control::LL_ML), last - 1, frames.at(int(last - 2))},
         };
