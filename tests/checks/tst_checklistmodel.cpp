@@ -1,7 +1,8 @@
-// The check list's announcements: a changed verdict repaints its row at
-// once; evidence that only moved on to a newer line waits for an announcing
-// judgement and then repaints its stamp cell alone, and nothing unchanged
-// is announced. What the model gives is always the newest.
+// The check list's announcements: a changed state repaints its row at
+// once; a changed reason or evidence that only moved on to a newer line
+// waits for an announcing judgement and then repaints its own cell alone,
+// and nothing unchanged is announced. What the model gives is always the
+// newest.
 #include "checks/window/CheckListModel.h"
 #include "checks/window/PaintedAreaDelegate.h"
 #include "sessionlog/model/LogText.h"
@@ -105,7 +106,10 @@ private slots:
         QTest::newRow("line, announcing") << Change::EvidenceLine << true << QStringList{stamp} << QStringList();
         QTest::newRow("line, waiting") << Change::EvidenceLine << false << QStringList() << QStringList{stamp};
         QTest::newRow("stamp, waiting") << Change::EvidenceStamp << false << QStringList() << QStringList{stamp};
-        QTest::newRow("reason, waiting") << Change::Reason << false << QStringList{row} << QStringList();
+        const QString reason = QStringLiteral("1:%1-%1").arg(CheckListModel::ReasonColumn);
+        QTest::newRow("reason, announcing") << Change::Reason << true << QStringList{reason} << QStringList();
+        QTest::newRow("reason, waiting") << Change::Reason << false << QStringList() << QStringList{reason};
+        QTest::newRow("state, waiting") << Change::State << false << QStringList{row} << QStringList();
         QTest::newRow("state, announcing") << Change::State << true << QStringList{row} << QStringList();
     }
 
@@ -137,15 +141,17 @@ private slots:
         QCOMPARE(announced(spy), QStringList());
     }
 
-    // A verdict that changes while a moved stamp waits announces the whole
-    // row, which carries the stamp: nothing is left waiting.
-    void verdictTakesAWaitingStampAlong()
+    // A state that changes while a moved stamp and a changed reason wait
+    // announces the whole row, which carries both: nothing is left waiting.
+    void stateTakesWaitingCellsAlong()
     {
         CheckListModel model;
         QList<Checks::Result> results = threeChecks();
         model.setResults(results);
         QSignalSpy spy(&model, &QAbstractItemModel::dataChanged);
         apply(results[2], Change::EvidenceLine);
+        model.setResults(results, false);
+        apply(results[2], Change::Reason);
         model.setResults(results, false);
         apply(results[2], Change::State);
         model.setResults(results, false);
@@ -155,8 +161,8 @@ private slots:
                                               QStringLiteral("0:%1-%1").arg(CheckListModel::StampColumn)}));
     }
 
-    // A stamp that moved on repaints its own cell and no other of its row;
-    // a changed verdict repaints its whole row. What the screen shows after
+    // A stamp that moved on or a reason that changed repaints its own cell
+    // and no other of its row; a changed state repaints its whole row. What the screen shows after
     // such partial repaints is what a full painting shows.
     void repaintsOnlyTheCellsThatChanged_data()
     {
@@ -168,7 +174,7 @@ private slots:
         QStringList row;
         for (int column = 0; column < CheckListModel::ColumnCount; ++column)
             row << QStringLiteral("1:%1").arg(column);
-        QTest::newRow("reason") << Change::Reason << row;
+        QTest::newRow("reason") << Change::Reason << QStringList{QStringLiteral("1:%1").arg(CheckListModel::ReasonColumn)};
         QTest::newRow("state") << Change::State << row;
     }
 

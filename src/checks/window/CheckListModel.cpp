@@ -129,6 +129,7 @@ void CheckListModel::setResults(const QList<Checks::Result> &results, bool annou
         beginResetModel();
         m_results = results;
         m_stampDue = QList<bool>(results.size(), false);
+        m_reasonDue = m_stampDue;
         m_sound = sound;
         endResetModel();
         return;
@@ -136,19 +137,28 @@ void CheckListModel::setResults(const QList<Checks::Result> &results, bool annou
     for (int row = 0; row < results.size(); ++row) {
         const Checks::Result &now = results.at(row);
         const Checks::Result &was = m_results.at(row);
-        const bool verdictChanged = now.state != was.state || now.reason != was.reason || now.title != was.title;
+        const bool verdictChanged = now.state != was.state || now.title != was.title;
+        const bool reasonChanged = now.reason != was.reason;
         const bool evidenceMoved = now.evidence.line != was.evidence.line || now.evidence.stamp != was.evidence.stamp;
         m_results[row] = now;
         if (verdictChanged) {
+            m_reasonDue[row] = false;
             m_stampDue[row] = false;
             emit dataChanged(index(row, 0), index(row, ColumnCount - 1));
             continue;
         }
+        m_reasonDue[row] = m_reasonDue.at(row) || reasonChanged;
         m_stampDue[row] = m_stampDue.at(row) || evidenceMoved;
-        if (announceMovedEvidence && m_stampDue.at(row)) {
-            // One cell: a view repaints one cell for it, where a range of
-            // cells repaints the whole list. The line and the log line are
-            // read with it from the same row.
+        if (!announceMovedEvidence)
+            continue;
+        // Single cells: a view repaints one cell for each, where a range of
+        // cells repaints more. The line and the log line are read with the
+        // stamp from the same row.
+        if (m_reasonDue.at(row)) {
+            m_reasonDue[row] = false;
+            emit dataChanged(index(row, ReasonColumn), index(row, ReasonColumn));
+        }
+        if (m_stampDue.at(row)) {
             m_stampDue[row] = false;
             emit dataChanged(index(row, StampColumn), index(row, StampColumn));
         }

@@ -25,16 +25,17 @@ class QTreeView;
 // a second while the window is shown, only when the board changed (or once
 // a second, for staleness), and not at all while it is closed: a verdict is
 // read, not watched. Under a steady stream every judgement moves the
-// evidence of most rows on to newer lines; their stamps are repainted at
-// most once a second (a stamp cell repaints its row), while a changed
-// verdict and the selected check's evidence line follow at once.
+// evidence of most rows on to newer lines and changes the reasons that
+// count; those cells are repainted at most once a second, while a changed
+// state and the selected check's evidence line follow at once.
 class CheckWindow : public QWidget
 {
     Q_OBJECT
 public:
     static constexpr int kJudgeIntervalMs = 500;
     static constexpr int kStalenessIntervalMs = 1000;
-    // How often stamps that only moved on to a newer line are repainted.
+    // How often stamps that moved on and reasons that changed under the same
+    // state are repainted.
     static constexpr int kStampIntervalMs = 1000;
 
     explicit CheckWindow(const CheckBoard &board, QWidget *parent = nullptr);
