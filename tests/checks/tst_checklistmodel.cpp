@@ -189,11 +189,15 @@ private slots:
         view.setModel(&model);
         view.setRootIsDecorated(false);
         view.setUniformRowHeights(true);
+        view.setAlternatingRowColors(true);
+        view.setSelectionBehavior(QAbstractItemView::SelectRows);
         view.header()->setStretchLastSection(false);
         view.header()->setSectionResizeMode(CheckListModel::ReasonColumn, QHeaderView::Stretch);
         auto *delegate = new NotingDelegate(&view);
         view.setItemDelegate(delegate);
         view.resize(700, 200);
+        // The changing row selected: its cells are painted highlighted.
+        view.setCurrentIndex(model.index(1, 0));
         view.show();
         QVERIFY(QTest::qWaitForWindowExposed(&view));
         QTRY_VERIFY(!delegate->painted.isEmpty());
