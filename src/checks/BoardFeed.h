@@ -1,18 +1,21 @@
 #pragma once
 
 #include "checks/CheckBoard.h"
-#include "telemetry/RecordingSink.h"
+#include "telemetry/DashboardSink.h"
+
+#include <QString>
+
+#include <array>
 
 // The dashboard of a saved log (or of a test) feeding a check board: the
 // decoders write into it as into the window's sink, and every value and
 // decoding problem reaches the board with the log line it came from.
-// RecordingSink keeps the row captions, so the sensor rows are found as in
-// the window; its histories are forgotten after each line.
-class BoardFeed : public RecordingSink
+// The values live on the board alone; the feed keeps only the row captions,
+// where the decoders' sensor slot search keeps its state, as the window does.
+class BoardFeed : public DashboardSink
 {
 public:
-    // Only what is shown now is kept: the board holds the history it needs.
-    explicit BoardFeed(CheckBoard &board) : RecordingSink(History::Dropped), m_board(board) {}
+    explicit BoardFeed(CheckBoard &board);
 
     // The log line whose frame is decoded next.
     void setLine(qint64 number, const QTime &stamp)
@@ -22,13 +25,20 @@ public:
     }
 
     void setValue(Control control, const QString &text, Rgb color) override;
+    void setBar(Control, int) override {}
+    QString caption(Control label) const override;
+    void setCaption(Control label, const QString &text) override;
+    void fullReset() override;
+    void feedCalibration(const QString &, const QString &, const QString &) override {}
     void appendLog(const QString &text) override;
     void reportDecodeError(const QString &message) override;
-    void fullReset() override;
 
 private:
+    void resetCaptions();
+
     CheckBoard &m_board;
     qint64 m_number = 0;
     QTime m_stamp;
-    QString m_text;
+    // Captions by control; empty for the other controls.
+    std::array<QString, kControlCount> m_captions;
 };

@@ -11,6 +11,7 @@
 #include <array>
 #include <functional>
 #include <optional>
+#include <vector>
 
 // A session log line behind a judgement: its number counted from the
 // session's first line, its stamp and its text as the log shows it (secrets
@@ -29,9 +30,12 @@ struct Evidence
 // What the checks judge: the newest text and status colour of every value
 // control, each with the log line that set it, as the dashboard is fed.
 //
-// The feed costs a few assignments per value (the frame's text is shared,
-// not copied); stripping, masking and judging happen only when someone asks
-// (the check window at display pace, the report, probex-decode at the end).
+// The feed allocates nothing once warm: a line's text is copied once into a
+// pooled buffer that keeps its capacity, values name that buffer by index
+// (no reference counts shared with the receive path, whose own buffer then
+// never detaches), and a value's text is copied only when it changed.
+// Stripping, masking and judging happen only when someone asks (the check
+// window at display pace, the report, probex-decode at the end).
 class CheckBoard
 {
 public:
@@ -43,7 +47,7 @@ public:
         Rgb color = 0;
         qint64 line = 0;
         QTime stamp;
-        QString frame; // the received frame, unstripped and unmasked
+        int frame = -1; // the received frame's slot (frameText), -1 for none
         qint64 count = 0;    // writes since the reset
         qint64 changes = 0;  // writes whose text differed from the one before
         qint64 lastMs = 0;   // session time of the last write
@@ -68,22 +72,33 @@ public:
     // The full reset: the session starts again with an empty log.
     void reset();
 
+    // Asked at each clock line, for a clock that only tells the time now.
     void setPcClock(PcClock clock) { m_pcClock = std::move(clock); }
+    // A saved log's date instead: the clock line's PC time is its stamp on
+    // that date (counted on over midnight), made only when read.
+    void setLogDate(const QDate &date) { m_logDate = date; }
+
+    // The full reset in the middle of a frame (the terminal's restart
+    // record): the session starts again at the current line, whose later
+    // values still name it.
+    void resetAtCurrentLine();
 
     bool has(Control control) const { return m_values[size_t(controlIndex(control))].count > 0; }
     const Value &value(Control control) const { return m_values[size_t(controlIndex(control))]; }
     Evidence evidence(Control control) const;
+    // A received frame as it came, unstripped and unmasked; empty for -1.
+    const QString &frameText(int frame) const;
 
     // The clock check's inputs: the terminal's clock in seconds and the PC's
     // time when its line arrived.
-    std::optional<quint32> terminalClock() const { return m_terminalClock; }
-    std::optional<QDateTime> pcTimeOfClockLine() const { return m_pcTimeOfClock; }
+    std::optional<quint32> terminalClock() const;
+    std::optional<QDateTime> pcTimeOfClockLine() const;
 
     qint64 decodeErrors() const { return m_decodeErrors; }
-    const Evidence &lastDecodeError() const { return m_lastDecodeError; }
+    Evidence lastDecodeError() const { return evidenceOf(m_lastDecodeError); }
     QString lastDecodeMessage() const { return m_lastDecodeMessage; }
     qint64 unendedBytes() const { return m_unendedBytes; }
-    const Evidence &lastUnended() const { return m_lastUnended; }
+    Evidence lastUnended() const { return evidenceOf(m_lastUnended); }
 
     // The session's time in milliseconds at the newest line: its stamp,
     // counted on over midnight.
@@ -98,32 +113,79 @@ public:
     quint64 generation() const { return m_generation; }
 
 private:
-    Evidence currentLine() const;
-
-    struct TailLine
+    // A log line kept as evidence: its number, stamp and frame slot.
+    struct LineRef
     {
         qint64 line = 0;
         QTime stamp;
-        QString frame;
+        int frame = -1;
     };
+
+    // The frames still named by a value, the tail, a problem or the current
+    // line, each in a buffer that keeps its capacity when the slot is
+    // taken again. Slots are counted by hand (no atomics); their number is
+    // bounded by the tail's length plus the controls.
+    class FrameSlots
+    {
+    public:
+        // A slot holding a copy of `text`, named once.
+        int take(QStringView text);
+        void retain(int slot)
+        {
+            if (slot >= 0)
+                ++m_slots[size_t(slot)].names;
+        }
+        void release(int slot)
+        {
+            if (slot >= 0 && --m_slots[size_t(slot)].names == 0)
+                m_free.push_back(slot);
+        }
+        // `to` names `slot` instead of what it named.
+        void rename(int &to, int slot)
+        {
+            if (to == slot)
+                return;
+            retain(slot);
+            release(to);
+            to = slot;
+        }
+        const QString &text(int slot) const { return m_slots[size_t(slot)].text; }
+
+    private:
+        struct Slot
+        {
+            QString text;
+            int names = 0;
+        };
+        static constexpr qsizetype kUsualWidth = 128;
+        static constexpr qsizetype kLongLine = 4096;
+        std::vector<Slot> m_slots;
+        std::vector<int> m_free;
+    };
+
+    LineRef currentLine() const;
+    void keep(LineRef &to, const LineRef &line);
+    Evidence evidenceOf(const LineRef &line) const;
 
     std::array<Value, kControlCount> m_values;
     PcClock m_pcClock;
+    FrameSlots m_frames;
     qint64 m_line = 0;
     QTime m_stamp;
-    QString m_frame;
+    int m_frame = -1;
     qint64 m_lastMs = 0;
     qint64 m_dayOffsetMs = 0;
     int m_lastStampMs = -1;
-    std::array<TailLine, kTailLines> m_tail;
+    std::array<LineRef, kTailLines> m_tail;
     int m_tailNext = 0;
     qint64 m_tailCount = 0;
-    std::optional<quint32> m_terminalClock;
-    std::optional<QDateTime> m_pcTimeOfClock;
+    std::optional<QDate> m_logDate;
+    qint64 m_clockLineMs = 0; // the session time of the clock line
+    std::optional<QDateTime> m_pcTimeOfClock; // from m_pcClock
     qint64 m_decodeErrors = 0;
-    Evidence m_lastDecodeError;
+    LineRef m_lastDecodeError;
     QString m_lastDecodeMessage;
     qint64 m_unendedBytes = 0;
-    Evidence m_lastUnended;
+    LineRef m_lastUnended;
     quint64 m_generation = 0;
 };

@@ -5,6 +5,7 @@
 #include "checks/BoardFeed.h"
 #include "checks/CheckBoard.h"
 #include "checks/Checks.h"
+#include "telemetry/FieldScanner.h"
 #include "telemetry/ReceivePath.h"
 
 #include <QtTest>
@@ -29,7 +30,6 @@ struct Fed
             feed.setLine(i + 1, kStart.addMSecs(1000 * i));
             const QByteArray bytes = frames.at(i).toLatin1() + "\r\n";
             receive.receive(bytes.constData(), int(bytes.size()));
-            feed.clearHistory();
         }
     }
 };
@@ -324,6 +324,114 @@ private slots:
         QCOMPARE(tail.size(), CheckBoard::kTailLines);
         QCOMPARE(tail.first().line, qint64(21));
         QCOMPARE(tail.last().text, QStringLiteral(">ML=69"));
+    }
+
+    // Evidence is kept by reference to pooled frame buffers that are taken
+    // again once nothing names them: a value set long ago, a decoding
+    // problem and the newest value must each still show their own line,
+    // whether that line is still in the tail or long out of it.
+    void evidenceOutlivesTheTail_data()
+    {
+        QTest::addColumn<int>("linesAfter");
+        QTest::newRow("next line") << 1;
+        QTest::newRow("tail minus one") << CheckBoard::kTailLines - 1;
+        QTest::newRow("tail") << CheckBoard::kTailLines;
+        QTest::newRow("four tails") << 4 * CheckBoard::kTailLines + 3;
+    }
+
+    void evidenceOutlivesTheTail()
+    {
+        QFETCH(int, linesAfter);
+        Fed fed;
+        // A very long line among them: its slot is taken again by short ones.
+        const QString longLine = QStringLiteral(">SA=") + QString(6000, QLatin1Char('Z'));
+        QStringList frames{QStringLiteral(">DN=V3-000001"), QStringLiteral(">GAS=1480;1.5"),
+                           QStringLiteral(">PB=12450;4120"), longLine};
+        for (int i = 0; i < linesAfter; ++i)
+            frames << QStringLiteral(">ML=%1").arg(i % 31) << QStringLiteral(">GS=%1;45;120;12;270").arg(i % 13);
+        fed.frames(frames);
+
+        struct Expected
+        {
+            Evidence evidence;
+            qint64 line;
+            QString text;
+        };
+        const qint64 last = frames.size();
+        const Expected expected[] = {
+            {fed.board.evidence(Control::LL_DN), 1, frames.at(0)},
+            {fed.board.lastDecodeError(), 2, frames.at(1)},
+            {fed.board.evidence(Control::LL_PB0), 3, frames.at(2)},
+            {fed.board.evidence(Control::LL_SA), 4, longLine},
+            {fed.board.evidence(Control::LL_GS0), last, frames.last()},
+            {fed.board.evidence(Control::LL_ML), last - 1, frames.at(int(last - 2))},
+        };
+        for (const Expected &e : expected) {
+            QCOMPARE(e.evidence.line, e.line);
+            QCOMPARE(e.evidence.text, e.text);
+            QCOMPARE(e.evidence.stamp, kStart.addSecs(int(e.line - 1)));
+        }
+        // The tail still names its own lines after the pool's slots were
+        // taken again and again.
+        const QList<Evidence> tail = fed.board.tail();
+        QCOMPARE(tail.size(), int(qMin<qint64>(last, CheckBoard::kTailLines)));
+        for (int i = 0; i < tail.size(); ++i) {
+            const qint64 line = last - tail.size() + 1 + i;
+            QCOMPARE(tail.at(i).line, line);
+            QCOMPARE(tail.at(i).text, frames.at(int(line - 1)));
+        }
+    }
+
+    // The terminal's restart record resets the session in the middle of
+    // its own frame: that line starts the new session as its evidence.
+    void restartKeepsItsOwnLine()
+    {
+        Fed fed;
+        fed.frames({QStringLiteral(">DN=V3-000001"), QStringLiteral(">ML=9"), QStringLiteral(">SERV=0"),
+                    QStringLiteral(">ML=17")});
+        QVERIFY(!fed.board.has(Control::LL_DN));
+        QCOMPARE(fed.board.evidence(Control::LL_ML).line, qint64(4));
+        const QList<Evidence> tail = fed.board.tail();
+        QCOMPARE(tail.size(), 2);
+        QCOMPARE(tail.first().line, qint64(3));
+        QCOMPARE(tail.first().text, QStringLiteral(">SERV=0"));
+        QCOMPARE(tail.last().text, QStringLiteral(">ML=17"));
+    }
+
+    // The terminal clock is read from the frame that set LL_TW0 exactly as
+    // the decoders' field scanner reads a number field.
+    void terminalClockReadAsTheDecoderReadsIt_data()
+    {
+        QTest::addColumn<QString>("frame");
+        QTest::addColumn<qint64>("clock"); // -1: none
+        QTest::newRow("clock and uptime") << QStringLiteral(">TW=1718000042;100\r\n") << qint64(1718000042);
+        // Without ';' the field runs to the last character: the CR stays in.
+        QTest::newRow("no second field, CR LF") << QStringLiteral(">TW=12345\r\n") << qint64(0);
+        QTest::newRow("no second field, LF") << QStringLiteral(">TW=12345\n") << qint64(12345);
+        QTest::newRow("negative wraps") << QStringLiteral(">TW=-1;5\r\n") << qint64(4294967295);
+        QTest::newRow("not a number") << QStringLiteral(">TW=abc;5\r\n") << qint64(0);
+        QTest::newRow("empty field") << QStringLiteral(">TW=;5\r\n") << qint64(0);
+        QTest::newRow("tag at the end") << QStringLiteral(">TW=") << qint64(0);
+        QTest::newRow("after another record") << QStringLiteral(">ML=3>TW=77;1\r\n") << qint64(77);
+        QTest::newRow("no tag") << QStringLiteral(">ML=3\r\n") << qint64(-1);
+    }
+
+    void terminalClockReadAsTheDecoderReadsIt()
+    {
+        QFETCH(QString, frame);
+        QFETCH(qint64, clock);
+        CheckBoard board;
+        board.beginLine(1, kStart, frame);
+        board.noteValue(Control::LL_TW0, QStringLiteral("x"), StatusColor::clBlack);
+        const std::optional<quint32> read = board.terminalClock();
+        QCOMPARE(read.has_value(), clock >= 0);
+        if (clock >= 0)
+            QCOMPARE(qint64(*read), clock);
+        // The same field through the decoders' scanner.
+        FieldScanner scanner(frame);
+        QCOMPARE(scanner.FindTag(QLatin1String(">TW=")), clock >= 0);
+        if (clock >= 0)
+            QCOMPARE(quint32(scanner.ReadIntField(QLatin1Char(';'))), *read);
     }
 };
 

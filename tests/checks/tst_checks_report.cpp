@@ -26,7 +26,6 @@ struct Fed
             feed.setLine(i + 1, QTime(9, 30, 0).addSecs(i));
             const QByteArray bytes = frames.at(i) + "\r\n";
             receive.receive(bytes.constData(), int(bytes.size()));
-            feed.clearHistory();
         }
     }
 

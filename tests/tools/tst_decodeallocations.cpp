@@ -9,76 +9,13 @@
 #include "telemetry/ReceivePath.h"
 #include "telemetry/RecordingSink.h"
 
+#include "../support/CountedAllocations.h"
+
 #include <QFile>
 #include <QTemporaryDir>
 #include <QtTest>
 
-#include <atomic>
-#include <cstdlib>
-
-#if defined(__GLIBC__)
-#define PROBEX_COUNTS_ALLOCATIONS 1
-
 namespace {
-std::atomic<bool> g_counting{false};
-std::atomic<long> g_allocations{0};
-
-void noteAllocation()
-{
-    if (g_counting.load(std::memory_order_relaxed))
-        g_allocations.fetch_add(1, std::memory_order_relaxed);
-}
-} // namespace
-
-extern "C" {
-void *__libc_malloc(size_t size);
-void *__libc_calloc(size_t count, size_t size);
-void *__libc_realloc(void *pointer, size_t size);
-void __libc_free(void *pointer);
-
-// Qt's strings and lists and operator new all come here.
-void *malloc(size_t size)
-{
-    noteAllocation();
-    return __libc_malloc(size);
-}
-
-void *calloc(size_t count, size_t size)
-{
-    noteAllocation();
-    return __libc_calloc(count, size);
-}
-
-void *realloc(void *pointer, size_t size)
-{
-    noteAllocation();
-    return __libc_realloc(pointer, size);
-}
-
-void free(void *pointer)
-{
-    __libc_free(pointer);
-}
-}
-#endif
-
-namespace {
-
-// Allocations made while `work` runs.
-template <typename Work>
-long allocationsDuring(Work &&work)
-{
-#ifdef PROBEX_COUNTS_ALLOCATIONS
-    g_allocations = 0;
-    g_counting = true;
-    work();
-    g_counting = false;
-    return g_allocations;
-#else
-    work();
-    return -1;
-#endif
-}
 
 // The fixture's lines (every record the decoders know, notes, a CR LF and a
 // bare LF line end), `copies` times, then the closing CR LF.

@@ -28,7 +28,6 @@ namespace CheckCommand {
 namespace {
 
 constexpr int kBadInput = 2;
-constexpr qint64 kDayMs = 24 * 3600 * 1000;
 
 int refuse(const QString &message)
 {
@@ -200,15 +199,8 @@ int run(int argc, char *argv[])
         return refuse(problem->message(options.file));
 
     CheckBoard board;
-    if (options.date) {
-        const QDate date = *options.date;
-        board.setPcClock([date, &board](const QTime &stamp) {
-            // The line's own day within the log: the board counts days
-            // over midnight.
-            const qint64 days = board.lastLineMs() / kDayMs;
-            return std::optional<QDateTime>(QDateTime(date.addDays(days), stamp));
-        });
-    }
+    if (options.date)
+        board.setLogDate(*options.date);
     BoardFeed sink(board);
     ReceivePath receive(sink);
     // Checked as it is read: nothing is judged or written before the end,
@@ -219,7 +211,6 @@ int run(int argc, char *argv[])
         sink.setLine(frames.lineNumber(),
                      QTime::fromMSecsSinceStartOfDay(frames.stampMilliseconds()));
         receive.receive(frames.frame().data(), int(frames.frame().size()));
-        sink.clearHistory();
     }
     if (!problem && frames.lines() == 0)
         problem = InputProblem{1, QStringLiteral("пустой файл")};

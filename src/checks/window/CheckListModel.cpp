@@ -120,7 +120,7 @@ QVariant CheckListModel::headerData(int section, Qt::Orientation orientation, in
     }
 }
 
-void CheckListModel::setResults(const QList<Checks::Result> &results)
+void CheckListModel::setResults(const QList<Checks::Result> &results, bool announceMovedEvidence)
 {
     int sound = 0;
     for (const Checks::Result &result : results)
@@ -128,6 +128,8 @@ void CheckListModel::setResults(const QList<Checks::Result> &results)
     if (results.size() != m_results.size()) {
         beginResetModel();
         m_results = results;
+        m_stampDue = QList<bool>(results.size(), false);
+        m_reasonDue = m_stampDue;
         m_sound = sound;
         endResetModel();
         return;
@@ -135,17 +137,29 @@ void CheckListModel::setResults(const QList<Checks::Result> &results)
     for (int row = 0; row < results.size(); ++row) {
         const Checks::Result &now = results.at(row);
         const Checks::Result &was = m_results.at(row);
-        const bool verdictChanged = now.state != was.state || now.reason != was.reason || now.title != was.title;
+        const bool verdictChanged = now.state != was.state || now.title != was.title;
+        const bool reasonChanged = now.reason != was.reason;
         const bool evidenceMoved = now.evidence.line != was.evidence.line || now.evidence.stamp != was.evidence.stamp;
         m_results[row] = now;
         if (verdictChanged) {
+            m_reasonDue[row] = false;
+            m_stampDue[row] = false;
             emit dataChanged(index(row, 0), index(row, ColumnCount - 1));
-        } else if (evidenceMoved) {
-            // Under a steady stream the evidence of most rows moves on at
-            // every judgement. Single cells: a view repaints one cell for
-            // each, where a range of cells repaints the whole list. The
-            // evidence's line is read from the first column.
-            emit dataChanged(index(row, TitleColumn), index(row, TitleColumn), {LineRole, LogLineRole});
+            continue;
+        }
+        m_reasonDue[row] = m_reasonDue.at(row) || reasonChanged;
+        m_stampDue[row] = m_stampDue.at(row) || evidenceMoved;
+        if (!announceMovedEvidence)
+            continue;
+        // Single cells: a view repaints one cell for each, where a range of
+        // cells repaints more. The line and the log line are read with the
+        // stamp from the same row.
+        if (m_reasonDue.at(row)) {
+            m_reasonDue[row] = false;
+            emit dataChanged(index(row, ReasonColumn), index(row, ReasonColumn));
+        }
+        if (m_stampDue.at(row)) {
+            m_stampDue[row] = false;
             emit dataChanged(index(row, StampColumn), index(row, StampColumn));
         }
     }

@@ -2,6 +2,7 @@
 
 #include "checks/CheckBoard.h"
 #include "checks/window/CheckListModel.h"
+#include "checks/window/PaintedAreaDelegate.h"
 
 #include <QFileDialog>
 #include <QFileInfo>
@@ -48,6 +49,7 @@ CheckWindow::CheckWindow(const CheckBoard &board, QWidget *parent)
     m_list = new QTreeView(this);
     m_list->setObjectName(QStringLiteral("CheckList"));
     m_list->setModel(m_model);
+    m_list->setItemDelegate(new PaintedAreaDelegate(m_list));
     m_list->setRootIsDecorated(false);
     m_list->setUniformRowHeights(true);
     m_list->setAlternatingRowColors(true);
@@ -139,7 +141,12 @@ void CheckWindow::refresh()
     QList<Checks::State> before;
     for (const Checks::Result &result : m_model->results())
         before << result.state;
-    m_model->setResults(results);
+    const bool showStamps = !m_sinceStampsShown.isValid() || m_sinceStampsShown.elapsed() >= kStampIntervalMs;
+    if (showStamps)
+        m_sinceStampsShown.start();
+    m_model->setResults(results, showStamps);
+    // The selected check's evidence follows at once, its stamp cell or not.
+    showEvidence();
     bool statesChanged = before.size() != results.size() || soundBefore != m_model->soundCount();
     for (int i = 0; !statesChanged && i < results.size(); ++i)
         statesChanged = before.at(i) != results.at(i).state;

@@ -24,15 +24,19 @@ class QTreeView;
 // evidence line below; "Сохранить отчёт…". The list is judged again twice
 // a second while the window is shown, only when the board changed (or once
 // a second, for staleness), and not at all while it is closed: a verdict is
-// read, not watched, and under a steady stream every judgement repaints the
-// rows whose evidence moved on (their stamps), which at display pace cost
-// the window as much again as all the rest of its line-rate work.
+// read, not watched. Under a steady stream every judgement moves the
+// evidence of most rows on to newer lines and changes the reasons that
+// count; those cells are repainted at most once a second, while a changed
+// state and the selected check's evidence line follow at once.
 class CheckWindow : public QWidget
 {
     Q_OBJECT
 public:
     static constexpr int kJudgeIntervalMs = 500;
     static constexpr int kStalenessIntervalMs = 1000;
+    // How often stamps that moved on and reasons that changed under the same
+    // state are repainted.
+    static constexpr int kStampIntervalMs = 1000;
 
     explicit CheckWindow(const CheckBoard &board, QWidget *parent = nullptr);
 
@@ -98,6 +102,7 @@ private:
     QString m_lastFolder;
     QTimer m_timer;
     QElapsedTimer m_sinceJudged;
+    QElapsedTimer m_sinceStampsShown;
     quint64 m_judgedGeneration = ~quint64(0);
     std::function<QDateTime()> m_clock;
     std::function<QList<CheckReport::CalibrationColumn>()> m_calibration;
