@@ -191,6 +191,25 @@ private slots:
         QVERIFY(window->evidenceText().contains(QStringLiteral(">DS=69191")));
     }
 
+    // A selected check that turns sound folds away with the sound ones, and
+    // its line leaves the evidence pane with it.
+    void foldedCheckLeavesTheEvidencePane()
+    {
+        CheckWindow *window = openThroughTheAction();
+        QVERIFY(window);
+        QVERIFY(feed(kModemError));
+        const QAbstractItemModel &model = *window->model();
+        QTRY_COMPARE(stateOf(model, QStringLiteral("GSM модем")), QStringLiteral("ошибка"));
+        const QModelIndex modem = model.index(rowTitled(model, QStringLiteral("GSM модем")), 0);
+        window->list()->setCurrentIndex(modem);
+        QTRY_VERIFY(window->evidenceText().contains(QStringLiteral(">DS=69191")));
+
+        QVERIFY(feed(kSoundStatus));
+        QTRY_COMPARE(stateOf(model, QStringLiteral("GSM модем")), QStringLiteral("норма"));
+        QTRY_VERIFY(window->list()->isRowHidden(modem.row(), QModelIndex()));
+        QCOMPARE(window->evidenceText(), QString());
+    }
+
     void closedWindowJudgesNothing()
     {
         CheckWindow *window = openThroughTheAction();

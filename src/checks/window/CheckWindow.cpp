@@ -180,13 +180,17 @@ void CheckWindow::applyFolding()
         if (m_list->isRowHidden(row, QModelIndex()) != hide)
             m_list->setRowHidden(row, QModelIndex(), hide);
     }
+    // The selected check may have folded away with the sound ones.
+    showEvidence();
 }
 
 void CheckWindow::showEvidence()
 {
     const QModelIndex current = m_list->currentIndex();
     QString text;
-    if (current.isValid() && !m_model->isSummary(current)) {
+    // A row folded away is no longer selected as far as the eye goes: its
+    // line is not shown under another row's title.
+    if (current.isValid() && !m_model->isSummary(current) && !m_list->isRowHidden(current.row(), current.parent())) {
         const qint64 line = current.siblingAtColumn(0).data(CheckListModel::LineRole).toLongLong();
         text = line > 0 ? QStringLiteral("Строка %1:  %2")
                               .arg(line)
