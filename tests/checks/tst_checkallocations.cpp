@@ -10,24 +10,13 @@
 #include "telemetry/ReceivePath.h"
 
 #include "../support/CountedAllocations.h"
+#include "../support/RepeatedLog.h"
 
 #include <QFile>
 #include <QTemporaryDir>
 #include <QtTest>
 
 namespace {
-
-// The fixture's lines `copies` times, then the closing CR LF.
-QByteArray repeatedLog(int copies)
-{
-    QFile fixture(QStringLiteral(PROBEX_TEST_DATA "/decode/all-records.log"));
-    if (!fixture.open(QIODevice::ReadOnly))
-        return {};
-    QByteArray block = fixture.readAll();
-    while (block.endsWith("\r\n\r\n"))
-        block.chop(2);
-    return block.repeated(copies) + "\r\n";
-}
 
 // The number of the last line of `log` holding `record`, counted from 1.
 qint64 lastLineWith(const QByteArray &log, const QByteArray &record)
@@ -103,11 +92,8 @@ private slots:
         QVERIFY(!log.isEmpty());
         QTemporaryDir dir;
         QVERIFY(dir.isValid());
-        QFile file(dir.filePath(QStringLiteral("session.log")));
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        QCOMPARE(file.write(log), log.size());
-        file.close();
-        QVERIFY(file.open(QIODevice::ReadOnly));
+        QFile file;
+        QVERIFY(openWrittenLog(file, dir.filePath(QStringLiteral("session.log")), log));
 
         CheckBoard board;
         const QDate date(2026, 12, 17);

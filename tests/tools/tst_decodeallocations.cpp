@@ -4,33 +4,16 @@
 // Every allocation is counted by this program's own malloc, which hands on
 // to the C library's; the count is a fact of the code, not of the machine.
 #include "LogDecoder.h"
-#include "ToolProcess.h"
 
 #include "telemetry/ReceivePath.h"
 #include "telemetry/RecordingSink.h"
 
 #include "../support/CountedAllocations.h"
+#include "../support/RepeatedLog.h"
 
 #include <QFile>
 #include <QTemporaryDir>
 #include <QtTest>
-
-namespace {
-
-// The fixture's lines (every record the decoders know, notes, a CR LF and a
-// bare LF line end), `copies` times, then the closing CR LF.
-QByteArray repeatedLog(int copies)
-{
-    QFile fixture(decodeFixture("all-records.log"));
-    if (!fixture.open(QIODevice::ReadOnly))
-        return {};
-    QByteArray block = fixture.readAll();
-    while (block.endsWith("\r\n\r\n"))
-        block.chop(2);
-    return block.repeated(copies) + "\r\n";
-}
-
-} // namespace
 
 class TestDecodeAllocations : public QObject
 {
@@ -82,11 +65,8 @@ void TestDecodeAllocations::noAllocationPerLine()
         log.replace("\r\n", "\n");
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
-    QFile file(dir.filePath(QStringLiteral("session.log")));
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    QCOMPARE(file.write(log), log.size());
-    file.close();
-    QVERIFY(file.open(QIODevice::ReadOnly));
+    QFile file;
+    QVERIFY(openWrittenLog(file, dir.filePath(QStringLiteral("session.log")), log));
 
     const qint64 linesPerCopy = repeatedLog(1).count('\n') - 1;
     LogDecoder decoder;
