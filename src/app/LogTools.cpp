@@ -7,6 +7,7 @@
 #include "core/Cp1251.h"
 #include "sessionlog/SessionLog.h"
 #include "telemetry/FieldScanner.h"
+#include "widgets/FileDialogLook.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -111,13 +112,9 @@ QFileDialog *LogTools::recordDialog()
 {
     if (m_recordDialog)
         return m_recordDialog;
-    m_recordDialog = new QFileDialog(m_window);
-    m_recordDialog->setObjectName(QStringLiteral("RecordDialog"));
-    m_recordDialog->setOption(QFileDialog::DontUseNativeDialog);
+    m_recordDialog = makeFileDialog(m_window, QStringLiteral("RecordDialog"), QFileDialog::AcceptSave);
     // An existing file is appended to, never replaced: no question about it.
     m_recordDialog->setOption(QFileDialog::DontConfirmOverwrite);
-    m_recordDialog->setAcceptMode(QFileDialog::AcceptSave);
-    m_recordDialog->setFileMode(QFileDialog::AnyFile);
     m_recordDialog->setWindowTitle(tr("Записывать сеанс в файл"));
     return m_recordDialog;
 }

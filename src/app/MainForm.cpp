@@ -262,15 +262,8 @@ QAction *TForm1::action(Command command) const
 
 void TForm1::buildDialogs()
 {
-    SaveDialog1 = new QFileDialog(this);
-    SaveDialog1->setObjectName(QStringLiteral("SaveDialog1"));
-    SaveDialog1->setOption(QFileDialog::DontUseNativeDialog);
-    SaveDialog1->setAcceptMode(QFileDialog::AcceptSave);
-
-    m_calibrationSaveDialog = new QFileDialog(this);
-    m_calibrationSaveDialog->setObjectName(QStringLiteral("SD"));
-    m_calibrationSaveDialog->setOption(QFileDialog::DontUseNativeDialog);
-    m_calibrationSaveDialog->setAcceptMode(QFileDialog::AcceptSave);
+    SaveDialog1 = makeFileDialog(this, QStringLiteral("SaveDialog1"), QFileDialog::AcceptSave);
+    m_calibrationSaveDialog = makeFileDialog(this, QStringLiteral("SD"), QFileDialog::AcceptSave);
     m_calibrationSaveDialog->setNameFilter(QStringLiteral("TXT (*.txt)"));
     showWholeColumnTitles(SaveDialog1);
     showWholeColumnTitles(m_calibrationSaveDialog);

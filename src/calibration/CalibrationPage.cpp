@@ -6,6 +6,7 @@
 #include "core/StartFolders.h"
 #include "core/Controls.h"
 #include "core/StatusColors.h"
+#include "widgets/FileDialogLook.h"
 
 #include <QApplication>
 #include <QDir>
@@ -543,24 +544,14 @@ QFileDialog *CalibrationPage::xyDialog()
         return m_xyDialog;
     // A dialog of its own for the X/Y pairs: SD offers the fixed-width
     // table only.
-    m_xyDialog = new QFileDialog(m_window);
-    m_xyDialog->setObjectName(QStringLiteral("SDXY"));
-    m_xyDialog->setOption(QFileDialog::DontUseNativeDialog);
-    m_xyDialog->setAcceptMode(QFileDialog::AcceptSave);
-    m_xyDialog->setFileMode(QFileDialog::AnyFile);
+    m_xyDialog = makeFileDialog(m_window, QStringLiteral("SDXY"), QFileDialog::AcceptSave);
     QStringList filters;
     for (const XyFilter &f : kXyFilters)
         filters << QLatin1String(f.filter);
     m_xyDialog->setNameFilters(filters);
     // Picking the other format renames the proposal to match.
-    connect(m_xyDialog, &QFileDialog::filterSelected, this, [this](const QString &filter) {
-        const QString extension = CalibrationExport::xyExtension(xyFormatFor(QString(), filter));
-        m_xyDialog->setDefaultSuffix(extension);
-        auto *nameEdit = m_xyDialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
-        if (!nameEdit || nameEdit->text().isEmpty())
-            return;
-        const QFileInfo name(nameEdit->text());
-        nameEdit->setText(name.completeBaseName() + QLatin1Char('.') + extension);
+    followTypeExtension(m_xyDialog, [](const QString &filter) {
+        return CalibrationExport::xyExtension(xyFormatFor(QString(), filter));
     });
     return m_xyDialog;
 }
@@ -570,25 +561,17 @@ QFileDialog *CalibrationPage::layoutDialog()
     if (m_layoutDialog)
         return m_layoutDialog;
     // The platform layouts, every one a file type of its own.
-    m_layoutDialog = new QFileDialog(m_window);
-    m_layoutDialog->setObjectName(QStringLiteral("SDFMT"));
-    m_layoutDialog->setOption(QFileDialog::DontUseNativeDialog);
-    m_layoutDialog->setAcceptMode(QFileDialog::AcceptSave);
-    m_layoutDialog->setFileMode(QFileDialog::AnyFile);
+    m_layoutDialog = makeFileDialog(m_window, QStringLiteral("SDFMT"), QFileDialog::AcceptSave);
     QStringList layoutFilters;
     for (const CalibrationTable::LayoutInfo &l : CalibrationTable::layouts())
         layoutFilters << QString::fromUtf8(l.filter);
     m_layoutDialog->setNameFilters(layoutFilters);
-    connect(m_layoutDialog, &QFileDialog::filterSelected, this, [this](const QString &filter) {
+    followTypeExtension(m_layoutDialog, [](const QString &filter) {
         for (const CalibrationTable::LayoutInfo &l : CalibrationTable::layouts()) {
-            if (filter != QString::fromUtf8(l.filter))
-                continue;
-            const QString extension = QString::fromLatin1(l.extension);
-            m_layoutDialog->setDefaultSuffix(extension);
-            auto *nameEdit = m_layoutDialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
-            if (nameEdit && !nameEdit->text().isEmpty())
-                nameEdit->setText(QFileInfo(nameEdit->text()).completeBaseName() + QLatin1Char('.') + extension);
+            if (filter == QString::fromUtf8(l.filter))
+                return QString::fromLatin1(l.extension);
         }
+        return QString();
     });
     return m_layoutDialog;
 }
@@ -597,10 +580,7 @@ QFileDialog *CalibrationPage::openDialog()
 {
     if (m_openDialog)
         return m_openDialog;
-    m_openDialog = new QFileDialog(m_window);
-    m_openDialog->setObjectName(QStringLiteral("ODTAB"));
-    m_openDialog->setOption(QFileDialog::DontUseNativeDialog);
-    m_openDialog->setAcceptMode(QFileDialog::AcceptOpen);
+    m_openDialog = makeFileDialog(m_window, QStringLiteral("ODTAB"), QFileDialog::AcceptOpen);
     m_openDialog->setFileMode(QFileDialog::ExistingFile);
     m_openDialog->setNameFilters({QStringLiteral("Тарировочные таблицы (*.txt *.csv *.xml *.xy *.json)"),
                                   QStringLiteral("Все файлы (*)")});

@@ -1,6 +1,7 @@
 #include "commands/CommandLedgerWindow.h"
 
 #include "core/CheckedFile.h"
+#include "widgets/FileDialogLook.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -161,10 +162,7 @@ void CommandLedgerWindow::saveAs()
     // Made at the first save: the window itself is built at start-up, and
     // a file dialog costs the start-up of a file list.
     if (!m_saveDialog) {
-        m_saveDialog = new QFileDialog(this);
-        m_saveDialog->setObjectName(QStringLiteral("CommandLedgerSaveDialog"));
-        m_saveDialog->setOption(QFileDialog::DontUseNativeDialog);
-        m_saveDialog->setAcceptMode(QFileDialog::AcceptSave);
+        m_saveDialog = makeFileDialog(this, QStringLiteral("CommandLedgerSaveDialog"), QFileDialog::AcceptSave);
         m_saveDialog->setNameFilter(tr("Текст (*.txt)"));
         m_saveDialog->setDefaultSuffix(QStringLiteral("txt"));
     }

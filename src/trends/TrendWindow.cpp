@@ -147,11 +147,7 @@ TrendWindow::TrendWindow(const TrendRecorder &recorder, QWidget *parent)
                     showWriteFailure(path, error);
             });
 
-    m_saveDialog = new QFileDialog(this);
-    m_saveDialog->setObjectName(QStringLiteral("TrendSaveDialog"));
-    m_saveDialog->setOption(QFileDialog::DontUseNativeDialog);
-    m_saveDialog->setAcceptMode(QFileDialog::AcceptSave);
-    m_saveDialog->setFileMode(QFileDialog::AnyFile);
+    m_saveDialog = makeFileDialog(this, QStringLiteral("TrendSaveDialog"), QFileDialog::AcceptSave);
     showWholeColumnTitles(m_saveDialog);
 
     m_pace = new QTimer(this);

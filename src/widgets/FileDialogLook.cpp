@@ -1,7 +1,9 @@
 #include "widgets/FileDialogLook.h"
 
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QFontMetrics>
+#include <QLineEdit>
 #include <QHeaderView>
 #include <QStyle>
 #include <QTreeView>
@@ -12,6 +14,33 @@ constexpr int kMinimumWidth = 760;
 constexpr int kMinimumHeight = 460;
 
 } // namespace
+
+QFileDialog *makeFileDialog(QWidget *parent, const QString &objectName, QFileDialog::AcceptMode mode)
+{
+    auto *dialog = new QFileDialog(parent);
+    dialog->setObjectName(objectName);
+    dialog->setOption(QFileDialog::DontUseNativeDialog);
+    dialog->setAcceptMode(mode);
+    if (mode == QFileDialog::AcceptSave)
+        dialog->setFileMode(QFileDialog::AnyFile);
+    return dialog;
+}
+
+void followTypeExtension(QFileDialog *dialog, std::function<QString(const QString &filter)> extensionOf)
+{
+    QObject::connect(dialog, &QFileDialog::filterSelected, dialog,
+                     [dialog, extensionOf = std::move(extensionOf)](const QString &filter) {
+                         const QString extension = extensionOf(filter);
+                         if (extension.isEmpty())
+                             return;
+                         dialog->setDefaultSuffix(extension);
+                         auto *nameEdit = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+                         if (!nameEdit || nameEdit->text().isEmpty())
+                             return;
+                         nameEdit->setText(QFileInfo(nameEdit->text()).completeBaseName() + QLatin1Char('.')
+                                           + extension);
+                     });
+}
 
 void showWholeColumnTitles(QFileDialog *dialog)
 {

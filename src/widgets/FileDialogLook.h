@@ -1,6 +1,20 @@
 #pragma once
 
-class QFileDialog;
+#include <QFileDialog>
+
+#include <functional>
+
+class QString;
+class QWidget;
+
+// The program's own file dialog, named for tests and scripts: never the
+// platform's, so a test can answer it; saving takes any file name.
+QFileDialog *makeFileDialog(QWidget *parent, const QString &objectName, QFileDialog::AcceptMode mode);
+
+// Picking a file type makes its extension the default suffix and gives the
+// proposed name that extension. `extensionOf` maps a name filter to its
+// extension, empty for a filter that changes nothing.
+void followTypeExtension(QFileDialog *dialog, std::function<QString(const QString &filter)> extensionOf);
 
 // The program's own save dialogs (never the platform's, so tests can answer
 // them) open wide enough for their file list: every column title whole

@@ -9,6 +9,7 @@
 #include <QHBoxLayout>
 #include "core/BackgroundWrite.h"
 #include "widgets/FooterProgress.h"
+#include "widgets/FileDialogLook.h"
 #include <QHeaderView>
 #include <QLabel>
 #include <QMessageBox>
@@ -234,10 +235,7 @@ QFileDialog *CheckWindow::makeReportDialog()
 {
     // Made for each save and dropped after it, so the window holds no file
     // dialog (and none of its item views) while it only shows the checks.
-    auto *dialog = new QFileDialog(this);
-    dialog->setObjectName(QStringLiteral("ReportDialog"));
-    dialog->setOption(QFileDialog::DontUseNativeDialog);
-    dialog->setAcceptMode(QFileDialog::AcceptSave);
+    QFileDialog *dialog = makeFileDialog(this, QStringLiteral("ReportDialog"), QFileDialog::AcceptSave);
     dialog->setWindowTitle(QStringLiteral("Сохранить отчёт"));
     dialog->setNameFilters({kHtmlFilter, kPdfFilter});
     dialog->selectNameFilter(m_lastFilter);
@@ -245,16 +243,8 @@ QFileDialog *CheckWindow::makeReportDialog()
         dialog->setDirectory(m_lastFolder);
     // The type chosen in the dialog decides the format: the proposed name
     // follows it.
-    connect(dialog, &QFileDialog::filterSelected, dialog, [dialog](const QString &filter) {
-        const bool pdf = filter == kPdfFilter;
-        dialog->setDefaultSuffix(pdf ? QStringLiteral("pdf") : QStringLiteral("html"));
-        const QStringList chosen = dialog->selectedFiles();
-        if (chosen.isEmpty())
-            return;
-        const QFileInfo info(chosen.first());
-        if (info.fileName().isEmpty())
-            return;
-        dialog->selectFile(info.completeBaseName() + (pdf ? QStringLiteral(".pdf") : QStringLiteral(".html")));
+    followTypeExtension(dialog, [](const QString &filter) {
+        return filter == kPdfFilter ? QStringLiteral("pdf") : QStringLiteral("html");
     });
     return dialog;
 }
