@@ -54,10 +54,10 @@ public:
     // The narrowest a column gets; the page widens all four alike when it
     // has more room.
     static constexpr int kMinimumWidth = 336;
-    static constexpr int kNumberWidth = 40;
-    static constexpr int kActionWidth = 75;
-    static constexpr int kDeleteWidth = 73;
-    static constexpr int kLineHeight = 25;
+    static constexpr int kNumberWidth = CalibrationCells::kNumberWidth;
+    static constexpr int kActionWidth = CalibrationCells::kActionWidth;
+    static constexpr int kDeleteWidth = CalibrationCells::kDeleteWidth;
+    static constexpr int kLineHeight = CalibrationCells::kLineHeight;
     static constexpr int kHeadingHeight = 100;
     static constexpr int kCommentHeight = 41;
     static constexpr int kCurveBarHeight = 24;

@@ -11,10 +11,11 @@ class TestCalibrationCells : public QObject
     Q_OBJECT
 
 private:
-    static constexpr int kNumber = 40;
-    static constexpr int kDelete = 73;
-    static constexpr int kAction = 75;
-    static constexpr int kHeight = 25;
+    // The widths the column gives its fixed cells.
+    static constexpr int kNumber = CalibrationCells::kNumberWidth;
+    static constexpr int kDelete = CalibrationCells::kDeleteWidth;
+    static constexpr int kAction = CalibrationCells::kActionWidth;
+    static constexpr int kHeight = CalibrationCells::kLineHeight;
 
 private slots:
     void widths_data()

@@ -22,6 +22,13 @@ struct Grid
     int middleWidth() const { return (lineWidth - numberWidth - actionWidth) / 3; }
 };
 
+// The fixed cells of a column's lines, in pixels: the row number, the
+// delete button, the action cell at the right end, and a line's height.
+constexpr int kNumberWidth = 40;
+constexpr int kDeleteWidth = 73;
+constexpr int kActionWidth = 75;
+constexpr int kLineHeight = 25;
+
 constexpr int kTitleRule = 4; // the rule after each of the first four titles
 constexpr int kEntryRule = 2; // the rule after the entry's number and time
 constexpr int kSaveHeight = 22;
