@@ -21,7 +21,10 @@
 #include <QLabel>
 #include <QMenu>
 
+#include <QTimer>
+
 #include <algorithm>
+#include <optional>
 
 namespace {
 
@@ -42,13 +45,19 @@ QString speedText(TCommPortDriver::TPortBaudRate speed)
 void PortConnection::refresh()
 {
     // Entries and buttons of the previous listing go; everything else stays.
-    const QList<SystemPort> system = PortDirectory::systemPorts();
+    // The first listing may have been read while the window was built.
+    const std::optional<QList<SystemPort>> early = m_watcher ? std::nullopt : PortDirectory::takeEarlySystemPorts();
+    const QList<SystemPort> system = early ? *early : PortDirectory::systemPorts();
     m_ports->rebuild(m_directory.listPorts(system, PortDirectory::presentPaths(m_directory.extraPorts())));
     // The port watch starts from the first listing: start-up lists the
     // system's ports once.
     if (!m_watcher) {
         m_watcher = new PortWatcher(m_directory.extraPorts(), system, this);
         connect(m_watcher, &PortWatcher::portsChanged, this, &PortConnection::onPortsChanged);
+        // A device that came or went between the early read and the
+        // watch's start is caught by one more look, once the window is up.
+        if (early)
+            QTimer::singleShot(PortWatcher::kSettleMs, m_watcher, &PortWatcher::checkNow);
     }
     // The open port's new button shows it in use at once.
     showPortInUse();
@@ -73,13 +82,21 @@ void PortConnection::start(int port)
     m_problem = open ? QString() : m_driver.lastError();
     if (open) {
         // Who is on the other end, for a reconnect: the serial number comes
-        // with the listing.
+        // with the listing. The menu's own listing has it (a port is picked
+        // from there), so the system is read again only for a port not in it.
         const QString devicePath = m_driver.devicePath();
-        m_connectedDevice = {m_driver.port(), QFileInfo(devicePath).fileName(), devicePath, QString()};
-        for (const PortEntry &listed : m_directory.listPorts()) {
-            if (listed.number == m_driver.port())
-                m_connectedDevice = listed;
-        }
+        const auto entryFor = [this, &devicePath](const QList<PortEntry> &listing) -> std::optional<PortEntry> {
+            for (const PortEntry &listed : listing) {
+                if (listed.number == m_driver.port() && listed.devicePath == devicePath)
+                    return listed;
+            }
+            return std::nullopt;
+        };
+        std::optional<PortEntry> entry = entryFor(m_directory.lastListing());
+        if (!entry)
+            entry = entryFor(m_directory.listPorts());
+        m_connectedDevice = entry ? *entry
+                                  : PortEntry{m_driver.port(), QFileInfo(devicePath).fileName(), devicePath, QString()};
         emit connected();
     } else {
         // The reason fits the footer; what to do about it is in its tooltip.

@@ -3,6 +3,8 @@
 #include "app/ShownProbe.h"
 #include "app/StartupOptions.h"
 #include "app/Translations.h"
+#include "serial/PortDirectory.h"
+#include "widgets/DeferredIconStyle.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -75,6 +77,11 @@ int main(int argc, char *argv[])
     if (!qEnvironmentVariableIsSet("QT_XCB_NO_MITSHM"))
         qputenv("QT_XCB_NO_MITSHM", "1");
     QApplication app(argc, argv);
+    // The port listing's system calls run beside the window's building
+    // (started once no more environment is set: libudev reads it).
+    PortDirectory::startEarlySystemPorts();
+    // Standard icons are read when first drawn, not while hidden dialogs are built.
+    deferStandardIcons();
     installQtRussian(app);
     // The application's title. Not the display name: on X11 Qt would append
     // that to the window's own caption.

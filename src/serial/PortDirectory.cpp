@@ -6,6 +6,15 @@
 #include <QtGlobal>
 
 #include <algorithm>
+#include <future>
+#include <mutex>
+
+namespace {
+
+std::mutex earlyListingMutex;
+std::future<QList<SystemPort>> earlyListing;
+
+} // namespace
 
 PortDirectory::PortDirectory(Numbering numbering)
     : m_numbering(numbering)
@@ -89,6 +98,25 @@ QList<SystemPort> PortDirectory::systemPorts()
     return ports;
 }
 
+void PortDirectory::startEarlySystemPorts()
+{
+    const std::lock_guard<std::mutex> lock(earlyListingMutex);
+    if (!earlyListing.valid())
+        earlyListing = std::async(std::launch::async, &PortDirectory::systemPorts);
+}
+
+std::optional<QList<SystemPort>> PortDirectory::takeEarlySystemPorts()
+{
+    std::future<QList<SystemPort>> listing;
+    {
+        const std::lock_guard<std::mutex> lock(earlyListingMutex);
+        listing = std::move(earlyListing);
+    }
+    if (!listing.valid())
+        return std::nullopt;
+    return listing.get();
+}
+
 QStringList PortDirectory::parseExtraPorts(const QString &value)
 {
     QStringList paths;
@@ -163,5 +191,6 @@ QList<PortEntry> PortDirectory::listPorts(const QList<SystemPort> &systemPorts, 
         add(port.name, port.devicePath, port.serialNumber);
     for (const QString &path : extraPaths)
         add(QFileInfo(path).fileName(), path, QString());
+    m_lastListing = entries;
     return entries;
 }

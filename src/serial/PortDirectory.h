@@ -5,6 +5,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
+
 // One serial port as the tool offers it: the number the menus and the
 // driver use, the caption the user sees, and the device to open.
 struct PortEntry
@@ -72,6 +74,15 @@ public:
     // out.
     QList<PortEntry> listPorts();
     QList<PortEntry> listPorts(const QList<SystemPort> &systemPorts, const QStringList &extraPaths);
+    // What the last listPorts gave, without reading the system again.
+    const QList<PortEntry> &lastListing() const { return m_lastListing; }
+
+    // Reading the system's listing takes thousands of system calls (some
+    // 15 ms on Linux): the program starts one on a worker thread before its
+    // window is built, and the window's first listing takes it. Nothing
+    // happens when no read was started.
+    static void startEarlySystemPorts();
+    static std::optional<QList<SystemPort>> takeEarlySystemPorts();
 
     static QList<SystemPort> systemPorts();
     // The paths of PROBEX_EXTRA_PORTS; empty on Windows.
@@ -89,4 +100,5 @@ private:
     QHash<QString, int> m_numbers;
     QHash<int, QString> m_paths;
     QStringList m_addedPaths;
+    QList<PortEntry> m_lastListing;
 };

@@ -19,6 +19,7 @@ private slots:
     void listing_refreshKeepsNumbers();
     void listing_skipsPortsWithoutNumber();
     void listing_appendsExtraPortsFromEnvironment();
+    void earlyListing_isTheSystemsAndTakenOnce();
 };
 
 void TestPortDirectory::seenOrder_numbersStayWithTheirPath()
@@ -166,6 +167,28 @@ void TestPortDirectory::listing_appendsExtraPortsFromEnvironment()
     // Numbers follow the listing order from 1.
     for (int i = 0; i < entries.size(); ++i)
         QCOMPARE(entries.at(i).number, i + 1);
+}
+
+void TestPortDirectory::earlyListing_isTheSystemsAndTakenOnce()
+{
+    const auto paths = [](const QList<SystemPort> &ports) {
+        QStringList seen;
+        for (const SystemPort &port : ports)
+            seen.append(port.devicePath + QLatin1Char('\t') + port.serialNumber);
+        return seen;
+    };
+    QVERIFY(!PortDirectory::takeEarlySystemPorts());
+    PortDirectory::startEarlySystemPorts();
+    PortDirectory::startEarlySystemPorts(); // a second start reads nothing more
+    const std::optional<QList<SystemPort>> early = PortDirectory::takeEarlySystemPorts();
+    QVERIFY(early);
+    QCOMPARE(paths(*early), paths(PortDirectory::systemPorts()));
+    QVERIFY(!PortDirectory::takeEarlySystemPorts());
+
+    // The last listing is kept for whoever needs it without reading again.
+    PortDirectory directory(PortDirectory::Numbering::BySeenOrder);
+    const QList<PortEntry> listed = directory.listPorts({{"ttyUSB0", "/dev/ttyUSB0", "A7X2"}}, {});
+    QCOMPARE(directory.lastListing(), listed);
 }
 
 QTEST_APPLESS_MAIN(TestPortDirectory)
