@@ -28,6 +28,9 @@
 
 namespace {
 
+// Well after the window's first picture.
+constexpr int kLookAgainAfterStartMs = 1000;
+
 QString waitText(int ms)
 {
     if (ms >= 60000 && ms % 60000 == 0)
@@ -57,7 +60,7 @@ void PortConnection::refresh()
         // A device that came or went between the early read and the
         // watch's start is caught by one more look, once the window is up.
         if (early)
-            QTimer::singleShot(PortWatcher::kSettleMs, m_watcher, &PortWatcher::checkNow);
+            QTimer::singleShot(kLookAgainAfterStartMs, m_watcher, &PortWatcher::checkNow);
     }
     // The open port's new button shows it in use at once.
     showPortInUse();

@@ -3,6 +3,7 @@
 #include "app/ShownProbe.h"
 #include "app/StartupOptions.h"
 #include "app/Translations.h"
+#include "dashboard/Dashboard.h"
 #include "serial/PortDirectory.h"
 #include "widgets/DeferredIconStyle.h"
 
@@ -82,6 +83,9 @@ int main(int argc, char *argv[])
     PortDirectory::startEarlySystemPorts();
     // Standard icons are read when first drawn, not while hidden dialogs are built.
     deferStandardIcons();
+    // The window's font for its dialogs, menus and message boxes too: one
+    // family at one size, loaded once, rather than the platform's as well.
+    QApplication::setFont(Dashboard::windowFont());
     installQtRussian(app);
     // The application's title. Not the display name: on X11 Qt would append
     // that to the window's own caption.

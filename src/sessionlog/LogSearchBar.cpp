@@ -159,7 +159,9 @@ LogSearchBar::~LogSearchBar()
 bool LogSearchBar::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == m_memo && (event->type() == QEvent::Resize || event->type() == QEvent::Show)) {
-        place();
+        // A hidden bar is placed when it opens.
+        if (!isHidden())
+            place();
         scheduleHighlight();
     } else if (watched == m_memo && event->type() == QEvent::KeyPress
                && static_cast<QKeyEvent *>(event)->matches(QKeySequence::Find)) {
