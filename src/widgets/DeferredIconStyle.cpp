@@ -17,6 +17,8 @@ namespace {
 class DeferredIconEngine : public QIconEngine
 {
 public:
+    static constexpr int kSureSide = 32;
+
     DeferredIconEngine(QPointer<const DeferredIconStyle> style, QStyle::StandardPixmap which)
         : m_style(std::move(style)), m_which(which)
     {
@@ -39,6 +41,11 @@ public:
 
     QSize actualSize(const QSize &size, QIcon::Mode mode, QIcon::State state) override
     {
+        // Every deferred icon has square pictures of at least kSureSide
+        // pixels, so a square up to that size is drawn at the size asked:
+        // a view sizing its rows need not read the pictures.
+        if (!m_loaded && size.width() == size.height() && size.width() > 0 && size.width() <= kSureSide)
+            return size;
         return icon().actualSize(size, mode, state);
     }
 
@@ -78,13 +85,14 @@ private:
 
 bool DeferredIconStyle::defers(StandardPixmap icon)
 {
-    // The icons Qt's own styles carry pictures for, and that its dialogs and
-    // message boxes ask for while they are built.
+    // The icons Qt's own styles carry pictures for (square, 16 and 32 pixels
+    // and more), and that its dialogs and message boxes ask for while they
+    // are built.
     static constexpr StandardPixmap kDeferred[] = {
         SP_MessageBoxInformation, SP_MessageBoxWarning, SP_MessageBoxCritical, SP_MessageBoxQuestion,
         SP_DesktopIcon, SP_TrashIcon, SP_ComputerIcon, SP_DriveFDIcon, SP_DriveHDIcon, SP_DriveCDIcon,
         SP_DriveDVDIcon, SP_DriveNetIcon, SP_DirOpenIcon, SP_DirClosedIcon, SP_DirLinkIcon,
-        SP_DirIcon, SP_DirHomeIcon, SP_FileIcon, SP_FileLinkIcon, SP_FileDialogStart, SP_FileDialogEnd, SP_FileDialogToParent,
+        SP_DirIcon, SP_DirHomeIcon, SP_FileIcon, SP_FileLinkIcon, SP_FileDialogToParent,
         SP_FileDialogNewFolder, SP_FileDialogDetailedView, SP_FileDialogInfoView, SP_FileDialogContentsView,
         SP_FileDialogListView, SP_FileDialogBack, SP_DialogOkButton, SP_DialogCancelButton, SP_DialogHelpButton,
         SP_DialogOpenButton, SP_DialogSaveButton, SP_DialogCloseButton, SP_DialogApplyButton,

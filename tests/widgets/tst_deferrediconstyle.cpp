@@ -58,7 +58,7 @@ void TestDeferredIconStyle::drawsAsTheBaseStyle()
     if (DeferredIconStyle::defers(icon))
         QVERIFY(!expected.isNull());
     QCOMPARE(deferred.isNull(), expected.isNull());
-    for (const int side : {16, 24, 32, 48}) {
+    for (const int side : {16, 22, 24, 32, 48, 64}) {
         QCOMPARE(deferred.actualSize(QSize(side, side)), expected.actualSize(QSize(side, side)));
         QCOMPARE(pictureOf(deferred, side), pictureOf(expected, side));
         QCOMPARE(pictureOf(deferred, side, QIcon::Disabled), pictureOf(expected, side, QIcon::Disabled));
@@ -74,9 +74,10 @@ void TestDeferredIconStyle::readsWhenDrawnAndOnce()
     QPushButton second(QStringLiteral("Сохранить"));
     first.setIcon(style.standardIcon(QStyle::SP_DialogSaveButton));
     second.setIcon(style.standardIcon(QStyle::SP_DialogSaveButton));
-    // Building and sizing a button reads no picture.
+    // Building and sizing a button, or a view's row, reads no picture.
     first.sizeHint();
     QVERIFY(!first.icon().isNull());
+    QCOMPARE(first.icon().actualSize(QSize(24, 24)), QSize(24, 24));
     QCOMPARE(counting->reads, 0);
 
     QVERIFY(!pictureOf(first.icon(), 16).isNull());
