@@ -3,6 +3,7 @@
 #include "core/StartFolders.h"
 #include "sessionlog/model/LogText.h"
 #include "sessionlog/SessionLogSaver.h"
+#include "widgets/FileDialogLook.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -60,6 +61,7 @@ QString saveSessionLog(QWidget *window, QFileDialog *saveDialog1, SessionLogSave
     saveDialog1->setDefaultSuffix(QString());
     // The platform's default folder stays, unless no file can go there or it
     // is a system folder (the program started from /usr/bin as root).
+    openInStartFolder(saveDialog1);
     const QString start = saveDialog1->directory().absolutePath();
     if (StartFolders::writableOr(start) != start)
         saveDialog1->setDirectory(StartFolders::documentsFolder());

@@ -1,5 +1,7 @@
 #include "widgets/FileDialogLook.h"
 
+#include <QDir>
+#include <QEvent>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFontMetrics>
@@ -12,18 +14,71 @@ namespace {
 
 constexpr int kMinimumWidth = 760;
 constexpr int kMinimumHeight = 460;
+constexpr const char *kStartFolderProperty = "startFolder";
+
+// Where a dialog opens when its caller names no folder: the working folder
+// at first, then the folder the last dialog was closed in.
+QString &lastFolder()
+{
+    static QString folder;
+    return folder;
+}
+
+QString rootFolder()
+{
+    return QDir(QDir::rootPath()).absolutePath();
+}
+
+// Moves a dialog to its start folder as it opens, if nobody has yet.
+class StartFolderOnShow : public QObject
+{
+public:
+    explicit StartFolderOnShow(QFileDialog *dialog) : QObject(dialog), m_dialog(dialog) {}
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched == m_dialog && event->type() == QEvent::Show)
+            openInStartFolder(m_dialog);
+        return false;
+    }
+
+private:
+    QFileDialog *m_dialog;
+};
 
 } // namespace
 
 QFileDialog *makeFileDialog(QWidget *parent, const QString &objectName, QFileDialog::AcceptMode mode)
 {
-    auto *dialog = new QFileDialog(parent);
+    // A dialog lists its folder as soon as it is built, and looks up the
+    // type of every file there on the window's thread: in a full home folder
+    // that is a good part of the program's start, for dialogs nobody opened
+    // yet. So it is built in the file system's root (a few folders) and
+    // moved to its start folder when it opens.
+    const QString start = lastFolder().isEmpty() ? QDir::currentPath() : lastFolder();
+    auto *dialog = new QFileDialog(parent, QString(), rootFolder());
+    dialog->setProperty(kStartFolderProperty, start);
+    dialog->installEventFilter(new StartFolderOnShow(dialog));
+    QObject::connect(dialog, &QDialog::finished, dialog,
+                     [dialog] { lastFolder() = dialog->directory().absolutePath(); });
     dialog->setObjectName(objectName);
     dialog->setOption(QFileDialog::DontUseNativeDialog);
     dialog->setAcceptMode(mode);
     if (mode == QFileDialog::AcceptSave)
         dialog->setFileMode(QFileDialog::AnyFile);
     return dialog;
+}
+
+void openInStartFolder(QFileDialog *dialog)
+{
+    const QVariant start = dialog->property(kStartFolderProperty);
+    if (!start.isValid())
+        return;
+    dialog->setProperty(kStartFolderProperty, QVariant());
+    // A folder the caller has set stands.
+    if (dialog->directory().absolutePath() == rootFolder())
+        dialog->setDirectory(start.toString());
 }
 
 void followTypeExtension(QFileDialog *dialog, std::function<QString(const QString &filter)> extensionOf)
