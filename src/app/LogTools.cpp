@@ -1,10 +1,11 @@
 #include "app/LogTools.h"
 
 #include "app/StatusLine.h"
+#include "core/Cp1251.h"
+#include "resources/Icons.h"
 #include "sessionlog/LogFilter.h"
 #include "sessionlog/LogSearchBar.h"
 #include "sessionlog/model/LogView.h"
-#include "core/Cp1251.h"
 #include "sessionlog/SessionLog.h"
 #include "telemetry/FieldScanner.h"
 #include "widgets/FileDialogLook.h"
@@ -38,7 +39,7 @@ LogTools::LogTools(QWidget *window, SessionLog &log, QPlainTextEdit *memo, QHBox
         m_recordButton->setCheckable(true);
         m_recordButton->setAutoRaise(true);
         m_recordButton->setFocusPolicy(Qt::NoFocus);
-        m_recordButton->setToolButtonStyle(Qt::ToolButtonTextOnly);
+        m_recordButton->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
         connect(m_recordButton, &QToolButton::clicked, m_recordAction, &QAction::trigger);
         footerBand->addWidget(m_recordButton);
     }
@@ -175,13 +176,17 @@ void LogTools::showRecordingState()
     if (!m_recordButton)
         return;
     m_recordButton->setChecked(on);
+    if (m_recordButtonShowsOn != on || m_recordButton->icon().isNull()) {
+        m_recordButtonShowsOn = on;
+        m_recordButton->setIcon(on ? Icons::recordOn() : Icons::recordOff());
+    }
     if (on) {
         const QString name = QFileInfo(m_log.recordingPath()).fileName();
-        m_recordButton->setText(tr("● Запись: %1, %2").arg(name, FormatByteCount(m_log.recordingSize())));
+        m_recordButton->setText(tr("Запись: %1, %2").arg(name, FormatByteCount(m_log.recordingSize())));
         m_recordButton->setToolTip(StatusLine::plainToolTip(tr("Сеанс записывается в %1. Нажмите, чтобы остановить запись.")
                                        .arg(QDir::toNativeSeparators(m_log.recordingPath()))));
     } else {
-        m_recordButton->setText(tr("○ Запись"));
+        m_recordButton->setText(tr("Запись"));
         m_recordButton->setToolTip(tr("Записывать сеанс в файл…"));
     }
 }

@@ -174,6 +174,29 @@ QIcon stop()
     return QIcon(canvas.finish());
 }
 
+// The session recording: a hollow ring while it is off, a red dot while a
+// file takes the session. Drawn, as the ring and the dot of a text would
+// need a second font: the window's own has neither.
+QIcon recordOff()
+{
+    Canvas canvas;
+    QPainter &p = canvas.painter();
+    p.setPen(QPen(kOutline, 1.2));
+    p.setBrush(Qt::NoBrush);
+    p.drawEllipse(QPointF(8, 8), 4, 4);
+    return QIcon(canvas.finish());
+}
+
+QIcon recordOn()
+{
+    Canvas canvas;
+    QPainter &p = canvas.painter();
+    p.setPen(QPen(QColor(120, 0, 0), 1));
+    p.setBrush(kRed);
+    p.drawEllipse(QPointF(8, 8), 4.5, 4.5);
+    return QIcon(canvas.finish());
+}
+
 QIcon home()
 {
     Canvas canvas(32);

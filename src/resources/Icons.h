@@ -21,6 +21,8 @@ QIcon gsmLogOn();   // GSM log output on
 QIcon gsmLogOff();  // GSM log output off
 QIcon gsmRefresh(); // request the GSM state
 QIcon stop();       // close the port
+QIcon recordOff();  // the session is not being recorded
+QIcon recordOn();   // the session is being recorded
 QIcon home();       // the maker's home page
 QIcon appIcon();    // window icon
 
