@@ -6,6 +6,7 @@
 #include "serial/CommDrv.h"
 #include "../support/WindowSupport.h"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QComboBox>
 #include <QLabel>
@@ -14,6 +15,7 @@
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QProgressBar>
+#include <QRawFont>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QtTest>
@@ -85,6 +87,7 @@ private slots:
     void menus_data();
     void menus();
     void startState();
+    void startTextNeedsNoSecondFont();
     void pagesSwitchFromTheMenuOnly();
     void frameFromPtyReachesLabels();
     void decodedValuesReachLabelsWithColours();
@@ -229,6 +232,37 @@ void TestMainWindow::startState()
     }
     QVERIFY(values > 100);
     QCOMPARE(form.findChild<QPlainTextEdit *>(QStringLiteral("Memo"))->toPlainText(), QString());
+}
+
+void TestMainWindow::startTextNeedsNoSecondFont()
+{
+    // A character the window's font lacks makes the first picture look up
+    // and load a fallback font, a good part of the start.
+    TForm1 form;
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    const QRawFont font = QRawFont::fromFont(form.font());
+    QVERIFY(font.isValid());
+    QStringList lacking;
+    const auto check = [&](const QWidget *widget, const QString &text) {
+        for (const QChar c : text) {
+            if (!c.isSpace() && !font.supportsCharacter(c))
+                lacking.append(QStringLiteral("%1: U+%2").arg(widget->objectName()).arg(c.unicode(), 4, 16, QLatin1Char('0')));
+        }
+    };
+    for (const QWidget *widget : form.findChildren<QWidget *>()) {
+        if (!widget->isVisible())
+            continue;
+        if (const auto *label = qobject_cast<const QLabel *>(widget))
+            check(widget, label->text());
+        else if (const auto *button = qobject_cast<const QAbstractButton *>(widget))
+            check(widget, button->text());
+        else if (const auto *edit = qobject_cast<const QLineEdit *>(widget))
+            check(widget, edit->displayText() + edit->placeholderText());
+    }
+    for (const QAction *menu : form.menuBar()->actions())
+        check(form.menuBar(), menu->text());
+    QVERIFY2(lacking.isEmpty(), qPrintable(lacking.join(QStringLiteral(", "))));
 }
 
 void TestMainWindow::pagesSwitchFromTheMenuOnly()
