@@ -176,10 +176,7 @@ void LogTools::showRecordingState()
     if (!m_recordButton)
         return;
     m_recordButton->setChecked(on);
-    if (m_recordButtonShowsOn != on || m_recordButton->icon().isNull()) {
-        m_recordButtonShowsOn = on;
-        m_recordButton->setIcon(on ? Icons::recordOn() : Icons::recordOff());
-    }
+    m_recordButton->setIcon(on ? Icons::recordOn() : Icons::recordOff());
     if (on) {
         const QString name = QFileInfo(m_log.recordingPath()).fileName();
         m_recordButton->setText(tr("Запись: %1, %2").arg(name, FormatByteCount(m_log.recordingSize())));

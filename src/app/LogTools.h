@@ -74,7 +74,6 @@ private:
     LogFilter *m_filter = nullptr;
     QActionGroup *m_stampGroup = nullptr;
     QToolButton *m_recordButton = nullptr;
-    bool m_recordButtonShowsOn = false;
     QFileDialog *m_recordDialog = nullptr;
     QList<QAction *> m_menuActions;
 };

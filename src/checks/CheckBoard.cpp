@@ -1,6 +1,6 @@
 #include "checks/CheckBoard.h"
-#include "core/TextBuilder.h"
 
+#include "core/TextBuilder.h"
 #include "sessionlog/model/LogText.h"
 #include "telemetry/FieldScanner.h"
 
@@ -10,26 +10,15 @@ namespace {
 
 constexpr qint64 kDayMs = 24 * 3600 * 1000;
 
-// The clock field of ">TW=clock;operating", read as the decoder's field
-// scanner reads it (the field up to ';', or up to the frame's last
-// character; unsigned 32-bit, 0 when not a number), from the frame that set
-// LL_TW0. Read in place: the scanner would copy the tag.
-std::optional<quint32> clockOfFrame(QStringView frame)
+// The clock field of ">TW=clock;operating", read as the decoder reads it
+// (unsigned 32-bit), from the frame that set LL_TW0. Read only when a check
+// asks, so the scanner's copy of the frame costs the feed nothing.
+std::optional<quint32> clockOfFrame(const QString &frame)
 {
-    const QLatin1String tag(">TW=");
-    const qsizetype at = frame.indexOf(tag);
-    if (at < 0)
+    FieldScanner scanner(frame);
+    if (!scanner.FindTag(QLatin1String(">TW=")))
         return std::nullopt;
-    const qsizetype start = at + tag.size();
-    QStringView field;
-    if (start < frame.size()) {
-        const qsizetype end = frame.indexOf(u';', start);
-        field = end >= 0 ? frame.mid(start, end - start) : frame.mid(start, frame.size() - 1 - start);
-    }
-    qint32 clock = 0;
-    if (!parseTerminalInt32(field, clock))
-        clock = 0;
-    return quint32(clock);
+    return quint32(scanner.ReadIntField(QLatin1Char(';')));
 }
 
 } // namespace

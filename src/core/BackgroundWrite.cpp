@@ -2,7 +2,6 @@
 
 #include "core/CheckedFile.h"
 
-
 BackgroundWrite::BackgroundWrite(QObject *parent) : QObject(parent) {}
 
 bool BackgroundWrite::start(const QString &path, std::function<QByteArray()> make, const QString &emptyReason)

@@ -33,18 +33,17 @@ QString rootFolder()
 class StartFolderOnShow : public QObject
 {
 public:
-    explicit StartFolderOnShow(QFileDialog *dialog) : QObject(dialog), m_dialog(dialog) {}
+    using QObject::QObject;
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
-        if (watched == m_dialog && event->type() == QEvent::Show)
-            openInStartFolder(m_dialog);
+        if (event->type() == QEvent::Show) {
+            if (auto *dialog = qobject_cast<QFileDialog *>(watched))
+                openInStartFolder(dialog);
+        }
         return false;
     }
-
-private:
-    QFileDialog *m_dialog;
 };
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "core/Cp1251.h"
 
 #include <QHash>
+#include <QRegularExpression>
 #include <QStringDecoder>
 #include <QStringList>
 #include <QXmlStreamReader>
@@ -435,28 +436,13 @@ bool looksBinary(const QByteArray &bytes)
     return control * 20 > bytes.size();
 }
 
-// The words of a trimmed line, split at runs of ASCII white space (space,
-// tab, CR, LF, VT, FF), as a table of pairs separates them. A scan of its own:
-// a pattern compiled for every line cost a table of some hundred rows tens
-// of milliseconds.
-QStringList asciiWords(const QString &line)
+// The words of a trimmed line, split at runs of white space, as a table of
+// pairs separates them. One pattern for every line: compiling it per line
+// cost a table of some hundred rows tens of milliseconds.
+QStringList words(const QString &line)
 {
-    const auto isBlank = [](QChar c) {
-        return c == QLatin1Char(' ') || c == QLatin1Char('\t') || c == QLatin1Char('\n') || c == QLatin1Char('\r')
-            || c == QLatin1Char('\v') || c == QLatin1Char('\f');
-    };
-    QStringList words;
-    int start = -1;
-    for (int i = 0; i <= line.size(); ++i) {
-        const bool blank = i == line.size() || isBlank(line.at(i));
-        if (!blank && start < 0)
-            start = i;
-        else if (blank && start >= 0) {
-            words.append(line.mid(start, i - start));
-            start = -1;
-        }
-    }
-    return words;
+    static const QRegularExpression blanks(QStringLiteral("\\s+"));
+    return line.split(blanks);
 }
 
 void addPointRow(Table &table, const QString &x, const QString &y)
@@ -548,7 +534,7 @@ void readPairs(const QStringList &lines, ReadResult &result, bool csv)
         if (line.isEmpty() || (!csv && line.startsWith(QLatin1Char('#'))))
             continue;
         const QStringList fields = csv ? csvFields(line, csvSeparator(line))
-                                       : asciiWords(line);
+                                       : words(line);
         const bool pair = fields.size() == 2;
         const QString x = pair ? canonicalNumber(fields.at(0)) : QString();
         const QString y = pair ? canonicalNumber(fields.at(1)) : QString();
@@ -679,8 +665,8 @@ Layout detect(const QString &text, const QStringList &lines)
             continue;
         if (line.contains(QLatin1Char(';')))
             return Layout::Csv;
-        const QStringList words = asciiWords(line);
-        if (words.size() == 2 && !canonicalNumber(words.at(0)).isEmpty())
+        const QStringList lineWords = words(line);
+        if (lineWords.size() == 2 && !canonicalNumber(lineWords.at(0)).isEmpty())
             return Layout::Xy;
         return line.contains(QLatin1Char(',')) ? Layout::Csv : Layout::Xy;
     }
